@@ -1,0 +1,43 @@
+# Build-wide settings for the three configurations: the two mingw-w64 cross
+# builds (the product) and the native Linux build of the platform-free cores
+# (sanitizer tests and fuzzing).
+option(ORV_BUILD_TESTS "Build the test programs" ON)
+
+if(WIN32)
+  set(ORV_NATIVE OFF)
+  enable_language(RC)
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  # Deliverables import only system DLLs: the C++ runtime, libgcc and
+  # winpthread are linked in.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  set(ORV_DEPS_PREFIX "" CACHE PATH "Prefix of the cross-built zlib, libpng, libjpeg and libtiff")
+else()
+  set(ORV_NATIVE ON)
+  option(ORV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+  if(ORV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endif()
+
+add_compile_options(-Wall -Wextra -Werror)
+if(CMAKE_BUILD_TYPE STREQUAL "")
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+# GoogleTest from Debian's source package, built with this toolchain.
+if(ORV_BUILD_TESTS AND NOT TARGET gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+# A shared library with exports listed in a .def file (Windows only).
+function(orv_add_dll name)
+  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
+  set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()

@@ -1,0 +1,15 @@
+# Cross build for x86_64 Windows with the posix-threads mingw-w64 compilers
+# (the win32 thread model has no std::mutex, which GoogleTest needs).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(ORV_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ORV_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORV_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORV_TRIPLE}-windres)
+set(CMAKE_AR ${ORV_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${ORV_TRIPLE}-ranlib CACHE FILEPATH "")
+set(CMAKE_FIND_ROOT_PATH /usr/${ORV_TRIPLE} ${ORV_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

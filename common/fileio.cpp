@@ -1,0 +1,221 @@
+#include "orv/fileio.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace orv {
+
+FileView::~FileView() { close(); }
+
+#ifdef _WIN32
+
+bool FileView::open(const char* path, uint64_t maxBytes) {
+    close();
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || uint64_t(size.QuadPart) > maxBytes) {
+        CloseHandle(file);
+        return false;
+    }
+    handle_ = file;
+    size_ = size_t(size.QuadPart);
+    if (size_ == 0) {
+        static const uint8_t empty = 0;
+        data_ = &empty;
+        return true;
+    }
+    HANDLE map = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (map) {
+        mapping_ = map;
+        data_ = static_cast<const uint8_t*>(MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+    }
+    if (!data_) {
+        // Address space too fragmented for a view: fall back to one read.
+        uint8_t* copy = static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_COMMIT, PAGE_READWRITE));
+        DWORD got = 0;
+        if (!copy || !ReadFile(file, copy, DWORD(size_), &got, nullptr) || got != size_) {
+            if (copy) VirtualFree(copy, 0, MEM_RELEASE);
+            close();
+            return false;
+        }
+        data_ = copy;
+        owned_ = true;
+    }
+    return true;
+}
+
+void FileView::close() {
+    if (data_ && size_) {
+        if (owned_)
+            VirtualFree(const_cast<uint8_t*>(data_), 0, MEM_RELEASE);
+        else
+            UnmapViewOfFile(data_);
+    }
+    if (mapping_) CloseHandle(mapping_);
+    if (handle_) CloseHandle(handle_);
+    data_ = nullptr;
+    size_ = 0;
+    mapping_ = handle_ = nullptr;
+    owned_ = false;
+}
+
+#else
+
+bool FileView::open(const char* path, uint64_t maxBytes) {
+    close();
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    size_ = size_t(st.st_size);
+    if (size_ == 0) {
+        static const uint8_t empty = 0;
+        data_ = &empty;
+        ::close(fd);
+        return true;
+    }
+    void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) {
+        size_ = 0;
+        return false;
+    }
+    data_ = static_cast<const uint8_t*>(p);
+    return true;
+}
+
+void FileView::close() {
+    if (data_ && size_) munmap(const_cast<uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+#endif
+
+SafeWriter::~SafeWriter() { abort(); }
+
+static std::string TempNameFor(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    char suffix[64];
+#ifdef _WIN32
+    unsigned pid = unsigned(GetCurrentProcessId());
+#else
+    unsigned pid = unsigned(getpid());
+#endif
+    std::snprintf(suffix, sizeof suffix, ".%u-%u.tmp", pid, counter++);
+    return target + suffix;
+}
+
+bool SafeWriter::open(const char* target) {
+    abort();
+    if (!target || !*target) return false;
+    target_ = target;
+    temp_ = TempNameFor(target_);
+#ifdef _WIN32
+    HANDLE h = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    file_ = h;
+#else
+    FILE* f = std::fopen(temp_.c_str(), "wbx");
+    if (!f) return false;
+    file_ = f;
+#endif
+    ok_ = true;
+    fill_ = 0;
+    return true;
+}
+
+void SafeWriter::flush() {
+    if (fill_ == 0) return;
+    if (ok_) {
+#ifdef _WIN32
+        DWORD done = 0;
+        if (!WriteFile(static_cast<HANDLE>(file_), buf_, DWORD(fill_), &done, nullptr) || done != fill_)
+            ok_ = false;
+#else
+        if (std::fwrite(buf_, 1, fill_, static_cast<FILE*>(file_)) != fill_) ok_ = false;
+#endif
+    }
+    fill_ = 0;
+}
+
+void SafeWriter::write(const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    if (n >= sizeof(buf_)) {
+        flush();
+        while (ok_ && n) {
+            size_t chunk = n > (size_t(1) << 24) ? (size_t(1) << 24) : n;
+#ifdef _WIN32
+            DWORD done = 0;
+            if (!WriteFile(static_cast<HANDLE>(file_), p, DWORD(chunk), &done, nullptr) || done != chunk)
+                ok_ = false;
+#else
+            if (std::fwrite(p, 1, chunk, static_cast<FILE*>(file_)) != chunk) ok_ = false;
+#endif
+            p += chunk;
+            n -= chunk;
+        }
+        return;
+    }
+    while (n) {
+        size_t room = sizeof(buf_) - fill_;
+        size_t chunk = n < room ? n : room;
+        std::memcpy(buf_ + fill_, p, chunk);
+        fill_ += chunk;
+        p += chunk;
+        n -= chunk;
+        if (fill_ == sizeof(buf_)) flush();
+    }
+}
+
+bool SafeWriter::commit() {
+    if (!file_) return false;
+    flush();
+    bool good = ok_;
+#ifdef _WIN32
+    if (!CloseHandle(static_cast<HANDLE>(file_))) good = false;
+    file_ = nullptr;
+    if (good && !MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+        good = false;
+    if (!good) DeleteFileA(temp_.c_str());
+#else
+    if (std::fclose(static_cast<FILE*>(file_)) != 0) good = false;
+    file_ = nullptr;
+    if (good && std::rename(temp_.c_str(), target_.c_str()) != 0) good = false;
+    if (!good) std::remove(temp_.c_str());
+#endif
+    ok_ = false;
+    return good;
+}
+
+void SafeWriter::abort() {
+    if (!file_) return;
+#ifdef _WIN32
+    CloseHandle(static_cast<HANDLE>(file_));
+    DeleteFileA(temp_.c_str());
+#else
+    std::fclose(static_cast<FILE*>(file_));
+    std::remove(temp_.c_str());
+#endif
+    file_ = nullptr;
+    ok_ = false;
+    fill_ = 0;
+}
+
+} // namespace orv

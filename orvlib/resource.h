@@ -1,0 +1,2 @@
+// Resource ids of orvlib: the numbered messages and the splash dialog.
+#pragma once

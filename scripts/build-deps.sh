@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Cross-builds zlib, libpng, libjpeg-turbo and libtiff as static libraries for
+# one mingw-w64 target from Debian's source packages. The result goes to a
+# cache outside the work tree, keyed by architecture and the source versions,
+# so a warm run only checks a stamp file.
+#   build-deps.sh x86_64|i686      prints the prefix on stdout
+set -euo pipefail
+arch=${1:?usage: build-deps.sh x86_64|i686}
+triple=$arch-w64-mingw32
+here=$(cd "$(dirname "$0")/.." && pwd)
+cache=${ORV_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvane-deps}
+jobs=$(nproc)
+
+srcver() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'; }
+zver=$(srcver zlib); pngver=$(srcver libpng1.6); jpegver=$(srcver libjpeg-turbo); tiffver=$(srcver tiff)
+if [ -z "$zver" ] || [ -z "$pngver" ] || [ -z "$jpegver" ] || [ -z "$tiffver" ]; then
+  echo "build-deps: source package versions unknown (is there a deb-src entry and an apt-get update?)" >&2
+  exit 1
+fi
+key="zlib-$zver+png-$pngver+jpeg-$jpegver+tiff-$tiffver"
+key=${key//[:~]/_}
+prefix=$cache/$triple/$key
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+log=$cache/$triple/build.log
+mkdir -p "$cache/src" "$cache/$triple"
+exec 3>&1 1>"$log" 2>&1
+trap 'echo "build-deps: failed, see $log" >&3; tail -20 "$log" >&3' ERR
+
+# Sources are unpacked once per version and shared by both architectures.
+fetch() {
+  local pkg=$1 ver=$2 dir=$cache/src/$1-${2//[:~]/_}
+  if [ ! -f "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get source -qq "$pkg=$ver")
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+zsrc=$(fetch zlib "$zver"); pngsrc=$(fetch libpng1.6 "$pngver")
+jpegsrc=$(fetch libjpeg-turbo "$jpegver"); tiffsrc=$(fetch tiff "$tiffver")
+
+rm -rf "$prefix" && mkdir -p "$prefix"/{include,lib}
+work=$(mktemp -d "$cache/$triple/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+tc=$here/cmake/toolchain-$triple.cmake
+common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DORV_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF
+        -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+
+# zlib: its own mingw makefile builds just the static library.
+cp -a "$zsrc" "$work/zlib"
+make -C "$work/zlib" -f win32/Makefile.gcc PREFIX=$triple- CFLAGS="-O2 -Wall" -j"$jobs" libz.a
+cp "$work/zlib/libz.a" "$prefix/lib/"
+cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
+
+cmake -S "$pngsrc" -B "$work/png" "${common[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+cmake --build "$work/png" -j"$jobs" && cmake --install "$work/png"
+
+simd=0; command -v nasm >/dev/null && simd=1
+cmake -S "$jpegsrc" -B "$work/jpeg" "${common[@]}" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DWITH_TURBOJPEG=OFF -DWITH_SIMD=$simd -DWITH_JPEG8=OFF
+cmake --build "$work/jpeg" -j"$jobs" && cmake --install "$work/jpeg"
+
+cmake -S "$tiffsrc" -B "$work/tiff" "${common[@]}" -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF \
+  -Dtiff-docs=OFF -Dcxx=OFF -Dzlib=ON -Djpeg=ON -Dold-jpeg=ON -Djpeg12=OFF -Djbig=OFF -Dlzma=OFF \
+  -Dzstd=OFF -Dwebp=OFF -Dlerc=OFF -Dlibdeflate=OFF -Dpixarlog=OFF \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DJPEG_LIBRARY="$prefix/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$prefix/include"
+cmake --build "$work/tiff" -j"$jobs" && cmake --install "$work/tiff"
+
+touch "$prefix/.complete"
+echo "$prefix" >&3

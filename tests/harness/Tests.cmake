@@ -1,0 +1,41 @@
+# Test program helpers; see tests/CMakeLists.txt for the folder convention.
+set(ORV_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(ORV_TEST_TMP ${CMAKE_BINARY_DIR}/testtmp)
+file(MAKE_DIRECTORY ${ORV_TEST_TMP})
+
+if(WIN32)
+  # One Wine prefix, Xvfb display and warm wineserver per test run.
+  add_test(NAME wine_start COMMAND ${ORV_HARNESS_DIR}/wine-fixture.sh start ${CMAKE_BINARY_DIR})
+  add_test(NAME wine_stop COMMAND ${ORV_HARNESS_DIR}/wine-fixture.sh stop ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+endif()
+
+# orv_test_folder(<name> [NATIVE_LIBS libs...] [WIN_LIBS libs...])
+# builds <name>_native_tests from *_native_test.cpp (native build) and
+# <name>_win_tests from *_win_test.cpp (Windows build) in the calling folder.
+function(orv_test_folder name)
+  cmake_parse_arguments(A "" "" "NATIVE_LIBS;WIN_LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ORV_NATIVE)
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_native_test.cpp)
+    if(srcs)
+      add_executable(${name}_native_tests ${srcs})
+      target_link_libraries(${name}_native_tests PRIVATE orvtest_native ${A_NATIVE_LIBS})
+      add_test(NAME ${name}_native COMMAND ${name}_native_tests)
+      set_tests_properties(${name}_native PROPERTIES TIMEOUT 600)
+    endif()
+  endif()
+  if(WIN32)
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_win_test.cpp)
+    if(srcs)
+      add_executable(${name}_win_tests ${srcs})
+      target_link_libraries(${name}_win_tests PRIVATE orvtest_win ${A_WIN_LIBS})
+      if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        add_test(NAME ${name}_win COMMAND ${ORV_HARNESS_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}
+                 $<TARGET_FILE:${name}_win_tests>)
+        set_tests_properties(${name}_win PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
+      endif()
+    endif()
+  endif()
+endfunction()

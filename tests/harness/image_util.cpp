@@ -1,0 +1,193 @@
+#include "image_util.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "orv/imagesize.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace orvtest {
+
+namespace {
+
+struct PnmScanner {
+    const std::vector<uint8_t>& d;
+    size_t pos = 0;
+    bool fail = false;
+
+    void skipSpaceAndComments() {
+        while (pos < d.size()) {
+            if (d[pos] == '#') {
+                while (pos < d.size() && d[pos] != '\n') ++pos;
+            } else if (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n') {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+    }
+    unsigned number() {
+        skipSpaceAndComments();
+        if (pos >= d.size() || d[pos] < '0' || d[pos] > '9') {
+            fail = true;
+            return 0;
+        }
+        unsigned v = 0;
+        while (pos < d.size() && d[pos] >= '0' && d[pos] <= '9' && v < 1000000) v = v * 10 + (d[pos++] - '0');
+        return v;
+    }
+    unsigned bit() { // plain PBM digits may touch each other
+        skipSpaceAndComments();
+        if (pos >= d.size()) {
+            fail = true;
+            return 0;
+        }
+        return d[pos++] == '1';
+    }
+};
+
+} // namespace
+
+bool ReadPnm(const std::string& path, RgbImage* out) {
+    std::vector<uint8_t> d = ReadFileBytes(path);
+    if (d.size() < 3 || d[0] != 'P' || d[1] < '1' || d[1] > '6') return false;
+    int kind = d[1] - '0';
+    PnmScanner s{d};
+    s.pos = 2;
+    unsigned w = s.number(), h = s.number();
+    unsigned maxval = (kind == 1 || kind == 4) ? 1 : s.number();
+    if (s.fail || w == 0 || h == 0 || w > 100000 || h > 100000 || maxval == 0 || maxval > 65535)
+        return false;
+    RgbImage img(static_cast<int>(w), static_cast<int>(h));
+    int channels = (kind == 3 || kind == 6) ? 3 : 1;
+    auto scale = [&](unsigned v) {
+        if (v > maxval) v = maxval;
+        return uint8_t((v * 255u + maxval / 2) / maxval);
+    };
+    if (kind >= 4) s.pos++; // the single whitespace before raster data
+    size_t wide = maxval > 255 ? 2 : 1;
+    for (unsigned y = 0; y < h; ++y) {
+        size_t rowStart = s.pos;
+        for (unsigned x = 0; x < w; ++x) {
+            uint8_t* p = img.at(int(x), int(y));
+            if (kind == 1 || kind == 4) {
+                unsigned b;
+                if (kind == 1) {
+                    b = s.bit();
+                } else {
+                    size_t at = rowStart + x / 8;
+                    if (at >= d.size()) return false;
+                    b = (d[at] >> (7 - x % 8)) & 1;
+                }
+                p[0] = p[1] = p[2] = b ? 0 : 255;
+                continue;
+            }
+            unsigned v[3];
+            for (int c = 0; c < channels; ++c) {
+                if (kind <= 3) {
+                    v[c] = s.number();
+                } else {
+                    if (s.pos + wide > d.size()) return false;
+                    v[c] = wide == 2 ? (d[s.pos] << 8) | d[s.pos + 1] : d[s.pos];
+                    s.pos += wide;
+                }
+            }
+            if (channels == 1) v[1] = v[2] = v[0];
+            for (int c = 0; c < 3; ++c) p[c] = scale(v[c]);
+        }
+        if (kind == 4) s.pos = rowStart + (w + 7) / 8;
+        if (s.fail) return false;
+    }
+    *out = std::move(img);
+    return true;
+}
+
+bool WritePpm(const std::string& path, const RgbImage& image) {
+    char head[64];
+    int n = std::snprintf(head, sizeof head, "P6\n%d %d\n255\n", image.width, image.height);
+    std::vector<uint8_t> bytes(head, head + n);
+    bytes.insert(bytes.end(), image.rgb.begin(), image.rgb.end());
+    return WriteFileBytes(path, bytes);
+}
+
+std::string TempPath(const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+    unsigned pid = unsigned(GetCurrentProcessId());
+#else
+    unsigned pid = unsigned(getpid());
+#endif
+    return std::string(ORV_TEST_TMP) + "/" + std::to_string(pid) + "-" +
+           std::to_string(counter++) + "-" + name;
+}
+
+std::string SourcePath(const std::string& relative) {
+    return std::string(ORV_SOURCE_DIR) + "/" + relative;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return out;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+RgbImage FromDib(const orv::InfoBlock& info, const uint8_t* pixels) {
+    const orv::DibHeader& h = info.h;
+    int w = h.biWidth, ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    RgbImage img(w, ht);
+    uint64_t stride = orv::RowBytes64(w, h.biBitCount);
+    for (int y = 0; y < ht; ++y) {
+        const uint8_t* row = pixels + stride * uint64_t(h.biHeight < 0 ? y : ht - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            if (h.biBitCount == 24) {
+                p[0] = row[x * 3 + 2];
+                p[1] = row[x * 3 + 1];
+                p[2] = row[x * 3];
+            } else {
+                const orv::RgbQuad& q = info.colors[row[x]];
+                p[0] = q.rgbRed;
+                p[1] = q.rgbGreen;
+                p[2] = q.rgbBlue;
+            }
+        }
+    }
+    return img;
+}
+
+std::string FirstDifference(const RgbImage& a, const RgbImage& b) {
+    if (a.width != b.width || a.height != b.height)
+        return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " != " +
+               std::to_string(b.width) + "x" + std::to_string(b.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+            if (std::memcmp(p, q, 3) != 0) {
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "%d,%d: (%d,%d,%d) != (%d,%d,%d)", x, y, p[0], p[1],
+                              p[2], q[0], q[1], q[2]);
+                return buf;
+            }
+        }
+    return "";
+}
+
+} // namespace orvtest

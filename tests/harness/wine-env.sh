@@ -1,0 +1,12 @@
+# Sourced by the Wine scripts: the test run's isolated Wine environment.
+# Everything lives under <build>/wine, never in the user's home.
+wine_root=$1/wine
+export WINEPREFIX=$wine_root/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+export HOME=$wine_root/home
+export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+[ -x $WINESERVER ] || WINESERVER=/usr/lib/wine/wineserver64
+if [ -f "$wine_root/display" ]; then export DISPLAY=:$(cat "$wine_root/display"); fi
