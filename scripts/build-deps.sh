@@ -35,7 +35,7 @@ fetch() {
   local pkg=$1 ver=$2 dir=$cache/src/$1-${2//[:~]/_}
   if [ ! -f "$dir/.unpacked" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get source -qq "$pkg=$ver")
+    (cd "$dir" && apt-get source -qq "$pkg=$ver" >&2)
     touch "$dir/.unpacked"
   fi
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
@@ -53,11 +53,15 @@ common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DORV_DEPS_PREFIX="$prefix" -DCMAK
         -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 
-# zlib: its own mingw makefile builds just the static library.
-cp -a "$zsrc" "$work/zlib"
-make -C "$work/zlib" -f win32/Makefile.gcc PREFIX=$triple- CFLAGS="-O2 -Wall" -j"$jobs" libz.a
-cp "$work/zlib/libz.a" "$prefix/lib/"
-cp "$work/zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
+# zlib: Debian's source has no mingw makefile; its library is these files.
+mkdir -p "$work/zlib"
+for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+         inftrees trees uncompr zutil; do
+  $triple-gcc -O2 -c "$zsrc/$f.c" -o "$work/zlib/$f.o" &
+done
+wait
+$triple-ar rcs "$prefix/lib/libz.a" "$work"/zlib/*.o
+cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$prefix/include/"
 
 cmake -S "$pngsrc" -B "$work/png" "${common[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the x86_64 Windows editor and starts it under wine64. Without a
+# display it runs on a virtual one (Xvfb), saves a screenshot and says where.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+setup_machine
+mkdir -p "$build_root"
+# shellcheck disable=SC2086
+configure_and_build win64 $(win_args x86_64) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+run=$build_root/run
+mkdir -p "$run/home"
+export WINEPREFIX=$run/prefix WINEDEBUG=-all HOME=$run/home
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+exe=$build_root/win64/bin/Orvscan.exe
+[ -f "$WINEPREFIX/system.reg" ] || { echo "== preparing the Wine prefix"; "$wine" wineboot -i >/dev/null 2>&1; }
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$wine" "$exe" "$@"
+fi
+
+exec 3>"$run/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$run/display")
+cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; }
+trap cleanup EXIT
+"$wine" "$exe" "$@" &
+editor=$!
+sleep "${ORV_SCREENSHOT_DELAY:-8}"
+shot=$run/screenshot.png
+xwd -root -silent | /usr/bin/convert xwd:- "$shot"
+echo "The editor runs on virtual display $DISPLAY; screenshot: $shot"
+if [ -t 0 ]; then
+  echo "Press Ctrl+C to stop it."
+  wait $editor || true
+fi
