@@ -14,7 +14,15 @@ export WINEPREFIX=$run/prefix WINEDEBUG=-all HOME=$run/home
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 exe=$build_root/win64/bin/Orvscan.exe
-[ -f "$WINEPREFIX/system.reg" ] || { echo "== preparing the Wine prefix"; "$wine" wineboot -i >/dev/null 2>&1; }
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== preparing the Wine prefix"
+  "$wine" wineboot -i >/dev/null 2>&1
+  # One framed virtual desktop, so windows look as they do on Windows even
+  # without a window manager.
+  "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$wine" "$exe" "$@"
@@ -30,7 +38,7 @@ cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/n
 trap cleanup EXIT
 "$wine" "$exe" "$@" &
 editor=$!
-sleep "${ORV_SCREENSHOT_DELAY:-8}"
+sleep "${ORV_SCREENSHOT_DELAY:-10}"
 shot=$run/screenshot.png
 xwd -root -silent | /usr/bin/convert xwd:- "$shot"
 echo "The editor runs on virtual display $DISPLAY; screenshot: $shot"
