@@ -1,0 +1,197 @@
+#include "geometry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "orv/imagesize.h"
+#include "orv/pixbuf.h"
+
+namespace orvlib {
+
+namespace {
+
+// The ratio is kept as new/old in units of 1e-5: the integer part and five
+// decimal digits of the long division, exactly as the resize has always
+// rounded, so that images resized by older versions match pixel for pixel.
+constexpr int64_t kRatioUnit = 100000;
+
+// Columns resampled per pass over the rows. The progress meter advances per
+// output column; working in strips keeps it moving while each row is still
+// read and written in runs long enough for the caches.
+constexpr int kResizeStrip = 512;
+
+// Side of the square tiles of a quarter turn: a 64 x 64 tile of 24-bit pixels
+// is 12 KiB, so the source and destination tiles stay in the first-level
+// cache together.
+constexpr int kTurnTile = 64;
+
+void GatherColumns(const uint8_t* src, uint8_t* dst, const int32_t* map, int c0, int c1, int bpp) {
+    if (bpp == 1) {
+        for (int c = c0; c < c1; ++c)
+            dst[c] = src[map[c]];
+        return;
+    }
+    for (int c = c0; c < c1; ++c) {
+        const uint8_t* s = src + size_t(map[c]) * 3;
+        uint8_t* d = dst + size_t(c) * 3;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
+} // namespace
+
+void ResizeMap(int oldSize, int newSize, int32_t* map) {
+    const int64_t ratio = int64_t(newSize) * kRatioUnit / oldSize;
+    int64_t s = 0;
+    int64_t reach = ratio; // (s + 1) * ratio, accumulated exactly
+    for (int o = 0; o < newSize; ++o) {
+        while (reach / kRatioUnit <= o && s < oldSize - 1) {
+            ++s;
+            reach += ratio;
+        }
+        map[o] = int32_t(s);
+    }
+}
+
+bool MakeGeometry(int64_t width, int64_t height, int bits, PixelGeometry* g) {
+    uint64_t bytes = 0;
+    if (bits != 8 && bits != 24) return false;
+    if (!orv::ImageBytes(width, height, bits, &bytes)) return false;
+    g->width = int(width);
+    g->height = int(height);
+    g->bits = bits;
+    g->rowBytes = orv::RowBytes64(width, bits);
+    g->imageBytes = bytes;
+    return true;
+}
+
+uint8_t* ResizePixels(const uint8_t* src, const PixelGeometry& g, int newWidth, int newHeight,
+                      const ProgressCalls& progress) {
+    if (newWidth < 1 || newWidth > kMaxResizeSide || newHeight < 1 || newHeight > kMaxResizeSide)
+        return nullptr;
+    if (g.width < 1 || g.height < 1) return nullptr;
+    uint64_t outBytes = 0;
+    if (!orv::ImageBytes(newWidth, newHeight, g.bits, &outBytes)) return nullptr;
+    const uint64_t outRow = orv::RowBytes64(newWidth, g.bits);
+    const int bpp = g.bits / 8;
+
+    std::vector<int32_t> rowMap(static_cast<size_t>(newHeight));
+    ResizeMap(g.height, newHeight, rowMap.data());
+    uint8_t* out = orv::PixAlloc(outBytes);
+    if (!out) return nullptr;
+
+    // Both passes are done straight into the result: the first output row
+    // that uses a source row gets that row resampled horizontally, and the
+    // rows that repeat it are copies made in the vertical pass. Source rows
+    // that no output row uses are never touched.
+    const bool widthChanges = newWidth != g.width;
+    if (widthChanges) {
+        std::vector<int32_t> colMap(static_cast<size_t>(newWidth));
+        ResizeMap(g.width, newWidth, colMap.data());
+        progress.Begin(newWidth);
+        for (int c0 = 0; c0 < newWidth; c0 += kResizeStrip) {
+            int c1 = std::min(newWidth, c0 + kResizeStrip);
+            for (int y = 0; y < newHeight; ++y) {
+                if (y > 0 && rowMap[y] == rowMap[y - 1]) continue;
+                GatherColumns(src + uint64_t(rowMap[y]) * g.rowBytes, out + uint64_t(y) * outRow,
+                              colMap.data(), c0, c1, bpp);
+            }
+            progress.Steps(c1 - c0);
+        }
+    }
+    progress.End();
+
+    progress.Begin(newHeight);
+    for (int y = 0; y < newHeight; ++y) {
+        progress.Step();
+        uint8_t* d = out + uint64_t(y) * outRow;
+        if (!widthChanges)
+            std::memcpy(d, src + uint64_t(rowMap[y]) * g.rowBytes, size_t(outRow));
+        else if (y > 0 && rowMap[y] == rowMap[y - 1])
+            std::memcpy(d, d - outRow, size_t(outRow));
+    }
+    progress.End();
+    return out;
+}
+
+void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& progress) {
+    std::vector<uint8_t> spare(static_cast<size_t>(g.rowBytes));
+    progress.Begin(g.height);
+    for (int y = 0, z = g.height - 1; y < z; ++y, --z) {
+        uint8_t* a = pixels + uint64_t(y) * g.rowBytes;
+        uint8_t* b = pixels + uint64_t(z) * g.rowBytes;
+        std::memcpy(spare.data(), a, spare.size());
+        std::memcpy(a, b, spare.size());
+        std::memcpy(b, spare.data(), spare.size());
+        progress.Steps(2);
+    }
+    if (g.height % 2) progress.Step();
+    progress.End();
+}
+
+void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& progress) {
+    progress.Begin(g.height);
+    for (int y = 0; y < g.height; ++y) {
+        uint8_t* row = pixels + uint64_t(y) * g.rowBytes;
+        if (g.bits == 8) {
+            std::reverse(row, row + g.width);
+        } else {
+            uint8_t* l = row;
+            uint8_t* r = row + size_t(g.width - 1) * 3;
+            for (; l < r; l += 3, r -= 3) {
+                uint8_t t0 = l[0], t1 = l[1], t2 = l[2];
+                l[0] = r[0];
+                l[1] = r[1];
+                l[2] = r[2];
+                r[0] = t0;
+                r[1] = t1;
+                r[2] = t2;
+            }
+        }
+        progress.Step();
+    }
+    progress.End();
+}
+
+uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const ProgressCalls& progress) {
+    // The result is height pixels wide and width rows high. Source row sy
+    // (from the bottom), column c lands in result row c, column height-1-sy:
+    // the top edge becomes the left edge.
+    uint64_t outBytes = 0;
+    if (!orv::ImageBytes(g.height, g.width, g.bits, &outBytes)) return nullptr;
+    const uint64_t outRow = orv::RowBytes64(g.height, g.bits);
+    uint8_t* out = orv::PixAlloc(outBytes);
+    if (!out) return nullptr;
+    const int bpp = g.bits / 8;
+    progress.Begin(g.height);
+    for (int y0 = 0; y0 < g.height; y0 += kTurnTile) {
+        const int y1 = std::min(g.height, y0 + kTurnTile);
+        for (int c0 = 0; c0 < g.width; c0 += kTurnTile) {
+            const int c1 = std::min(g.width, c0 + kTurnTile);
+            for (int c = c0; c < c1; ++c) {
+                uint8_t* d = out + uint64_t(c) * outRow;
+                const uint8_t* s = src + size_t(c) * bpp;
+                if (bpp == 1) {
+                    for (int y = y0; y < y1; ++y)
+                        d[g.height - 1 - y] = s[uint64_t(y) * g.rowBytes];
+                } else {
+                    for (int y = y0; y < y1; ++y) {
+                        const uint8_t* p = s + uint64_t(y) * g.rowBytes;
+                        uint8_t* q = d + size_t(g.height - 1 - y) * 3;
+                        q[0] = p[0];
+                        q[1] = p[1];
+                        q[2] = p[2];
+                    }
+                }
+            }
+        }
+        progress.Steps(y1 - y0);
+    }
+    progress.End();
+    return out;
+}
+
+} // namespace orvlib
