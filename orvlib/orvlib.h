@@ -43,6 +43,28 @@ ORVAPI HPALETTE changeBPP84(HGLOBAL info, BYTE* pixels, int lockHighestColours, 
 ORVAPI BYTE* changeBPP824(HGLOBAL info, BYTE* pixels, ProgressBeginProc begin,
                           ProgressStepProc step, ProgressEndProc end);
 
+// GIF codec.
+// gifinfo: the first image of a GIF file as a new 8-bit pixel buffer (caller
+// frees it as every pixel buffer); fills the 1064-byte info block. warn 1
+// shows a message box when the pixel data is corrupt (the partial picture is
+// still returned). Null for anything that is not a readable GIF.
+ORVAPI BYTE* gifinfo(const char* fileName, HGLOBAL info, int warn, ProgressBeginProc begin,
+                     ProgressStepProc step, ProgressEndProc end);
+// gifout: writes an 8-bit buffer as a one-image GIF89a of depth biBitCount
+// (1, 4 or 8); opaque 1 writes no transparency. The file is written beside
+// the target and replaces it only when complete. Results:
+//    1 written
+//   -1 file not created, header or colour table not written, or not replaced
+//   -2 image descriptor not written
+//   -4 info block not lockable
+//   -8 biBitCount not 1, 4 or 8, or no memory for the hash table
+//   -9 first clear code not written
+//  -10 a row not compressed or written (also a null pixel buffer)
+//  -11 biWidth or biHeight outside 1-65535 (GIF sizes are 16 bits); nothing written
+ORVAPI int gifout(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE transparentIndex,
+                  int opaque, ProgressBeginProc begin, ProgressStepProc step,
+                  ProgressEndProc end);
+
 #ifdef __cplusplus
 }
 #endif
