@@ -1,0 +1,106 @@
+#include "nearest.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "orv/imagesize.h"
+#include "palettecore.h"
+
+namespace orvlib {
+
+static inline int Dist2(const orv::PalEntry& e, int r, int g, int b) {
+    int dr = e.red - r, dg = e.green - g, db = e.blue - b;
+    return dr * dr + dg * dg + db * db;
+}
+
+int NearestIndex(const orv::PalEntry* pal, int n, uint8_t r, uint8_t g, uint8_t b) {
+    int best = 0, bestD = 1 << 30;
+    for (int i = 0; i < n; ++i) {
+        int d = Dist2(pal[i], r, g, b);
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+NearestCache::NearestCache(const orv::PalEntry* pal, int n) : n_(std::clamp(n, 0, 256)) {
+    std::copy(pal, pal + n_, pal_);
+    cellStart_.reset(new (std::nothrow) uint32_t[65536]());
+    cellCount_.reset(new (std::nothrow) uint16_t[65536]());
+    if (!cellCount_) cellStart_.reset();
+}
+
+// Distance from v to the interval [lo, hi], and to its far end.
+static inline int Near1(int v, int lo, int hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
+static inline int Far1(int v, int lo, int hi) { return std::max(std::abs(v - lo), std::abs(v - hi)); }
+
+void NearestCache::buildCell(uint32_t cell) {
+    const int r0 = int(cell >> 11) << 3, g0 = int((cell >> 5) & 63) << 2, b0 = int(cell & 31) << 3;
+    const int r1 = r0 + 7, g1 = g0 + 3, b1 = b0 + 7;
+    int nearD[256];
+    int bound = 1 << 30; // no colour of the cell is farther than this from its nearest entry
+    for (int i = 0; i < n_; ++i) {
+        const orv::PalEntry& e = pal_[i];
+        int nr = Near1(e.red, r0, r1), ng = Near1(e.green, g0, g1), nb = Near1(e.blue, b0, b1);
+        int fr = Far1(e.red, r0, r1), fg = Far1(e.green, g0, g1), fb = Far1(e.blue, b0, b1);
+        nearD[i] = nr * nr + ng * ng + nb * nb;
+        bound = std::min(bound, fr * fr + fg * fg + fb * fb);
+    }
+    cellStart_[cell] = uint32_t(cands_.size()) + 1;
+    uint16_t count = 0;
+    for (int i = 0; i < n_; ++i)
+        if (nearD[i] <= bound) {
+            cands_.push_back(uint8_t(i));
+            ++count;
+        }
+    cellCount_[cell] = count;
+}
+
+int NearestCache::find(uint8_t r, uint8_t g, uint8_t b) {
+    if (n_ == 0) return 0;
+    uint32_t cell = Key565(r, g, b);
+    if (!cellStart_[cell]) buildCell(cell);
+    const uint8_t* c = cands_.data() + cellStart_[cell] - 1;
+    int best = c[0], bestD = Dist2(pal_[c[0]], r, g, b);
+    for (int i = 1, n = cellCount_[cell]; i < n; ++i) {
+        int d = Dist2(pal_[c[i]], r, g, b);
+        if (d < bestD) { // candidates are in index order: ties keep the lower index
+            bestD = d;
+            best = c[i];
+        }
+    }
+    return best;
+}
+
+bool MapToPalette(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t height,
+                  const orv::PalEntry* pal, int n, const Progress& progress) {
+    uint64_t bytes;
+    if (!src24 || !dst8 || !pal || n <= 0 || !orv::ImageBytes(width, height, 24, &bytes))
+        return false;
+    NearestCache cache(pal, n);
+    if (!cache.ok()) return false;
+    const uint64_t srcStride = orv::RowBytes64(width, 24), dstStride = orv::RowBytes64(width, 8);
+    progress.Begin(int(height));
+    for (int64_t y = 0; y < height; ++y) {
+        progress.Step();
+        const uint8_t* s = src24 + srcStride * uint64_t(y);
+        uint8_t* d = dst8 + dstStride * uint64_t(y);
+        uint32_t last = 0xFFFFFFFF;
+        uint8_t lastIndex = 0;
+        for (int64_t x = 0; x < width; ++x, s += 3) {
+            uint32_t c = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+            if (c != last) {
+                last = c;
+                lastIndex = uint8_t(cache.find(s[2], s[1], s[0]));
+            }
+            d[x] = lastIndex;
+        }
+    }
+    progress.End();
+    return true;
+}
+
+} // namespace orvlib
