@@ -52,7 +52,10 @@ start)
   export DISPLAY=:$(cat "$wine_root/display")
   setsid "$WINESERVER" -p >/dev/null 2>&1 </dev/null
   "$WINE" wineboot >/dev/null 2>&1 </dev/null
-  # The desktop process stays up while the keep-alive runs.
+  # Start the desktop process here, detached from ctest's output pipe: if a
+  # test program started it, it would inherit that pipe and ctest would wait
+  # for it. The keep-alive keeps it up for the whole run.
+  setsid "$WINE" explorer /desktop=Default,1024x768 >/dev/null 2>&1 </dev/null &
   setsid "$WINE" cmd /c "ping -n 100000 127.0.0.1 >nul" >/dev/null 2>&1 </dev/null &
   echo "wine prefix $WINEPREFIX on display $DISPLAY"
   ;;

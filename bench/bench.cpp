@@ -1,0 +1,207 @@
+// orvbench: times the library's operations in-process on reproducible
+// pictures and checks every result against a golden checksum, so that a
+// faster change which alters a result is caught.
+//   orvbench <dir> --inputs          write the input pictures into <dir>
+//   orvbench <dir> [--runs N] [--only NAME] [--golden FILE] [--record]
+// Prints one line per operation: "row NAME MEDIAN_MS FIRST_MS CHECKSUM".
+// It is a benchmark, not a test: nothing about time is asserted.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "images.h"
+#include "orv/imagesize.h"
+#include "orvlib.h"
+
+namespace {
+
+void NoBegin(int) {}
+void NoStep() {}
+void NoEnd() {}
+
+std::string dir;
+
+std::string InputPath(const char* name) { return dir + "/" + name; }
+
+double NowMs() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(freq.QuadPart);
+}
+
+// An image as the editor holds it: an info block and a VirtualAlloc'ed buffer.
+struct Image {
+    HGLOBAL info = nullptr;
+    BYTE* bits = nullptr;
+};
+
+Image Load(const bench::Picture& p) {
+    Image im;
+    im.info = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+    void* block = GlobalLock(im.info);
+    std::memcpy(block, &p.info, sizeof p.info);
+    GlobalUnlock(im.info);
+    im.bits = static_cast<BYTE*>(VirtualAlloc(nullptr, p.bits.size(), MEM_COMMIT, PAGE_READWRITE));
+    std::memcpy(im.bits, p.bits.data(), p.bits.size());
+    return im;
+}
+
+void Free(Image& im) {
+    if (im.bits) VirtualFree(im.bits, 0, MEM_RELEASE);
+    if (im.info) GlobalFree(im.info);
+    im = Image{};
+}
+
+uint64_t Checksum(const Image& im) {
+    if (!im.info || !im.bits) return 0;
+    auto* info = static_cast<orv::InfoBlock*>(GlobalLock(im.info));
+    uint64_t sum = bench::PixelChecksum(*info, im.bits);
+    GlobalUnlock(im.info);
+    return sum;
+}
+
+uint64_t FileChecksum(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    uint64_t h = 1469598103934665603ull;
+    unsigned char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        for (size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 1099511628211ull;
+    std::fclose(f);
+    return h;
+}
+
+bool WritePpm(const std::string& path, const bench::Picture& p) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    int w = p.info.h.biWidth, h = p.info.h.biHeight, bits = p.info.h.biBitCount;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    size_t stride = size_t(orv::RowBytes64(w, bits));
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = h - 1; y >= 0; --y) {
+        const uint8_t* in = p.bits.data() + stride * size_t(y);
+        for (int x = 0; x < w; ++x) {
+            if (bits == 24) {
+                row[x * 3] = in[x * 3 + 2], row[x * 3 + 1] = in[x * 3 + 1], row[x * 3 + 2] = in[x * 3];
+            } else {
+                const orv::RgbQuad& q = p.info.colors[in[x]];
+                row[x * 3] = q.rgbRed, row[x * 3 + 1] = q.rgbGreen, row[x * 3 + 2] = q.rgbBlue;
+            }
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// One benchmarked operation: prepare() makes fresh inputs (not timed),
+// run() is timed and returns the checksum of its result, done() frees.
+struct Row {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<uint64_t()> run;
+    std::function<void()> done;
+};
+
+bench::Picture photo24, photo8;
+Image work;
+
+std::vector<Row> MakeRows() {
+    auto with24 = [] { work = Load(photo24); };
+    auto with8 = [] { work = Load(photo8); };
+    auto release = [] { Free(work); };
+    std::vector<Row> rows;
+    auto geometry = [&](const char* name, bool eight, std::function<BYTE*()> op) {
+        rows.push_back({name, eight ? std::function<void()>(with8) : std::function<void()>(with24),
+                        [op] {
+                            BYTE* out = op();
+                            if (!out) return uint64_t(0);
+                            work.bits = out;
+                            return Checksum(work);
+                        },
+                        release});
+    };
+#ifdef ORVBENCH_GEOMETRY
+    geometry("mirror-updown-24", false, [] { return obrniImage(work.info, work.bits, 0, NoBegin, NoStep, NoEnd); });
+    geometry("mirror-leftright-24", false, [] { return obrniImage(work.info, work.bits, 1, NoBegin, NoStep, NoEnd); });
+    geometry("quarter-turn-24", false, [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
+    geometry("quarter-turn-8", true, [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
+    geometry("resize-half-24", false, [] { return ResizeBM(2000, 1500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
+    geometry("resize-1.5x-24", false, [] { return ResizeBM(6000, 4500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
+#endif
+    (void)geometry;
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: orvbench <dir> [--inputs] [--runs N] [--only NAME] [--golden FILE] [--record]\n");
+        return 2;
+    }
+    dir = argv[1];
+    int runs = 5;
+    bool inputs = false, record = false;
+    std::string only, golden;
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--inputs")) inputs = true;
+        else if (!std::strcmp(argv[i], "--record")) record = true;
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+        else if (!std::strcmp(argv[i], "--golden") && i + 1 < argc) golden = argv[++i];
+    }
+    photo24 = bench::MakePhoto24(4000, 3000);
+    photo8 = bench::MakePhoto8(photo24);
+    if (inputs) {
+        bool ok = WritePpm(InputPath("photo24.ppm"), photo24) && WritePpm(InputPath("photo8.ppm"), photo8);
+        std::printf("inputs %s\n", ok ? "written" : "FAILED");
+        return ok ? 0 : 1;
+    }
+
+    std::map<std::string, std::string> expected;
+    if (!golden.empty()) {
+        if (FILE* f = std::fopen(golden.c_str(), "r")) {
+            char name[128], sum[64];
+            while (std::fscanf(f, "%127s %63s", name, sum) == 2) expected[name] = sum;
+            std::fclose(f);
+        }
+    }
+    int mismatches = 0;
+    for (Row& row : MakeRows()) {
+        if (!only.empty() && only != row.name) continue;
+        std::vector<double> times;
+        uint64_t sum = 0;
+        for (int r = 0; r < runs; ++r) {
+            row.prepare();
+            double t0 = NowMs();
+            uint64_t s = row.run();
+            times.push_back(NowMs() - t0);
+            row.done();
+            if (r == 0) sum = s;
+            else if (s != sum) sum = 0; // not repeatable: reported as a mismatch
+        }
+        double first = times[0];
+        std::sort(times.begin(), times.end());
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)sum);
+        bool bad = sum == 0 || (!record && !expected.empty() && expected.count(row.name) && expected[row.name] != hex);
+        if (bad) ++mismatches;
+        std::printf("row %-24s %9.1f %9.1f %s%s\n", row.name, times[times.size() / 2], first, hex,
+                    bad ? "  CHECKSUM MISMATCH" : "");
+        std::fflush(stdout);
+    }
+    (void)FileChecksum;
+    return mismatches ? 1 : 0;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Runs the benchmark program and the closest peer tools on the same files
+and prints ours, the peer's time and the ratio for every operation.
+
+    bench/peers.py [build dir]     (default: build/win64)
+
+Peers are pinned to one thread. A peer's operation time is the median of the
+whole command minus the median of the same command without the operation
+(read and write only). Our times come from the benchmark program, measured
+in-process. Ratios below 1 mean we are faster."""
+import json, os, shutil, subprocess, sys, tempfile
+
+top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(top, "build", "win64"))
+data = os.path.join(build, "bench-data")
+os.makedirs(data, exist_ok=True)
+
+env = dict(os.environ)
+env.update({
+    "MAGICK_THREAD_LIMIT": "1", "OMP_NUM_THREADS": "1", "VIPS_CONCURRENCY": "1",
+    "WINEPREFIX": os.path.join(build, "bench-wine"), "WINEDEBUG": "-all",
+    "WINEDLLOVERRIDES": "winemenubuilder.exe=d;mscoree,mshtml=",
+    "HOME": os.path.join(build, "bench-home"),
+})
+# ImageMagick's default policy caps memory at 256 MiB, which spills a second
+# full-size picture to disk and would time the disk instead.
+policy = os.path.join(build, "bench-magick")
+os.makedirs(policy, exist_ok=True)
+with open(os.path.join(policy, "policy.xml"), "w") as f:
+    f.write('<policymap><policy domain="resource" name="memory" value="4GiB"/>'
+            '<policy domain="resource" name="map" value="4GiB"/>'
+            '<policy domain="resource" name="area" value="1GP"/>'
+            '<policy domain="resource" name="disk" value="8GiB"/>'
+            '<policy domain="resource" name="width" value="64KP"/>'
+            '<policy domain="resource" name="height" value="64KP"/></policymap>\n')
+env["MAGICK_CONFIGURE_PATH"] = policy
+os.makedirs(env["HOME"], exist_ok=True)
+
+wine = "/usr/lib/wine/wine64"
+bench = os.path.join(build, "bin", "orvbench.exe")
+convert = "/usr/bin/convert"
+
+def sh(cmd):
+    subprocess.run(cmd, shell=True, check=True, env=env, cwd=data,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def have(tool):
+    return shutil.which(tool) is not None
+
+def median_ms(cmd, runs=5):
+    out = os.path.join(tempfile.mkdtemp(), "t.json")
+    subprocess.run(["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(runs),
+                    "--export-json", out, cmd], check=True, env=env, cwd=data,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        return json.load(f)["results"][0]["median"] * 1000.0
+
+# Inputs: the benchmark program makes the pictures; the peers derive the
+# other formats from them, so both sides read the same files.
+subprocess.run([wine, bench, "Z:" + data, "--inputs"], check=True, env=env)
+sh(f"{convert} photo24.ppm photo24.bmp")
+sh(f"{convert} photo8.ppm photo8.gif")
+if have("vips"):
+    sh("vips copy photo24.ppm photo24.v")
+sh("pnmcolormap 16 photo8.ppm > map16.ppm 2>/dev/null")
+
+ours = {}
+golden = os.path.join(top, "bench", "golden.txt")
+res = subprocess.run([wine, bench, "Z:" + data, "--golden", "Z:" + golden], env=env,
+                     capture_output=True, text=True)
+for line in res.stdout.splitlines():
+    parts = line.split()
+    if parts and parts[0] == "row":
+        ours[parts[1]] = (float(parts[2]), float(parts[3]), " ".join(parts[5:]))
+
+# operation: (peer label, command with the operation, command without it)
+vips_base = "vips copy photo24.v out.v"
+peers = {
+    "gif-decode": ("gif2rgb", "gif2rgb -1 -o out.rgb photo8.gif", None),
+    "gif-encode": ("pamtogif", "pamtogif photo8.ppm > out.gif", "pamtopnm photo8.ppm > out.ppm"),
+    "mirror-updown-24": ("vips flip", "vips flip photo24.v out.v vertical", vips_base),
+    "mirror-leftright-24": ("vips flip", "vips flip photo24.v out.v horizontal", vips_base),
+    "quarter-turn-24": ("convert -rotate 270", f"{convert} photo24.ppm -rotate 270 out.ppm",
+                        f"{convert} photo24.ppm out.ppm"),
+    "resize-half-24": ("vips resize nearest", "vips resize photo24.v out.v 0.5 --kernel nearest", vips_base),
+    "resize-1.5x-24": ("vips resize nearest", "vips resize photo24.v out.v 1.5 --kernel nearest", vips_base),
+    "reduce-24-to-8": ("convert +dither -colors 256", f"{convert} photo24.ppm +dither -colors 256 out.ppm",
+                       f"{convert} photo24.ppm out.ppm"),
+    "reduce-8-to-4": ("pnmremap -nofloyd", "pnmremap -nofloyd -mapfile=map16.ppm photo8.ppm > out.ppm",
+                      "pamtopnm photo8.ppm > out.ppm"),
+    "reduce-8-to-1": ("convert -threshold", f"{convert} photo8.ppm -threshold 50% out.pbm",
+                      f"{convert} photo8.ppm out.pbm"),
+}
+
+print(f"{'operation':24} {'ours ms':>9} {'first ms':>9} {'peer ms':>9} {'ratio':>7}  peer")
+for name, (median, first, note) in ours.items():
+    peer = peers.get(name)
+    peer_ms = None
+    if peer and all(have(c.split()[0].split("/")[-1]) or c.startswith("/") for c in [peer[1]]):
+        try:
+            peer_ms = median_ms(peer[1])
+            if peer[2]:
+                peer_ms -= median_ms(peer[2])
+        except subprocess.CalledProcessError:
+            peer_ms = None
+    ratio = f"{median / peer_ms:7.2f}" if peer_ms and peer_ms > 0 else "      -"
+    peer_txt = f"{peer_ms:9.1f}" if peer_ms is not None else "        -"
+    print(f"{name:24} {median:9.1f} {first:9.1f} {peer_txt} {ratio}  {peer[0] if peer else ''} {note}")
+sys.exit(res.returncode)
