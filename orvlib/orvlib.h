@@ -65,6 +65,35 @@ ORVAPI int gifout(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE transpa
                   int opaque, ProgressBeginProc begin, ProgressStepProc step,
                   ProgressEndProc end);
 
+// Palette files (.kpb type 1, .kpa type 2, JASC .pal type 3; type 100 = grey
+// ramp, no file). SavePalette: 1 when the file was written and replaced, 0
+// for a bad count or type, a null info block, or a file not written (the old
+// file then stays). LoadPalette: the image's new logical depth, the depth
+// passed in when the file is unreadable or refused, 0 when the info block
+// cannot be locked. KovLoadResourcePalette: a new HPALETTE the caller deletes.
+ORVAPI int SavePalette(const char* fileName, HGLOBAL info, BYTE type, WORD count);
+ORVAPI int LoadPalette(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE type, WORD depth,
+                       ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end);
+ORVAPI HPALETTE KovLoadResourcePalette(const char* name);
+
+// Resize and rotate (8- and 24-bit buffers). ResizeBM returns the new buffer
+// and frees the old one, or null (sizes outside 1..32767, no memory) with
+// nothing changed. obrniImage mode 0 mirrors top to bottom and 1 left to
+// right in place, mode 2 turns a quarter turn anticlockwise into a new
+// buffer (old freed, width and height exchanged).
+ORVAPI BYTE* ResizeBM(int newWidth, int newHeight, HGLOBAL info, BYTE* pixels,
+                      ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end);
+ORVAPI BYTE* obrniImage(HGLOBAL info, BYTE* pixels, int mode, ProgressBeginProc begin,
+                        ProgressStepProc step, ProgressEndProc end);
+
+// Splash window, program path and messages. gtKeyPath's string stays valid
+// until the calling thread calls it again.
+ORVAPI int KovMessages(HWND owner, UINT id, const char* extra, UINT flags);
+ORVAPI const char* gtKeyPath(void);
+ORVAPI int CmdBlazer(int, int, int, int);
+ORVAPI INT_PTR CALLBACK BlazerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ORVAPI void KrajBlazer(void);
+
 #ifdef __cplusplus
 }
 #endif
