@@ -29,7 +29,9 @@ int RunTool(const std::string& command) {
     std::string body = "(" + command + ")\necho $? > '" + HostPath(status) + ".part' && mv '" +
                        HostPath(status) + ".part' '" + HostPath(status) + "'\n";
     if (!WriteFileBytes(script, std::vector<uint8_t>(body.begin(), body.end()))) return -1;
-    std::string line = "/bin/sh '" + HostPath(script) + "'";
+    // Double quotes: Windows command-line parsing keeps single quotes as part
+    // of the argument, so sh would look for a file named with them.
+    std::string line = "/bin/sh \"" + HostPath(script) + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
