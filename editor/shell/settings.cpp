@@ -1,0 +1,74 @@
+#include "settings.h"
+
+#include <string>
+
+#include "document/document.h"
+#include "orv/fileio.h"
+#include "orvlib.h"
+#include "shell.h"
+
+orv::Settings gSettings = [] {
+    orv::Settings s;
+    orv::DefaultSettings(&s);
+    return s;
+}();
+
+namespace {
+
+std::string SettingsPath() {
+    return std::string(gShell.programDirectory) + "\\tessiv.cfg";
+}
+
+// The window placement the next start restores.
+void TakeWindowPlacement() {
+    HWND main = gShell.mainWindow;
+    if (!main || !IsWindow(main)) return;
+    gSettings.maximised = IsZoomed(main) ? 1 : 0;
+    // A minimised window keeps the rectangle it had before.
+    if (gSettings.maximised || IsIconic(main)) return;
+    RECT r;
+    if (!GetWindowRect(main, &r)) return;
+    gSettings.windowRect[0] = r.left;
+    gSettings.windowRect[1] = r.top;
+    gSettings.windowRect[2] = r.right;
+    gSettings.windowRect[3] = r.bottom;
+}
+
+} // namespace
+
+int ReadSettings() {
+    std::string path = SettingsPath();
+    orv::FileView file;
+    // The file is 2164 bytes; anything far larger is not a settings file,
+    // and only its first 2164 bytes would be used anyway.
+    if (!file.open(path.c_str(), uint64_t(1) << 20)) {
+        KovMessages(gShell.mainWindow, 8000, path.c_str(), MB_ICONHAND);
+        PostQuitMessage(0);
+        return 0;
+    }
+    orv::ParseSettings(file.data(), file.size(), &gSettings);
+    gDocument.gifTransparentIndex = gSettings.gifTransparentIndex;
+    return 1;
+}
+
+int WriteSettings() {
+    TakeWindowPlacement();
+    orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, gDocument.titleName);
+    gSettings.gifTransparentIndex = gDocument.gifTransparentIndex;
+    orv::SanitizeSettings(&gSettings);
+    uint8_t bytes[orv::kSettingsFileBytes];
+    orv::SerializeSettings(gSettings, bytes);
+
+    std::string path = SettingsPath();
+    orv::SafeWriter out;
+    bool written = out.open(path.c_str());
+    if (written) {
+        out.write(bytes, sizeof bytes);
+        written = out.commit();
+    }
+    if (!written) {
+        KovMessages(gShell.mainWindow, 8000, path.c_str(), MB_ICONHAND);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,3 @@
+#include "shell.h"
+
+ShellState gShell;
