@@ -16,23 +16,18 @@ namespace {
 // rounded, so that images resized by older versions match pixel for pixel.
 constexpr int64_t kRatioUnit = 100000;
 
-// Columns resampled per pass over the rows. The progress meter advances per
-// output column; working in strips keeps it moving while each row is still
-// read and written in runs long enough for the caches.
-constexpr int kResizeStrip = 512;
-
 // Side of the square tiles of a quarter turn: a 64 x 64 tile of 24-bit pixels
 // is 12 KiB, so the source and destination tiles stay in the first-level
 // cache together.
 constexpr int kTurnTile = 64;
 
-void GatherColumns(const uint8_t* src, uint8_t* dst, const int32_t* map, int c0, int c1, int bpp) {
+void GatherRow(const uint8_t* src, uint8_t* dst, const int32_t* map, int width, int bpp) {
     if (bpp == 1) {
-        for (int c = c0; c < c1; ++c)
+        for (int c = 0; c < width; ++c)
             dst[c] = src[map[c]];
         return;
     }
-    for (int c = c0; c < c1; ++c) {
+    for (int c = 0; c < width; ++c) {
         const uint8_t* s = src + size_t(map[c]) * 3;
         uint8_t* d = dst + size_t(c) * 3;
         d[0] = s[0];
@@ -86,20 +81,22 @@ uint8_t* ResizePixels(const uint8_t* src, const PixelGeometry& g, int newWidth, 
     // Both passes are done straight into the result: the first output row
     // that uses a source row gets that row resampled horizontally, and the
     // rows that repeat it are copies made in the vertical pass. Source rows
-    // that no output row uses are never touched.
+    // that no output row uses are never touched. The horizontal pass works
+    // row by row for the caches; its progress steps (one per output column)
+    // are spread evenly over the rows.
     const bool widthChanges = newWidth != g.width;
     if (widthChanges) {
         std::vector<int32_t> colMap(static_cast<size_t>(newWidth));
         ResizeMap(g.width, newWidth, colMap.data());
         progress.Begin(newWidth);
-        for (int c0 = 0; c0 < newWidth; c0 += kResizeStrip) {
-            int c1 = std::min(newWidth, c0 + kResizeStrip);
-            for (int y = 0; y < newHeight; ++y) {
-                if (y > 0 && rowMap[y] == rowMap[y - 1]) continue;
-                GatherColumns(src + uint64_t(rowMap[y]) * g.rowBytes, out + uint64_t(y) * outRow,
-                              colMap.data(), c0, c1, bpp);
-            }
-            progress.Steps(c1 - c0);
+        int stepsDone = 0;
+        for (int y = 0; y < newHeight; ++y) {
+            if (y == 0 || rowMap[y] != rowMap[y - 1])
+                GatherRow(src + uint64_t(rowMap[y]) * g.rowBytes, out + uint64_t(y) * outRow,
+                          colMap.data(), newWidth, bpp);
+            const int due = int(int64_t(newWidth) * (y + 1) / newHeight);
+            progress.Steps(due - stepsDone);
+            stepsDone = due;
         }
     }
     progress.End();
