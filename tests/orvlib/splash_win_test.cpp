@@ -15,22 +15,20 @@ const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Or
 constexpr int kSplashTitleId = 101;
 
 // The splash dialog: a top-level dialog holding the title control.
+BOOL CALLBACK MatchSplash(HWND wnd, LPARAM lp) {
+    char cls[16] = {}, title[64] = {};
+    GetClassNameA(wnd, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") != 0) return TRUE;
+    GetDlgItemTextA(wnd, kSplashTitleId, title, sizeof title);
+    if (lstrcmpA(title, "Orvane Scanner") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = wnd;
+    return FALSE;
+}
+
 HWND FindSplash() {
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    EnumWindows(
-        [](HWND wnd, LPARAM lp) -> BOOL {
-            char cls[16] = {}, title[64] = {};
-            GetClassNameA(wnd, cls, sizeof cls);
-            if (lstrcmpA(cls, "#32770") != 0) return TRUE;
-            GetDlgItemTextA(wnd, kSplashTitleId, title, sizeof title);
-            if (lstrcmpA(title, "Orvane Scanner") != 0) return TRUE;
-            reinterpret_cast<Search*>(lp)->found = wnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    EnumWindows(MatchSplash, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 HWND WaitForSplash() {
