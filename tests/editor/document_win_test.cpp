@@ -1,0 +1,233 @@
+#include <windows.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor_test_util.h"
+#include "msgbox_hook.h"
+
+namespace {
+
+struct Locked {
+    HGLOBAL handle;
+    orv::InfoBlock* block;
+    explicit Locked(HGLOBAL h) : handle(h), block(static_cast<orv::InfoBlock*>(GlobalLock(h))) {}
+    ~Locked() {
+        if (block) GlobalUnlock(handle);
+    }
+};
+
+bool AllZero(const BYTE* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+bool SameColour(const orv::RgbQuad& q, int r, int g, int b) {
+    return q.rgbRed == r && q.rgbGreen == g && q.rgbBlue == b;
+}
+
+void NewImage(int width, int height, int choice, const char* paletteFile = "") {
+    gDocument.newWidth = width;
+    gDocument.newHeight = height;
+    gDocument.newDepthChoice = choice;
+    lstrcpynA(gDocument.newPaletteFile, paletteFile, sizeof gDocument.newPaletteFile);
+}
+
+TEST(Document, CreateNewImageAtEachDepth) {
+    std::string dir = edtest::UseFreshProgramDirectory("newimage");
+    const struct {
+        int choice;
+        int logical;
+        WORD bits;
+        DWORD colours;
+        bool palette; // a display palette is made
+    } cases[] = {{1, 1, 8, 2, false},
+                 {4, 4, 8, 16, false},
+                 {8, 8, 8, 256, true},
+                 {9, 8, 8, 256, false},
+                 {24, 24, 24, 256, true}};
+    gDocument.untitledCounter = 1;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        NewImage(37, 5, cases[i].choice);
+        ASSERT_EQ(CreateNewImage(), 1) << "row " << i;
+        ASSERT_TRUE(gDocument.info && gDocument.pixels) << "row " << i;
+        EXPECT_EQ(gDocument.logicalDepth, cases[i].logical) << "row " << i;
+        EXPECT_EQ(gDocument.width, 37) << "row " << i;
+        EXPECT_EQ(gDocument.height, 5) << "row " << i;
+        EXPECT_EQ(gDocument.fileType, 0) << "row " << i;
+        EXPECT_EQ(gDocument.displayPalette != nullptr, cases[i].palette) << "row " << i;
+        EXPECT_EQ(std::string(gDocument.filePath),
+                  dir + "\\Untiled" + std::to_string(i + 1) + ".bmp")
+            << "row " << i;
+        Locked info(gDocument.info);
+        ASSERT_TRUE(info.block) << "row " << i;
+        EXPECT_EQ(GlobalSize(gDocument.info), 1064u) << "row " << i;
+        const orv::DibHeader& h = info.block->h;
+        EXPECT_EQ(h.biBitCount, cases[i].bits) << "row " << i;
+        EXPECT_EQ(h.biClrUsed, cases[i].colours) << "row " << i;
+        EXPECT_EQ(h.biSizeImage, RowBytes(37, cases[i].bits) * 5) << "row " << i;
+        EXPECT_TRUE(AllZero(gDocument.pixels, h.biSizeImage + 6)) << "row " << i;
+        const orv::RgbQuad* t = info.block->colors;
+        switch (cases[i].choice) {
+        case 1:
+            EXPECT_TRUE(SameColour(t[0], 0, 0, 0) && SameColour(t[1], 255, 255, 255));
+            break;
+        case 9:
+            for (int c = 0; c < 256; ++c)
+                ASSERT_TRUE(SameColour(t[c], c, c, c)) << c;
+            break;
+        case 4: {
+            // The display's halftone palette: black, white and colours between.
+            std::set<DWORD> distinct;
+            for (int c = 0; c < 16; ++c)
+                distinct.insert(t[c].rgbRed | t[c].rgbGreen << 8 | t[c].rgbBlue << 16);
+            EXPECT_GT(distinct.size(), 8u);
+            break;
+        }
+        default:
+            // The fixed 3-3-2 palette, in the table even at 24 bits.
+            for (int c = 0; c < 256; ++c)
+                ASSERT_TRUE(SameColour(t[c], (c % 8) * 32, ((c / 8) % 8) * 32, (c / 64) * 64))
+                    << "row " << i << " entry " << c;
+        }
+    }
+    FreeImage(1);
+}
+
+TEST(Document, NewImageWithPaletteFile) {
+    edtest::UseFreshProgramDirectory("palettefile");
+    std::string pal = orvtest::SourcePath("tests/orvlib/data/vga16.kpb");
+    gDocument.paletteFileType = 1;
+    const int choices[] = {4, 8};
+    for (int choice : choices) {
+        NewImage(8, 2, choice, pal.c_str());
+        ASSERT_EQ(CreateNewImage(), 1) << choice;
+        EXPECT_EQ(gDocument.logicalDepth, choice) << choice;
+        EXPECT_EQ(gDocument.displayPalette, nullptr) << choice;
+        Locked info(gDocument.info);
+        EXPECT_TRUE(SameColour(info.block->colors[1], 128, 0, 0)) << choice;
+        EXPECT_TRUE(SameColour(info.block->colors[15], 255, 255, 255)) << choice;
+    }
+    // 24 bits takes no palette file and forgets it.
+    NewImage(8, 2, 24, pal.c_str());
+    ASSERT_EQ(CreateNewImage(), 1);
+    EXPECT_STREQ(gDocument.newPaletteFile, "");
+    FreeImage(1);
+}
+
+TEST(Document, FreeImageLeavesNoImage) {
+    edtest::UseFreshProgramDirectory("free");
+    NewImage(16, 16, 8);
+    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_TRUE(gDocument.displayPalette);
+    // The clipboard paste keeps the display palette.
+    FreeImage(0);
+    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.pixels, nullptr);
+    EXPECT_NE(gDocument.displayPalette, nullptr);
+    FreeImage(1);
+    EXPECT_EQ(gDocument.displayPalette, nullptr);
+    FreeImage(1); // nothing left to free
+    EXPECT_EQ(gDocument.info, nullptr);
+}
+
+int dropped;
+void CountDrop() {
+    ++dropped;
+}
+
+TEST(Document, FreeImageFullDropsTheSelectionAndStopsTheTimer) {
+    edtest::UseFreshProgramDirectory("timer");
+    HWND main = edtest::CreateStandInMainWindow();
+    gShell.mainWindow = main;
+    gDocumentLinks.dropSelection = CountDrop;
+    dropped = 0;
+    NewImage(4, 4, 1);
+    ASSERT_EQ(CreateNewImage(), 1); // frees the (absent) old image fully
+    EXPECT_EQ(dropped, 1);
+    SetTimer(main, kSelectionTimer, 1, nullptr);
+    FreeImage(1);
+    EXPECT_EQ(dropped, 2);
+    Sleep(20);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, main, WM_TIMER, WM_TIMER, PM_REMOVE));
+    gDocumentLinks.dropSelection = nullptr;
+    gShell.mainWindow = nullptr;
+    DestroyWindow(main);
+}
+
+TEST(Document, CreateNewImageRefusesUnusableFieldsAndKeepsTheImage) {
+    edtest::UseFreshProgramDirectory("refuse");
+    NewImage(10, 10, 8);
+    ASSERT_EQ(CreateNewImage(), 1);
+    HGLOBAL info = gDocument.info;
+    const int bad[][3] = {{0, 10, 8}, {10, 8193, 8}, {10, 10, 2}};
+    for (auto& b : bad) {
+        NewImage(b[0], b[1], b[2]);
+        EXPECT_EQ(CreateNewImage(), 0);
+        EXPECT_EQ(gDocument.info, info);
+    }
+    FreeImage(1);
+}
+
+TEST(Document, RebuildDisplayPaletteFromTheImage) {
+    edtest::UseFreshProgramDirectory("rebuild");
+    NewImage(8, 8, 9);
+    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_EQ(gDocument.displayPalette, nullptr);
+    RebuildDisplayPalette(0);
+    ASSERT_TRUE(gDocument.displayPalette);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetPaletteEntries(gDocument.displayPalette, 0, 256, e), 256u);
+    EXPECT_TRUE(e[200].peRed == 200 && e[200].peGreen == 200 && e[200].peBlue == 200);
+    // An 8-bit image keeps its own table.
+    {
+        Locked info(gDocument.info);
+        EXPECT_TRUE(SameColour(info.block->colors[7], 7, 7, 7));
+    }
+    RebuildDisplayPalette(100);
+    Locked info(gDocument.info);
+    EXPECT_TRUE(SameColour(info.block->colors[7], 224, 0, 0));
+    FreeImage(1);
+}
+
+int zoomResets;
+int fitShow = -1;
+void CountZoom() {
+    ++zoomResets;
+}
+void RecordFit(int show) {
+    fitShow = show;
+}
+
+TEST(Document, AdoptOpenedImageTitlesFitsAndLaysOut) {
+    edtest::UseFreshProgramDirectory("adopt");
+    HWND main = edtest::CreateStandInMainWindow();
+    gShell.mainWindow = main;
+    gDocumentLinks.resetZoom = CountZoom;
+    gDocumentLinks.fitWindowToImage = RecordFit;
+    zoomResets = 0;
+    NewImage(20, 10, 24);
+    ASSERT_EQ(CreateNewImage(), 1);
+    lstrcpyA(gDocument.titleName, "old");
+    AdoptOpenedImage();
+    EXPECT_STREQ(gDocument.titleName, gDocument.filePath);
+    EXPECT_EQ(zoomResets, 1);
+    EXPECT_EQ(fitShow, 0);
+    auto& got = edtest::Received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, UINT(WM_SIZE));
+    EXPECT_EQ(got[0].wParam, 45678u);
+    EXPECT_EQ(got[0].lParam, 0);
+    gDocumentLinks.resetZoom = nullptr;
+    gDocumentLinks.fitWindowToImage = nullptr;
+    gShell.mainWindow = nullptr;
+    DestroyWindow(main);
+    FreeImage(1);
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor_test_util.h"
+#include "msgbox_hook.h"
+#include "orv/bytes.h"
+#include "shell/settings.h"
+
+namespace {
+
+std::vector<uint8_t> DefaultFile() {
+    return orvtest::ReadFileBytes(ORV_DEFAULT_SETTINGS);
+}
+
+void ResetSettings() {
+    orv::DefaultSettings(&gSettings);
+    gShell.mainWindow = nullptr;
+    gDocument.titleName[0] = 0;
+    gDocument.gifTransparentIndex = 0;
+}
+
+bool QuitPosted() {
+    MSG msg;
+    bool quit = PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    return quit && msg.wParam == 0;
+}
+
+TEST(SettingsFile, MissingFileShowsMessage8000AndQuits) {
+    ResetSettings();
+    std::string dir = edtest::UseFreshProgramDirectory("nosettings");
+    orvtest::ExpectMessageBox(IDOK);
+    EXPECT_EQ(ReadSettings(), 0);
+    auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to open the file\n" + dir + "\\tessiv.cfg");
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST(SettingsFile, ReadsTheShippedDefaults) {
+    ResetSettings();
+    std::string dir = edtest::UseFreshProgramDirectory("defaults");
+    ASSERT_TRUE(orvtest::WriteFileBytes(dir + "\\tessiv.cfg", DefaultFile()));
+    std::memset(&gSettings, 0x55, sizeof gSettings);
+    ASSERT_EQ(ReadSettings(), 1);
+    orv::Settings expected;
+    orv::DefaultSettings(&expected);
+    EXPECT_EQ(std::memcmp(&gSettings, &expected, sizeof expected), 0);
+    EXPECT_FALSE(QuitPosted());
+}
+
+TEST(SettingsFile, ShortFileKeepsTheRest) {
+    ResetSettings();
+    std::string dir = edtest::UseFreshProgramDirectory("short");
+    std::vector<uint8_t> file = DefaultFile();
+    orv::StoreLE32(&file[0], 0);     // background option
+    orv::StoreLE32(&file[60], 42);   // JPEG quality
+    orv::StoreLE32(&file[88], 5);    // format code
+    orv::StoreLE32(&file[876], 300); // thumbnail width, beyond the cut
+    file.resize(100);
+    ASSERT_TRUE(orvtest::WriteFileBytes(dir + "\\tessiv.cfg", file));
+    lstrcpyA(gSettings.lastDirectory, "C:\\ProgramDir");
+    gSettings.thumbWidth = 77;
+    ASSERT_EQ(ReadSettings(), 1);
+    EXPECT_EQ(gSettings.backgroundOption, 0);
+    EXPECT_EQ(gSettings.jpegQuality, 42);
+    EXPECT_EQ(gSettings.formatCode, 5);
+    EXPECT_STREQ(gSettings.lastDirectory, "C:\\ProgramDir");
+    EXPECT_EQ(gSettings.thumbWidth, 77);
+}
+
+TEST(SettingsFile, ExitWritesOnlyTheExpectedBytes) {
+    ResetSettings();
+    std::string dir = edtest::UseFreshProgramDirectory("exit");
+    std::string path = dir + "\\tessiv.cfg";
+    const std::vector<uint8_t> before = DefaultFile();
+    ASSERT_TRUE(orvtest::WriteFileBytes(path, before));
+    ASSERT_EQ(ReadSettings(), 1);
+
+    HWND main = edtest::CreateStandInMainWindow();
+    ASSERT_TRUE(main);
+    gShell.mainWindow = main;
+    ShowWindow(main, SW_SHOWNORMAL);
+    SetWindowPos(main, nullptr, 40, 30, 500, 400, SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(main, &r);
+    lstrcpyA(gDocument.titleName, "C:\\pictures\\a.bmp");
+    gDocument.gifTransparentIndex = 9;
+    ASSERT_EQ(WriteSettings(), 1);
+
+    std::vector<uint8_t> expected = before;
+    orv::StoreLE32(&expected[56], 9);
+    orv::StoreLE32(&expected[84], 0);
+    orv::StoreLE32(&expected[860], uint32_t(r.left));
+    orv::StoreLE32(&expected[864], uint32_t(r.top));
+    orv::StoreLE32(&expected[868], uint32_t(r.right));
+    orv::StoreLE32(&expected[872], uint32_t(r.bottom));
+    std::memset(&expected[348], 0, 512);
+    std::memcpy(&expected[348], "C:\\pictures\\a.bmp", 17);
+    std::vector<uint8_t> after = orvtest::ReadFileBytes(path);
+    ASSERT_EQ(after.size(), 2164u);
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], expected[i]) << "byte " << i;
+
+    // Minimised at exit: the rectangle from before the minimising stays.
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_EQ(WriteSettings(), 1);
+    EXPECT_EQ(orvtest::ReadFileBytes(path), expected);
+
+    // Maximised: the flag is set and the rectangle is left alone.
+    ShowWindow(main, SW_MAXIMIZE);
+    ASSERT_EQ(WriteSettings(), 1);
+    orv::StoreLE32(&expected[84], 1);
+    EXPECT_EQ(orvtest::ReadFileBytes(path), expected);
+    DestroyWindow(main);
+    gShell.mainWindow = nullptr;
+}
+
+TEST(SettingsFile, FailedWriteShowsMessage8000) {
+    ResetSettings();
+    std::string dir = edtest::UseFreshProgramDirectory("gone") + "\\missing";
+    lstrcpyA(gShell.programDirectory, dir.c_str());
+    orvtest::ExpectMessageBox(IDOK);
+    EXPECT_EQ(WriteSettings(), 0);
+    auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to open the file\n" + dir + "\\tessiv.cfg");
+}
+
+TEST(SettingsFile, LongTitleIsCutToTheLastFileField) {
+    ResetSettings();
+    std::string dir = edtest::UseFreshProgramDirectory("longtitle");
+    std::memset(gDocument.titleName, 'q', sizeof gDocument.titleName - 1);
+    gDocument.titleName[sizeof gDocument.titleName - 1] = 0;
+    ASSERT_EQ(WriteSettings(), 1);
+    std::vector<uint8_t> after = orvtest::ReadFileBytes(dir + "\\tessiv.cfg");
+    ASSERT_EQ(after.size(), 2164u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[348])), std::string(511, 'q'));
+    EXPECT_EQ(orv::LoadLE32(&after[860]), 102u); // the next field is untouched
+    gDocument.titleName[0] = 0;
+}
+
+} // namespace
