@@ -45,6 +45,53 @@ TEST(KovMessages, ShowsTheNumberedTextWithTheExtraText) {
     }
 }
 
+// Every numbered message, exactly as the program has always shown it.
+TEST(KovMessages, EveryNumberedText) {
+    static const struct {
+        UINT id;
+        const char* text;
+    } table[] = {
+        {8000, "Unable to open the file"},
+        {8001, "Error, while reading from file"},
+        {8002, "Not enough available memory !!!"},
+        {8003, "Unable to registering a window"},
+        {8004, "Unable to create a Window. Program will exit"},
+        {8005, "Failed to create a image.\nProbably, not enough memory"},
+        {8006, "Unable to add a data to the clipboard"},
+        {8007, "Unable to opening the clipboard"},
+        {8008, "Error while opening Netscape.exe or Iexplore.exe"},
+        {8009, "Unable to create a bitmap.\nThis is ussualy becouse you don't have enough "
+               "memory\nor Bitmap is too big"},
+        {8010, "An error was ocured while resizing a image.\nNot enough memory"},
+        {8011, "Unable to start print job"},
+        {8012, "Error, while saving a file"},
+        {8013, "An error was ocured while pating from clipboard"},
+        {8014, "NULL Abort window handle"},
+        {9000, "Text added to clipboard"},
+        {9001, "Cancel creating a image?"},
+        {9002, "This program was not created to work with large bitmaps.\nScrolling and painting "
+               "image will be very slow"},
+        {9003, "This program can open only\n1, 4, 8 or 24 bit per pixel bitmaps"},
+        {9004, "Do you want to save a current image?"},
+        {9005, "When this function is called window must NOT be MAXIMIZED"},
+        {9006, "The object window is not visible or it is minimized or maximized.\nIf object "
+               "window is visible and it is not minimized or maximized\nthen click on object "
+               "window with your mouse and then click on\n>>Size to BG window<< function again"},
+        {9007, "GIF format supports only\n1 bit(2 colors) or 4 bit(16 color) or 8 bit(256 "
+               "colors)\nbits per pixel image"},
+        {9008, "Do you want to remove selected object"},
+        {9009, "Width must be between 1  - 32767"},
+        {9010, "Height must be between 1 - 32767"},
+    };
+    for (size_t i = 0; i < sizeof table / sizeof table[0]; ++i) {
+        orvtest::ExpectMessageBox(IDOK);
+        KovMessages(nullptr, table[i].id, nullptr, MB_OK);
+        auto boxes = orvtest::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "row " << i;
+        EXPECT_EQ(boxes[0].text, table[i].text) << "id " << table[i].id;
+    }
+}
+
 TEST(KovMessages, NeverCutsALongExtraText) {
     std::string extra(2500, 'p');
     extra += "END";

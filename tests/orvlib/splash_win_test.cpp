@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,47 @@ TEST(Splash, KeysAndCommandsCloseIt) {
         EXPECT_NE(closed, -1) << "row " << i;
         EXPECT_LT(GetTickCount() - sent, 1300u) << "row " << i;
     }
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+    RemoveDirectoryA(dir.c_str());
+}
+
+// The picture is painted at (20, 58) in its own size; without a picture the
+// dialog shows only its background there.
+TEST(Splash, PaintsThePictureWhenItLoads) {
+    std::vector<uint8_t> picture = SplashBmp();
+    for (int c = 0; c < 3; ++c)
+        picture[54 + 4 * 7 + c] = uint8_t(c == 0 ? 30 : c == 1 ? 10 : 200);
+    std::fill(picture.begin() + 1078, picture.end(), uint8_t(7)); // all entry 7: (200, 10, 30)
+    std::string dir = Folder("splashpaint");
+    std::string file = dir + "\\blazer.kbm";
+    SetFolder(dir);
+    for (int withPicture = 1; withPicture >= 0; --withPicture) {
+        DeleteFileA(file.c_str());
+        if (withPicture) {
+            ASSERT_TRUE(orvtest::WriteFileBytes(file, picture));
+        }
+        ASSERT_NE(CmdBlazer(0, 0, 0, 0), 0);
+        HWND splash = WaitForSplash();
+        ASSERT_NE(splash, nullptr);
+        COLORREF inside = CLR_INVALID, outside = CLR_INVALID;
+        for (int tries = 0; tries < 100; ++tries) {
+            Sleep(10);
+            UpdateWindow(splash);
+            HDC dc = GetDC(splash);
+            inside = GetPixel(dc, 20 + 258, 58 + 124);
+            outside = GetPixel(dc, 10, 58 + 124);
+            ReleaseDC(splash, dc);
+            if (!withPicture || inside == RGB(200, 10, 30)) break;
+        }
+        if (withPicture)
+            EXPECT_EQ(inside, RGB(200, 10, 30));
+        else
+            EXPECT_EQ(inside, outside);
+        EXPECT_NE(outside, RGB(200, 10, 30));
+        PostMessageA(splash, WM_COMMAND, IDOK, 0);
+        EXPECT_NE(WaitUntilClosed(splash), -1);
+    }
+    DeleteFileA(file.c_str());
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
     RemoveDirectoryA(dir.c_str());
 }
