@@ -9,6 +9,7 @@
 
 #include "codec.h"
 #include "image_util.h"
+#include "oracle.h"
 #include "orv/bytes.h"
 #include "orv/dibtypes.h"
 #include "orv/imagesize.h"

@@ -82,33 +82,48 @@ struct RleReader {
 
     // Fills dst with up to n bytes; fewer only when the data ends.
     size_t fill(uint8_t* dst, size_t n) {
-        size_t done = 0;
-        while (done < n) {
-            if (runLeft) {
-                size_t k = runLeft < n - done ? runLeft : n - done;
-                std::memset(dst + done, runValue, k);
-                done += k;
-                runLeft -= uint32_t(k);
+        uint8_t* o = dst;
+        uint8_t* const stop = dst + n;
+        if (runLeft) { // a run that began on an earlier scanline
+            size_t k = runLeft < n ? runLeft : n;
+            std::memset(o, runValue, k);
+            o += k;
+            runLeft -= uint32_t(k);
+        }
+        const uint8_t* q = p;
+        while (o < stop && q < end) {
+            uint8_t c = *q;
+            if (c < 0xC0) {
+                *o++ = c;
+                ++q;
                 continue;
             }
-            while (done < n && p < end && *p < 0xC0)
-                dst[done++] = *p++;
-            if (done == n || p == end) break;
-            uint32_t count = *p & 0x3F;
-            if (end - p < 2) {
-                p = end; // the byte to repeat is missing
+            if (end - q < 2) {
+                q = end; // the byte to repeat is missing
                 break;
             }
-            runValue = p[1];
-            p += 2;
-            uint64_t expected = left - done;
-            if (count > expected) {
-                spanned = true;
-                count = uint32_t(expected);
+            uint8_t value = q[1];
+            q += 2;
+            size_t count = c & 0x3F, room = size_t(stop - o);
+            if (count == 1) { // an escaped single byte, common in busy pictures
+                *o++ = value;
+            } else if (count <= room) {
+                std::memset(o, value, count);
+                o += count;
+            } else {
+                std::memset(o, value, room);
+                o = stop;
+                runValue = value;
+                runLeft = uint32_t(count - room);
             }
-            runLeft = count;
         }
+        p = q;
+        size_t done = size_t(o - dst);
         left -= done;
+        if (runLeft > left) { // the run goes on past the end of the picture
+            spanned = true;
+            runLeft = uint32_t(left);
+        }
         return done;
     }
 };
@@ -117,11 +132,14 @@ void ConvertLine(const Shape& s, const uint8_t* line, int bpl, int planes, int w
                  uint8_t* dst) {
     switch (s.layout) {
     case kPlanes24: {
-        const uint8_t *r = line, *g = line + bpl, *b = line + 2 * bpl;
-        for (int x = 0; x < width; ++x, dst += 3) {
-            dst[0] = b[x];
-            dst[1] = g[x];
-            dst[2] = r[x];
+        const uint8_t* __restrict r = line;
+        const uint8_t* __restrict g = line + bpl;
+        const uint8_t* __restrict b = line + 2 * bpl;
+        uint8_t* __restrict o = dst;
+        for (int x = 0; x < width; ++x, o += 3) {
+            o[0] = b[x];
+            o[1] = g[x];
+            o[2] = r[x];
         }
         break;
     }
