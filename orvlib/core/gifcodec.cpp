@@ -483,28 +483,25 @@ template <class Sink> struct LzwEncoder {
     }
     // Compresses one row; `current` is the string being matched (-1 at the start).
     void row(const uint8_t* p, int n, int* currentIo) {
+        uint32_t* const table = hash;
         int i = 0;
-        int current = *currentIo;
-        if (current < 0 && n > 0) current = p[i++];
+        uint32_t current = uint32_t(*currentIo);
+        if (*currentIo < 0 && n > 0) current = p[i++];
         for (; i < n; ++i) {
-            uint32_t key = (uint32_t(current) << 8) | p[i];
+            const uint32_t key = (current << 8) | p[i];
             uint32_t slot = ((key >> 12) ^ key) & (kHashSlots - 1);
-            for (;;) {
-                uint32_t e = hash[slot];
-                if (e == kEmpty) break;
-                if ((e >> 12) == key) break;
+            uint32_t e;
+            while ((e = table[slot]) != kEmpty && (e >> 12) != key)
                 slot = (slot + 1) & (kHashSlots - 1);
-            }
-            uint32_t e = hash[slot];
             if (e != kEmpty) {
-                current = int(e & 0xFFF);
+                current = e & 0xFFF;
                 continue;
             }
-            output(current);
+            output(int(current));
             // Codes stop at 4094, so a clear always comes before the table
             // is full.
             if (next < kTableSize - 1) {
-                hash[slot] = (key << 12) | uint32_t(next);
+                table[slot] = (key << 12) | uint32_t(next);
                 ++next;
             } else {
                 output(clear);
@@ -512,7 +509,7 @@ template <class Sink> struct LzwEncoder {
             }
             current = p[i];
         }
-        *currentIo = current;
+        *currentIo = int(current);
     }
 };
 
