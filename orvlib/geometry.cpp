@@ -2,39 +2,14 @@
 // pixel buffer: the Win32 side of the geometry core.
 #include "orvlib.h"
 
+#include "libmodule.h"
+
 #include "geometry.h"
 #include "orv/dibtypes.h"
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 
 namespace {
-
-struct LockedHeader {
-    HGLOBAL handle;
-    orv::DibHeader* data = nullptr;
-    explicit LockedHeader(HGLOBAL h) : handle(h) {
-        if (!h) return;
-        void* p = GlobalLock(h);
-        if (p && GlobalSize(h) < sizeof(orv::DibHeader)) {
-            GlobalUnlock(h);
-            p = nullptr;
-        }
-        data = static_cast<orv::DibHeader*>(p);
-    }
-    ~LockedHeader() {
-        if (data) GlobalUnlock(handle);
-    }
-    LockedHeader(const LockedHeader&) = delete;
-    LockedHeader& operator=(const LockedHeader&) = delete;
-};
-
-orvlib::ProgressCalls Calls(ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end) {
-    orvlib::ProgressCalls p;
-    p.begin = begin;
-    p.step = step;
-    p.end = end;
-    return p;
-}
 
 // The geometry of the image the header describes, or false for a header no
 // geometry operation can work on (an old size of 0 would also make the
@@ -50,10 +25,10 @@ BYTE* ResizeBM(int newWidth, int newHeight, HGLOBAL info, BYTE* pixels, Progress
     if (newWidth < 1 || newWidth > orvlib::kMaxResizeSide || newHeight < 1 ||
         newHeight > orvlib::kMaxResizeSide || !pixels)
         return nullptr;
-    LockedHeader locked(info);
+    LockedBlock<orv::DibHeader> locked(info);
     orvlib::PixelGeometry g;
     if (!locked.data || !HeaderGeometry(*locked.data, &g)) return nullptr;
-    BYTE* out = orvlib::ResizePixels(pixels, g, newWidth, newHeight, Calls(begin, step, end));
+    BYTE* out = orvlib::ResizePixels(pixels, g, newWidth, newHeight, ProgressOf(begin, step, end));
     if (!out) return nullptr;
     orv::DibHeader& h = *locked.data;
     h.biSize = sizeof(orv::DibHeader);
@@ -71,11 +46,11 @@ BYTE* ResizeBM(int newWidth, int newHeight, HGLOBAL info, BYTE* pixels, Progress
 
 BYTE* obrniImage(HGLOBAL info, BYTE* pixels, int mode, ProgressBeginProc begin,
                  ProgressStepProc step, ProgressEndProc end) {
-    LockedHeader locked(info);
+    LockedBlock<orv::DibHeader> locked(info);
     if (!locked.data) return pixels;
     orvlib::PixelGeometry g;
     if (!pixels || !HeaderGeometry(*locked.data, &g)) return nullptr;
-    orvlib::ProgressCalls progress = Calls(begin, step, end);
+    orvlib::ProgressCalls progress = ProgressOf(begin, step, end);
     switch (mode) {
     case 0:
         orvlib::FlipVertical(pixels, g, progress);

@@ -14,35 +14,6 @@ namespace {
 // space, but nothing honest comes near this.
 constexpr uint64_t kMaxPaletteFileBytes = uint64_t(16) << 20;
 
-// Locks an info block for one scope; data is null when the handle is null,
-// the lock fails or the block is too small to be an info block.
-struct LockedInfo {
-    HGLOBAL handle;
-    orv::InfoBlock* data = nullptr;
-    explicit LockedInfo(HGLOBAL h) : handle(h) {
-        if (!h) return;
-        void* p = GlobalLock(h);
-        if (p && GlobalSize(h) < sizeof(orv::InfoBlock)) {
-            GlobalUnlock(h);
-            p = nullptr;
-        }
-        data = static_cast<orv::InfoBlock*>(p);
-    }
-    ~LockedInfo() {
-        if (data) GlobalUnlock(handle);
-    }
-    LockedInfo(const LockedInfo&) = delete;
-    LockedInfo& operator=(const LockedInfo&) = delete;
-};
-
-orvlib::ProgressCalls Calls(ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end) {
-    orvlib::ProgressCalls p;
-    p.begin = begin;
-    p.step = step;
-    p.end = end;
-    return p;
-}
-
 enum class ReadResult { kRead, kUnreadable, kRefused };
 
 ReadResult ReadPaletteFile(const char* fileName, int type, orvlib::PaletteData* out) {
@@ -63,7 +34,7 @@ int SavePalette(const char* fileName, HGLOBAL info, BYTE type, WORD count) {
     if (!orvlib::ValidPaletteCount(count) || !fileName) return 0;
     std::string bytes;
     {
-        LockedInfo locked(info);
+        LockedBlock<orv::InfoBlock> locked(info);
         if (!locked.data) return 0;
         orv::PalEntry entries[256];
         for (int i = 0; i < count; ++i) {
@@ -81,7 +52,7 @@ int SavePalette(const char* fileName, HGLOBAL info, BYTE type, WORD count) {
 
 int LoadPalette(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE type, WORD depth,
                 ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end) {
-    LockedInfo locked(info);
+    LockedBlock<orv::InfoBlock> locked(info);
     if (!locked.data) return 0;
     orvlib::PaletteData palette;
     // The file is closed again before any message box is shown.
@@ -89,7 +60,7 @@ int LoadPalette(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE type, WOR
     if (read == ReadResult::kRefused)
         MessageBoxA(nullptr, orvlib::PaletteRefusalText(type), nullptr, MB_ICONERROR);
     if (read != ReadResult::kRead) return depth;
-    return orvlib::ApplyPalette(locked.data, pixels, palette, depth, Calls(begin, step, end));
+    return orvlib::ApplyPalette(locked.data, pixels, palette, depth, ProgressOf(begin, step, end));
 }
 
 HPALETTE KovLoadResourcePalette(const char* name) {
