@@ -57,6 +57,28 @@ bool ReadNumber(TextReader* r, uint32_t* out) {
     return true;
 }
 
+// ReadNumber for pixel data: plain white space and digits are taken straight
+// from the buffer, and anything involving a comment goes the general way.
+inline bool ReadSample(TextReader* r, uint32_t* out) {
+    const uint8_t* p = r->p;
+    const uint8_t* end = r->end;
+    while (p < end && IsSpace(*p))
+        ++p;
+    if (p == end || *p == '#') {
+        r->p = p;
+        return ReadNumber(r, out);
+    }
+    uint32_t v = 0;
+    while (p < end && unsigned(*p - '0') < 10) {
+        if (v < kNumberCap) v = v * 10 + uint32_t(*p - '0');
+        ++p;
+    }
+    r->p = p;
+    if (p < end) r->next(); // the character that ended the number
+    *out = v;
+    return true;
+}
+
 void DecodeText(TextReader* r, bool colour, uint32_t maxval, int width, int height, uint64_t stride,
                 uint8_t* out) {
     // Rounded scaling to 0-255 that keeps black black and agrees with netpbm.
@@ -69,7 +91,7 @@ void DecodeText(TextReader* r, bool colour, uint32_t maxval, int width, int heig
             uint32_t v[3];
             int channels = colour ? 3 : 1;
             for (int i = 0; i < channels; ++i) {
-                if (!ReadNumber(r, &v[i])) return;
+                if (!ReadSample(r, &v[i])) return;
                 if (v[i] > maxval) v[i] = maxval;
             }
             if (colour) {
