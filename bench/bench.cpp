@@ -17,7 +17,9 @@
 
 #include "images.h"
 #include "orv/imagesize.h"
+#include "nearest.h"
 #include "orvlib.h"
+#include "trifmt.h"
 
 namespace {
 
@@ -132,15 +134,78 @@ std::vector<Row> MakeRows() {
                         },
                         release});
     };
-#ifdef ORVBENCH_GEOMETRY
     geometry("mirror-updown-24", false, [] { return obrniImage(work.info, work.bits, 0, NoBegin, NoStep, NoEnd); });
     geometry("mirror-leftright-24", false, [] { return obrniImage(work.info, work.bits, 1, NoBegin, NoStep, NoEnd); });
     geometry("quarter-turn-24", false, [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
     geometry("quarter-turn-8", true, [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
     geometry("resize-half-24", false, [] { return ResizeBM(2000, 1500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
     geometry("resize-1.5x-24", false, [] { return ResizeBM(6000, 4500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
-#endif
-    (void)geometry;
+    geometry("reduce-8-to-4", true, [] {
+        DeleteObject(changeBPP84(work.info, work.bits, 5, 50, NoBegin, NoStep, NoEnd));
+        return work.bits;
+    });
+    geometry("reduce-8-to-1", true, [] {
+        DeleteObject(changeBPP81(work.info, work.bits, 50, NoBegin, NoStep, NoEnd));
+        return work.bits;
+    });
+    geometry("expand-8-to-24", true, [] {
+        BYTE* wide = changeBPP824(work.info, work.bits, NoBegin, NoStep, NoEnd);
+        if (wide) VirtualFree(work.bits, 0, MEM_RELEASE);
+        return wide;
+    });
+    // 24 to 8 bits with the most frequent colours: the palette from the
+    // colour histogram, then every pixel mapped to its nearest entry.
+    geometry("reduce-24-to-8", false, [] {
+        auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(work.info));
+        HPALETTE pal = CreateBIPalette(info, work.bits, 0);
+        orv::PalEntry entries[256];
+        GetPaletteEntries(pal, 0, 256, reinterpret_cast<PALETTEENTRY*>(entries));
+        DeleteObject(pal);
+        uint64_t size = orv::RowBytes64(info->biWidth, 8) * uint64_t(info->biHeight);
+        BYTE* eight = static_cast<BYTE*>(VirtualAlloc(nullptr, size + 6, MEM_COMMIT, PAGE_READWRITE));
+        orvlib::MapToPalette(work.bits, eight, info->biWidth, info->biHeight, entries, 256, orvlib::Progress{});
+        info->biBitCount = 8;
+        info->biSizeImage = DWORD(size);
+        auto* table = reinterpret_cast<RGBQUAD*>(info + 1);
+        for (int i = 0; i < 256; ++i)
+            table[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+        GlobalUnlock(work.info);
+        VirtualFree(work.bits, 0, MEM_RELEASE);
+        return eight;
+    });
+
+    // Codecs: decoding reads a file made once from the picture; encoding
+    // writes a file whose bytes are checked.
+    auto decode = [&](const char* name, const char* file, BYTE* (*load)(const char*, HGLOBAL)) {
+        std::string path = InputPath(file);
+        rows.push_back({name, [] { work.info = GlobalAlloc(GHND, sizeof(orv::InfoBlock)); },
+                        [path, load] {
+                            work.bits = load(path.c_str(), work.info);
+                            return Checksum(work);
+                        },
+                        release});
+    };
+    auto encode = [&](const char* name, const char* file, bool eight, int (*save)(const char*, HGLOBAL, BYTE*)) {
+        std::string path = InputPath(file);
+        rows.push_back({name, eight ? std::function<void()>(with8) : std::function<void()>(with24),
+                        [path, save] { return save(path.c_str(), work.info, work.bits) ? FileChecksum(path) : 0; },
+                        release});
+    };
+    encode("gif-encode", "ours8.gif", true, [](const char* f, HGLOBAL i, BYTE* b) {
+        return gifout(f, i, b, 0, 1, NoBegin, NoStep, NoEnd) == 1 ? 1 : 0;
+    });
+    decode("gif-decode", "photo8.gif", [](const char* f, HGLOBAL i) { return gifinfo(f, i, 0, NoBegin, NoStep, NoEnd); });
+    encode("tga-rle-encode", "ours24.tga", false, TGASave);
+    decode("tga-rle-decode", "photo24.tga", [](const char* f, HGLOBAL i) { return TGALoad(f, i, 0); });
+    encode("pcx-24-encode", "ours24.pcx", false, PCXSave);
+    decode("pcx-24-decode", "photo24.pcx", [](const char* f, HGLOBAL i) { return PCXLoad(f, i, 0); });
+    encode("ppm-p3-encode", "ours24.p3.ppm", false, [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 0); });
+    encode("ppm-p6-encode", "ours24.p6.ppm", false, [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 1); });
+    decode("ppm-p6-decode", "photo24.ppm", [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
+    decode("ppm-p3-decode", "photo24.p3.ppm", [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
+    encode("bmp-24-encode", "ours24.bmp", false, [](const char* f, HGLOBAL i, BYTE* b) {
+        return SaveDIB(f, i, b, NoBegin, NoStep, NoEnd);
+    });
     return rows;
 }
 
@@ -202,6 +267,5 @@ int main(int argc, char** argv) {
                     bad ? "  CHECKSUM MISMATCH" : "");
         std::fflush(stdout);
     }
-    (void)FileChecksum;
     return mismatches ? 1 : 0;
 }

@@ -58,8 +58,10 @@ def median_ms(cmd, runs=5):
 # Inputs: the benchmark program makes the pictures; the peers derive the
 # other formats from them, so both sides read the same files.
 subprocess.run([wine, bench, "Z:" + data, "--inputs"], check=True, env=env)
-sh(f"{convert} photo24.ppm photo24.bmp")
 sh(f"{convert} photo8.ppm photo8.gif")
+sh(f"{convert} photo24.ppm -compress RLE photo24.tga")
+sh("ppmtopcx -24bit photo24.ppm > photo24.pcx 2>/dev/null")
+sh("pnmtoplainpnm photo24.ppm > photo24.p3.ppm")
 if have("vips"):
     sh("vips copy photo24.ppm photo24.v")
 sh("pnmcolormap 16 photo8.ppm > map16.ppm 2>/dev/null")
@@ -75,8 +77,21 @@ for line in res.stdout.splitlines():
 
 # operation: (peer label, command with the operation, command without it)
 vips_base = "vips copy photo24.v out.v"
+magick_start = f"{convert} -size 1x1 xc:white null:"
 peers = {
     "gif-decode": ("gif2rgb", "gif2rgb -1 -o out.rgb photo8.gif", None),
+    "tga-rle-decode": ("convert", f"{convert} photo24.tga null:", magick_start),
+    "tga-rle-encode": ("convert", f"{convert} photo24.ppm -compress RLE out.tga", f"{convert} photo24.ppm null:"),
+    "pcx-24-decode": ("pcxtoppm", "pcxtoppm photo24.pcx > /dev/null", None),
+    "pcx-24-encode": ("convert", f"{convert} photo24.ppm out.pcx", f"{convert} photo24.ppm null:"),
+    "ppm-p6-decode": ("convert", f"{convert} photo24.ppm null:", magick_start),
+    "ppm-p3-decode": ("convert", f"{convert} photo24.p3.ppm null:", magick_start),
+    "ppm-p6-encode": ("pamtopnm", "pamtopnm photo24.ppm > out.ppm", None),
+    "ppm-p3-encode": ("convert -compress none", f"{convert} photo24.ppm -compress none out.ppm",
+                      f"{convert} photo24.ppm null:"),
+    "bmp-24-encode": ("convert BMP3:", f"{convert} photo24.ppm BMP3:out.bmp", f"{convert} photo24.ppm null:"),
+    "expand-8-to-24": ("convert -type truecolor", f"{convert} photo8.gif -type truecolor null:",
+                       f"{convert} photo8.gif null:"),
     "gif-encode": ("pamtogif", "pamtogif photo8.ppm > out.gif", "pamtopnm photo8.ppm > out.ppm"),
     "mirror-updown-24": ("vips flip", "vips flip photo24.v out.v vertical", vips_base),
     "mirror-leftright-24": ("vips flip", "vips flip photo24.v out.v horizontal", vips_base),
