@@ -196,8 +196,7 @@ struct RowTarget {
     uint8_t* scratch;
     uint8_t* row = nullptr; // where the current frame row's pixel 0 goes
     uint8_t* screenRow = nullptr;
-    int visibleFrom = 0; // frame columns [0, visibleCount) land on the screen
-    int visibleCount = 0;
+    int visibleCount = 0; // frame columns [0, visibleCount) land on the screen
     bool direct = false;
 
     // Interlaced frames come in four passes: every 8th row from 0, every
@@ -237,15 +236,15 @@ struct RowTarget {
 
 } // namespace
 
-bool GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
-                    const GifProgress& progress) {
-    if (gif.dataOffset > size || gif.frameWidth < 1 || gif.frameHeight < 1) return false;
+GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
+                             const GifProgress& progress) {
+    if (gif.dataOffset > size || gif.frameWidth < 1 || gif.frameHeight < 1) return kGifReadFailed;
     LzwDecoder* lzw = new (std::nothrow) LzwDecoder(data, size, gif.dataOffset, gif.codeSize);
     uint8_t* scratch = new (std::nothrow) uint8_t[size_t(gif.frameWidth)];
     if (!lzw || !scratch) {
         delete lzw;
         delete[] scratch;
-        return false;
+        return kGifReadFailed;
     }
     RowTarget out{gif, pixels, orv::RowBytes64(gif.screenWidth, 8), scratch};
     const int frameWidth = gif.frameWidth;
@@ -294,8 +293,6 @@ bool GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_
                 d.suffix[a] = code == a ? d.first[d.prev] : d.first[code];
                 d.length[a] = uint16_t(d.length[d.prev] + 1);
                 ++d.avail;
-            } else if (code == d.avail) {
-                break;
             }
         }
         // A full table stays as it is until a clear code comes: still valid.
@@ -347,7 +344,7 @@ bool GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_
     if (!complete && rowsDone < frameHeight) out.finish(x);
     delete lzw;
     delete[] scratch;
-    return complete;
+    return complete ? kGifReadOk : kGifReadCorrupt;
 }
 
 void GifFillInfo(const GifFile& gif, orv::InfoBlock* info) {
@@ -380,10 +377,14 @@ GifReadResult GifRead(const uint8_t* data, size_t size, const GifProgress& progr
     uint8_t* buffer = orv::PixAlloc(bytes);
     if (!buffer) return kGifReadFailed;
     if (progress.begin) progress.begin(gif->frameHeight);
-    bool complete = GifDecodeImage(data, size, *gif, buffer, progress);
+    GifReadResult result = GifDecodeImage(data, size, *gif, buffer, progress);
     if (progress.end) progress.end();
+    if (result == kGifReadFailed) {
+        orv::PixFree(buffer, bytes);
+        return result;
+    }
     *pixels = buffer;
-    return complete ? kGifReadOk : kGifReadCorrupt;
+    return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -54,22 +54,22 @@ bool GifParse(const uint8_t* data, size_t size, GifFile* out);
 // Bytes of the 8-bit bottom-up pixel buffer for the screen (rows padded to 4).
 uint64_t GifBufferBytes(const GifFile& gif);
 
-// Decodes the first image into `pixels`, a zeroed screen-sized buffer of
-// GifBufferBytes. True when every pixel was decoded; false when the data is
-// corrupt or cut short, in which case what was decoded stays in the buffer
-// and the rest stays zero.
-bool GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
-                    const GifProgress& progress);
-
-// The info block fields of a decoded file: header, transparency in the two
-// pels-per-meter fields, and the colour table (reserved bytes untouched).
-void GifFillInfo(const GifFile& gif, orv::InfoBlock* info);
-
 enum GifReadResult {
     kGifReadFailed = 0,  // not a GIF, no image, or no memory: nothing allocated
     kGifReadOk = 1,      // every pixel decoded
     kGifReadCorrupt = 2, // pixel data corrupt or truncated: partial picture
 };
+
+// Decodes the first image into `pixels`, a zeroed screen-sized buffer of
+// GifBufferBytes. kGifReadCorrupt when the data is corrupt or cut short:
+// what was decoded stays in the buffer and the rest stays zero.
+// kGifReadFailed only when no memory is left for the decoder.
+GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
+                             const GifProgress& progress);
+
+// The info block fields of a decoded file: header, transparency in the two
+// pels-per-meter fields, and the colour table (reserved bytes untouched).
+void GifFillInfo(const GifFile& gif, orv::InfoBlock* info);
 
 // Parse, allocate (PixAlloc, GifBufferBytes) and decode in one call. On
 // success *pixels is the caller's to PixFree.
