@@ -5,13 +5,18 @@
 #include <new>
 
 #include "orv/imagesize.h"
-#include "palettecore.h"
 
 namespace orvlib {
 
 static inline int Dist2(const orv::PalEntry& e, int r, int g, int b) {
     int dr = e.red - r, dg = e.green - g, db = e.blue - b;
     return dr * dr + dg * dg + db * db;
+}
+
+// Colours are grouped into 5-6-5 cells (8 x 4 x 8 colours each): small
+// enough that each keeps only a handful of candidates.
+static inline uint32_t CellOf(uint8_t r, uint8_t g, uint8_t b) {
+    return uint32_t(r >> 3) << 11 | uint32_t(g >> 2) << 5 | uint32_t(b >> 3);
 }
 
 int NearestIndex(const orv::PalEntry* pal, int n, uint8_t r, uint8_t g, uint8_t b) {
@@ -49,25 +54,32 @@ void NearestCache::buildCell(uint32_t cell) {
         nearD[i] = nr * nr + ng * ng + nb * nb;
         bound = std::min(bound, fr * fr + fg * fg + fb * fb);
     }
-    cellStart_[cell] = uint32_t(cands_.size()) + 1;
+    // Candidates nearest-first, so that a search can stop at the first one
+    // that cannot beat the best distance found.
+    uint8_t order[256];
     uint16_t count = 0;
     for (int i = 0; i < n_; ++i)
-        if (nearD[i] <= bound) {
-            cands_.push_back(uint8_t(i));
-            ++count;
-        }
+        if (nearD[i] <= bound) order[count++] = uint8_t(i);
+    std::stable_sort(order, order + count, [&](uint8_t a, uint8_t b) { return nearD[a] < nearD[b]; });
+    cellStart_[cell] = uint32_t(cands_.size()) + 1;
+    for (uint16_t k = 0; k < count; ++k) {
+        cands_.push_back(order[k]);
+        candNear_.push_back(nearD[order[k]]);
+    }
     cellCount_[cell] = count;
 }
 
 int NearestCache::find(uint8_t r, uint8_t g, uint8_t b) {
     if (n_ == 0) return 0;
-    uint32_t cell = Key565(r, g, b);
+    uint32_t cell = CellOf(r, g, b);
     if (!cellStart_[cell]) buildCell(cell);
-    const uint8_t* c = cands_.data() + cellStart_[cell] - 1;
+    const uint32_t start = cellStart_[cell] - 1;
+    const uint8_t* c = cands_.data() + start;
+    const int* nearD = candNear_.data() + start;
     int best = c[0], bestD = Dist2(pal_[c[0]], r, g, b);
-    for (int i = 1, n = cellCount_[cell]; i < n; ++i) {
+    for (int i = 1, n = cellCount_[cell]; i < n && nearD[i] <= bestD; ++i) {
         int d = Dist2(pal_[c[i]], r, g, b);
-        if (d < bestD) { // candidates are in index order: ties keep the lower index
+        if (d < bestD || (d == bestD && c[i] < best)) { // ties: the lower index
             bestD = d;
             best = c[i];
         }
@@ -82,6 +94,12 @@ bool MapToPalette(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t he
         return false;
     NearestCache cache(pal, n);
     if (!cache.ok()) return false;
+    // Exact answers for recently seen colours: a direct-mapped table keyed by
+    // the whole 24-bit colour (stored + 1 so that 0 means empty).
+    constexpr uint32_t kSeenSize = 1u << 16;
+    std::unique_ptr<uint32_t[]> seenKey(new (std::nothrow) uint32_t[kSeenSize]());
+    std::unique_ptr<uint8_t[]> seenIndex(new (std::nothrow) uint8_t[kSeenSize]);
+    if (!seenKey || !seenIndex) return false;
     const uint64_t srcStride = orv::RowBytes64(width, 24), dstStride = orv::RowBytes64(width, 8);
     progress.Begin(int(height));
     for (int64_t y = 0; y < height; ++y) {
@@ -94,7 +112,14 @@ bool MapToPalette(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t he
             uint32_t c = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
             if (c != last) {
                 last = c;
-                lastIndex = uint8_t(cache.find(s[2], s[1], s[0]));
+                const uint32_t h = (c * 2654435761u) >> 16;
+                if (seenKey[h] == c + 1) {
+                    lastIndex = seenIndex[h];
+                } else {
+                    lastIndex = uint8_t(cache.find(s[2], s[1], s[0]));
+                    seenKey[h] = c + 1;
+                    seenIndex[h] = lastIndex;
+                }
             }
             d[x] = lastIndex;
         }

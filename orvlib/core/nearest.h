@@ -14,7 +14,7 @@ namespace orvlib {
 int NearestIndex(const orv::PalEntry* pal, int n, uint8_t r, uint8_t g, uint8_t b);
 
 // Answers nearest-colour queries for one palette. Colours are grouped into
-// 5-6-5 cells; each cell, when first met, keeps only the entries that can be
+// cells; each cell, when first met, keeps only the entries that can be
 // nearest for some colour inside it, so a query compares a handful of
 // entries instead of all of them and still finds exactly NearestIndex.
 struct NearestCache {
@@ -28,7 +28,8 @@ struct NearestCache {
     int n_;
     std::unique_ptr<uint32_t[]> cellStart_; // offset into cands_ + 1, 0 = not built
     std::unique_ptr<uint16_t[]> cellCount_;
-    std::vector<uint8_t> cands_;
+    std::vector<uint8_t> cands_; // per cell: candidate entries, nearest to the cell first
+    std::vector<int> candNear_;  // and their least squared distance to the cell
 };
 
 // Maps bottom-up 24-bit rows to 8-bit rows of palette indices (each row

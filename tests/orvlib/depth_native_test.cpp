@@ -367,4 +367,25 @@ TEST(Nearest, CacheAgreesWithTheFullSearch) {
     }
 }
 
+TEST(Nearest, MapRowsToThePalette) {
+    // Odd width: each 24-bit row and each 8-bit row has its own padding.
+    const int w = 7, h = 5;
+    orv::PalEntry pal[40];
+    for (int i = 0; i < 40; ++i) pal[i] = {uint8_t(i * 6), uint8_t(255 - i * 6), uint8_t(i * i % 256), 0};
+    std::vector<uint8_t> src(orv::RowBytes64(w, 24) * h), dst(orv::RowBytes64(w, 8) * h, 0xEE);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 97 + 13);
+    ASSERT_TRUE(orvlib::MapToPalette(src.data(), dst.data(), w, h, pal, 40, Counting()));
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(steps, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &src[orv::RowBytes64(w, 24) * y + 3 * x];
+            EXPECT_EQ(dst[orv::RowBytes64(w, 8) * y + x], orvlib::NearestIndex(pal, 40, p[2], p[1], p[0]))
+                << x << "," << y;
+        }
+    EXPECT_EQ(dst[7], 0xEE); // padding untouched
+    EXPECT_FALSE(orvlib::MapToPalette(src.data(), dst.data(), -w, h, pal, 40, {}));
+    EXPECT_FALSE(orvlib::MapToPalette(src.data(), dst.data(), w, h, pal, 0, {}));
+}
+
 } // namespace
