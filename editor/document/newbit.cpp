@@ -77,7 +77,6 @@ void CheckSizeEdit(HWND dialog, NewBitState* s, int id) {
         return;
     }
     SetEditNumber(dialog, s, id, *field);
-    SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
     MessageBeep(0xFFFFFFFF);
 }
 
