@@ -136,7 +136,21 @@ void ConvertLine(const Shape& s, const uint8_t* line, int bpl, int planes, int w
         const uint8_t* __restrict g = line + bpl;
         const uint8_t* __restrict b = line + 2 * bpl;
         uint8_t* __restrict o = dst;
-        for (int x = 0; x < width; ++x, o += 3) {
+        int x = 0;
+        // Four pixels from three 32-bit plane reads into three 32-bit
+        // writes (blue, green, red order; little-endian, as every target is).
+        for (; x + 4 <= width; x += 4, o += 12) {
+            uint32_t r4, g4, b4;
+            std::memcpy(&r4, r + x, 4);
+            std::memcpy(&g4, g + x, 4);
+            std::memcpy(&b4, b + x, 4);
+            uint32_t w[3] = {
+                (b4 & 0xFF) | (g4 & 0xFF) << 8 | (r4 & 0xFF) << 16 | (b4 & 0xFF00) << 16,
+                (g4 >> 8 & 0xFF) | (r4 & 0xFF00) | (b4 & 0xFF0000) | (g4 & 0xFF0000) << 8,
+                (r4 >> 16 & 0xFF) | (b4 >> 16 & 0xFF00) | (g4 >> 8 & 0xFF0000) | (r4 & 0xFF000000)};
+            std::memcpy(o, w, 12);
+        }
+        for (; x < width; ++x, o += 3) {
             o[0] = b[x];
             o[1] = g[x];
             o[2] = r[x];
