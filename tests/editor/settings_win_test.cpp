@@ -73,6 +73,36 @@ TEST(SettingsFile, ShortFileKeepsTheRest) {
     EXPECT_EQ(gSettings.thumbWidth, 77);
 }
 
+TEST(SettingsFile, DamagedFilesGiveUsableSettings) {
+    const struct {
+        size_t size;
+        uint8_t fill;
+    } cases[] = {{0, 0}, {2164, 0xFF}, {2164, 0x80}, {2164, 'A'}, {5000, 0x7F}};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        ResetSettings();
+        std::string dir = edtest::UseFreshProgramDirectory("damaged");
+        std::vector<uint8_t> file(cases[i].size, cases[i].fill);
+        ASSERT_TRUE(orvtest::WriteFileBytes(dir + "\\tessiv.cfg", file)) << "row " << i;
+        ASSERT_EQ(ReadSettings(), 1) << "row " << i;
+        const orv::Settings& s = gSettings;
+        EXPECT_TRUE(s.formatCode >= 1 && s.formatCode <= 8) << "row " << i;
+        EXPECT_TRUE(s.preferencesTab >= 0 && s.preferencesTab <= 3) << "row " << i;
+        EXPECT_TRUE(s.jpegQuality >= 5 && s.jpegQuality <= 100) << "row " << i;
+        EXPECT_TRUE(s.thumbWidth >= 10 && s.thumbWidth <= 500) << "row " << i;
+        EXPECT_TRUE(s.captureDelay >= 0 && s.captureDelay <= 30000) << "row " << i;
+        EXPECT_TRUE(s.transparentIndex >= 0 && s.transparentIndex <= 255) << "row " << i;
+        EXPECT_TRUE(gDocument.gifTransparentIndex >= 0 && gDocument.gifTransparentIndex <= 255)
+            << "row " << i;
+        EXPECT_LT(std::strlen(s.lastDirectory), 256u) << "row " << i;
+        EXPECT_LT(std::strlen(s.lastFile), 512u) << "row " << i;
+        for (auto& text : s.folderHistory)
+            EXPECT_LT(std::strlen(text), 256u) << "row " << i;
+        // Written back, the file is a valid settings file again.
+        ASSERT_EQ(WriteSettings(), 1) << "row " << i;
+        EXPECT_EQ(orvtest::ReadFileBytes(dir + "\\tessiv.cfg").size(), 2164u) << "row " << i;
+    }
+}
+
 TEST(SettingsFile, ExitWritesOnlyTheExpectedBytes) {
     ResetSettings();
     std::string dir = edtest::UseFreshProgramDirectory("exit");
