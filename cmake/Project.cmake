@@ -20,6 +20,11 @@ else()
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Coverage counters in every library, so the fuzz targets see the
+    # branches of the parsers they drive.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
 endif()
 
 add_compile_options(-Wall -Wextra -Werror)
