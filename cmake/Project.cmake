@@ -45,4 +45,9 @@ function(orv_add_dll name)
   add_library(${name} SHARED ${A_SOURCES} ${A_DEF})
   set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Callbacks exported by their plain names (a dialog procedure is
+    # stdcall, name@16, on 32-bit) are matched to the .def names silently.
+    target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
 endfunction()
