@@ -139,6 +139,9 @@ TEST(TgaLoad, HandMadePixelFormats) {
         // values below the first index and beyond the map read black.
         {Tga(1, 4, 1, 8, 0x20, {10, 20, 30, 40, 50, 60, 2, 3, 0, 9}, 1, 2, 2, 24),
          Rgb(4, 1, {30, 20, 10, 60, 50, 40, 0, 0, 0, 0, 0, 0})},
+        // An empty map: every index reads black.
+        {Tga(1, 2, 1, 8, 0x20, {0, 5}, 1, 0, 0, 24), Rgb(2, 1, {0, 0, 0, 0, 0, 0})},
+        {Tga(9, 2, 1, 8, 0x20, {0x81, 0}, 1, 3, 0, 32), Rgb(2, 1, {0, 0, 0, 0, 0, 0})},
         // 16-bit indices into a map of 16-bit entries.
         {Tga(1, 2, 1, 16, 0x20, {0xFF, 0x7F, 0x00, 0x00, 1, 0, 0, 1}, 1, 0, 2, 16),
          Rgb(2, 1, {0, 0, 0, 0, 0, 0})},

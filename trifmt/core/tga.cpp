@@ -108,7 +108,7 @@ void ConvertPixels(const Decoder& d, const uint8_t* src, uint8_t* dst, size_t n)
             MapLookup(d, uint32_t(src[0]) | (uint32_t(src[1]) << 8), dst);
         break;
     case kBgr24:
-        std::memcpy(dst, src, n * 3);
+        if (n) std::memcpy(dst, src, n * 3); // an empty map has no storage at all
         break;
     case kBgra32:
         for (size_t i = 0; i < n; ++i, src += 4, dst += 3) {
