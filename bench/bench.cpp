@@ -107,17 +107,22 @@ bool WritePpm(const std::string& path, const bench::Picture& p) {
     return std::fclose(f) == 0;
 }
 
-// One benchmarked operation: prepare() makes fresh inputs (not timed),
-// run() is timed and returns the checksum of its result, done() frees.
+// One benchmarked operation: prepare() makes fresh inputs, run() is the
+// timed part and says whether it succeeded, result() checksums what it made
+// and done() frees. Only run() is timed.
 struct Row {
     const char* name;
     std::function<void()> prepare;
-    std::function<uint64_t()> run;
+    std::function<bool()> run;
+    std::function<uint64_t()> result;
     std::function<void()> done;
 };
 
+
 bench::Picture photo24, photo8;
 Image work;
+
+uint64_t WorkChecksum() { return Checksum(work); }
 
 std::vector<Row> MakeRows() {
     auto with24 = [] { work = Load(photo24); };
@@ -128,11 +133,11 @@ std::vector<Row> MakeRows() {
         rows.push_back({name, eight ? std::function<void()>(with8) : std::function<void()>(with24),
                         [op] {
                             BYTE* out = op();
-                            if (!out) return uint64_t(0);
+                            if (!out) return false;
                             work.bits = out;
-                            return Checksum(work);
+                            return true;
                         },
-                        release});
+                        WorkChecksum, release});
     };
     geometry("mirror-updown-24", false, [] { return obrniImage(work.info, work.bits, 0, NoBegin, NoStep, NoEnd); });
     geometry("mirror-leftright-24", false, [] { return obrniImage(work.info, work.bits, 1, NoBegin, NoStep, NoEnd); });
@@ -181,15 +186,15 @@ std::vector<Row> MakeRows() {
         rows.push_back({name, [] { work.info = GlobalAlloc(GHND, sizeof(orv::InfoBlock)); },
                         [path, load] {
                             work.bits = load(path.c_str(), work.info);
-                            return Checksum(work);
+                            return work.bits != nullptr;
                         },
-                        release});
+                        WorkChecksum, release});
     };
     auto encode = [&](const char* name, const char* file, bool eight, int (*save)(const char*, HGLOBAL, BYTE*)) {
         std::string path = InputPath(file);
         rows.push_back({name, eight ? std::function<void()>(with8) : std::function<void()>(with24),
-                        [path, save] { return save(path.c_str(), work.info, work.bits) ? FileChecksum(path) : 0; },
-                        release});
+                        [path, save] { return save(path.c_str(), work.info, work.bits) != 0; },
+                        [path] { return FileChecksum(path); }, release});
     };
     encode("gif-encode", "ours8.gif", true, [](const char* f, HGLOBAL i, BYTE* b) {
         return gifout(f, i, b, 0, 1, NoBegin, NoStep, NoEnd) == 1 ? 1 : 0;
@@ -251,8 +256,9 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             row.prepare();
             double t0 = NowMs();
-            uint64_t s = row.run();
+            bool ok = row.run();
             times.push_back(NowMs() - t0);
+            uint64_t s = ok ? row.result() : 0;
             row.done();
             if (r == 0) sum = s;
             else if (s != sum) sum = 0; // not repeatable: reported as a mismatch
