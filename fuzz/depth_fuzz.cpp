@@ -18,7 +18,8 @@ namespace {
 constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 20;
 
 // A buffer of the size the header claims at `bits`, filled from the input.
-std::vector<uint8_t> PixelsFor(const orv::DibHeader& h, int bits, const uint8_t* data, size_t size) {
+std::vector<uint8_t> PixelsFor(const orv::DibHeader& h, int bits, const uint8_t* data,
+                               size_t size) {
     uint64_t bytes;
     if (!orv::ImageBytes(h.biWidth, h.biHeight, bits, &bytes) || bytes > kMaxFuzzPixels) return {};
     std::vector<uint8_t> buf(size_t(bytes) + orv::kPixelSlack);
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> src = PixelsFor(original.h, p[0], rest, restSize);
         if (src.empty() && Accepted(original.h, p[0])) continue; // too big to fuzz quickly
         info = original;
-        uint8_t* out = orvlib::ChangeBitsCore(info, src.empty() ? dummy : src.data(), p[0], p[1], false);
+        uint8_t* out =
+            orvlib::ChangeBitsCore(info, src.empty() ? dummy : src.data(), p[0], p[1], false);
         if (out) {
             uint64_t bytes;
             if (!orv::ImageBytes(info.h.biWidth, info.h.biHeight, p[1], &bytes)) std::abort();

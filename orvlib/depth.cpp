@@ -47,8 +47,8 @@ HPALETTE changeBPP84(HGLOBAL info, BYTE* pixels, int lockHighestColours, int nea
     orv::InfoBlock* block = InfoOf(lock);
     if (!block) return nullptr;
     // Allocated first: once the pixels are converted there is no going back.
-    LOGPALETTE* lp = static_cast<LOGPALETTE*>(
-        GlobalAlloc(GPTR, sizeof(LOGPALETTE) + 15 * sizeof(PALETTEENTRY)));
+    LOGPALETTE* lp =
+        static_cast<LOGPALETTE*>(GlobalAlloc(GPTR, sizeof(LOGPALETTE) + 15 * sizeof(PALETTEENTRY)));
     if (!lp) return nullptr;
     orv::PalEntry colours[16];
     if (!orvlib::SixteenColourCore(*block, pixels, lockHighestColours, nearestRgbValue,

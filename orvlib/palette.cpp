@@ -73,13 +73,15 @@ HPALETTE CreateBIPalette(BITMAPINFOHEADER* header, BYTE* pixels, BYTE mode) {
     orv::PalEntry entries[256];
     uint32_t count = 0;
     // The header is the start of an info block: header plus 256 table entries.
-    orvlib::ImagePalette kind = orvlib::BuildImagePalette(
-        reinterpret_cast<const uint8_t*>(header), sizeof(orv::InfoBlock), pixels, mode, entries, &count);
+    orvlib::ImagePalette kind =
+        orvlib::BuildImagePalette(reinterpret_cast<const uint8_t*>(header), sizeof(orv::InfoBlock),
+                                  pixels, mode, entries, &count);
     if (kind == orvlib::ImagePalette::None) return nullptr;
     if (kind == orvlib::ImagePalette::BadMask)
-        MessageBoxA(nullptr,
-                    "These DWORD masks look strange!\n\nI'm going to substitute a halftone palette.",
-                    "Problem?", MB_ICONINFORMATION);
+        MessageBoxA(
+            nullptr,
+            "These DWORD masks look strange!\n\nI'm going to substitute a halftone palette.",
+            "Problem?", MB_ICONINFORMATION);
     return MakePalette(entries, count);
 }
 
@@ -94,9 +96,9 @@ int FillColorTable(HGLOBAL info, HPALETTE palette) {
     int written = 0;
     if (PALETTEENTRY* entries = static_cast<PALETTEENTRY*>(GlobalLock(temp))) {
         UINT got = GetPaletteEntries(palette, 0, n, entries);
-        written = int(orvlib::FillTableFromPalette(*static_cast<orv::InfoBlock*>(lock.data),
-                                                   reinterpret_cast<const orv::PalEntry*>(entries),
-                                                   got));
+        written =
+            int(orvlib::FillTableFromPalette(*static_cast<orv::InfoBlock*>(lock.data),
+                                             reinterpret_cast<const orv::PalEntry*>(entries), got));
         GlobalUnlock(temp);
     }
     GlobalFree(temp);

@@ -22,9 +22,11 @@ void Row1To8(const uint8_t* s, uint8_t* d, int64_t w) {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8, ++s) {
         unsigned v = *s;
-        for (int k = 0; k < 8; ++k) d[x + k] = uint8_t((v >> (7 - k)) & 1);
+        for (int k = 0; k < 8; ++k)
+            d[x + k] = uint8_t((v >> (7 - k)) & 1);
     }
-    for (int k = 0; x < w; ++x, ++k) d[x] = uint8_t((*s >> (7 - k)) & 1);
+    for (int k = 0; x < w; ++x, ++k)
+        d[x] = uint8_t((*s >> (7 - k)) & 1);
 }
 
 void Row4To8(const uint8_t* s, uint8_t* d, int64_t w) {
@@ -42,11 +44,13 @@ void Row8To1(const uint8_t* s, uint8_t* d, int64_t w) {
     int64_t x = 0;
     for (; x + 8 <= w; x += 8, s += 8, ++d) {
         unsigned v = 0;
-        for (int k = 0; k < 8; ++k) v |= unsigned(s[k] & 1) << (7 - k);
+        for (int k = 0; k < 8; ++k)
+            v |= unsigned(s[k] & 1) << (7 - k);
         *d = uint8_t(v);
     }
     unsigned v = 0;
-    for (int k = 0; x < w; ++x, ++k) v |= unsigned(s[k] & 1) << (7 - k);
+    for (int k = 0; x < w; ++x, ++k)
+        v |= unsigned(s[k] & 1) << (7 - k);
     if (w % 8) *d = uint8_t(v);
 }
 
@@ -54,7 +58,8 @@ void Row8To1(const uint8_t* s, uint8_t* d, int64_t w) {
 // overwrite its neighbour's half of the byte.
 void Row8To4(const uint8_t* s, uint8_t* d, int64_t w) {
     int64_t x = 0;
-    for (; x + 2 <= w; x += 2, s += 2) *d++ = uint8_t(((s[0] & 15) << 4) | (s[1] & 15));
+    for (; x + 2 <= w; x += 2, s += 2)
+        *d++ = uint8_t(((s[0] & 15) << 4) | (s[1] & 15));
     if (x < w) *d = uint8_t((s[0] & 15) << 4);
 }
 
@@ -70,8 +75,8 @@ void Row8To24(const uint8_t* s, uint8_t* d, int64_t w, const orv::RgbQuad* color
 } // namespace
 
 uint8_t* ChangeBitsCore(orv::InfoBlock& info, uint8_t* pixels, int from, int to, bool commit) {
-    const bool supported = (to == 8 && (from == 1 || from == 4)) ||
-                           (from == 8 && (to == 1 || to == 4 || to == 24));
+    const bool supported =
+        (to == 8 && (from == 1 || from == 4)) || (from == 8 && (to == 1 || to == 4 || to == 24));
     uint64_t oldBytes, newBytes;
     if (!pixels || !supported || !SizeOf(info.h, from, &oldBytes) || !SizeOf(info.h, to, &newBytes))
         return nullptr;
@@ -118,7 +123,8 @@ bool TwoColourCore(orv::InfoBlock& info, uint8_t* pixels, int nearest, const Pro
     for (int64_t y = 0; y < h; ++y) {
         progress.Step();
         uint8_t* row = pixels + stride * uint64_t(y);
-        for (int64_t x = 0; x < w; ++x) row[x] = white[row[x]];
+        for (int64_t x = 0; x < w; ++x)
+            row[x] = white[row[x]];
     }
     progress.End();
     info.colors[0] = {0, 0, 0, 0};
@@ -145,7 +151,9 @@ void FillSlot(Slot& s, const orv::InfoBlock& info, int index, uint64_t count) {
     s = {q.rgbRed, q.rgbGreen, q.rgbBlue, index, count, false};
 }
 
-void EmptySlot(Slot& s) { s = {kEmptyMarker, kEmptyMarker, kEmptyMarker, 0, 0, true}; }
+void EmptySlot(Slot& s) {
+    s = {kEmptyMarker, kEmptyMarker, kEmptyMarker, 0, 0, true};
+}
 
 bool Similar(const Slot& a, const Slot& b, int64_t threshold) {
     return std::abs(a.red - b.red) < threshold && std::abs(a.green - b.green) < threshold &&
@@ -204,7 +212,8 @@ bool SixteenColourCore(orv::InfoBlock& info, uint8_t* pixels, int lock, int near
     for (int64_t y = 0; y < h; ++y) {
         progress.Step();
         const uint8_t* row = pixels + stride * uint64_t(y);
-        for (int64_t x = 0; x < w; ++x) ++counts[row[x]];
+        for (int64_t x = 0; x < w; ++x)
+            ++counts[row[x]];
     }
     progress.End();
 
@@ -238,10 +247,12 @@ bool SixteenColourCore(orv::InfoBlock& info, uint8_t* pixels, int lock, int near
     for (int64_t y = 0; y < h; ++y) {
         progress.Step();
         uint8_t* row = pixels + stride * uint64_t(y);
-        for (int64_t x = 0; x < w; ++x) row[x] = remap[row[x]];
+        for (int64_t x = 0; x < w; ++x)
+            row[x] = remap[row[x]];
     }
     progress.End();
-    for (int k = 0; k < 16; ++k) info.colors[k] = {out[k].blue, out[k].green, out[k].red, 0};
+    for (int k = 0; k < 16; ++k)
+        info.colors[k] = {out[k].blue, out[k].green, out[k].red, 0};
     info.h.biClrUsed = 16;
     return true;
 }

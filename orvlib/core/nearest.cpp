@@ -39,8 +39,12 @@ NearestCache::NearestCache(const orv::PalEntry* pal, int n) : n_(std::clamp(n, 0
 }
 
 // Distance from v to the interval [lo, hi], and to its far end.
-static inline int Near1(int v, int lo, int hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
-static inline int Far1(int v, int lo, int hi) { return std::max(std::abs(v - lo), std::abs(v - hi)); }
+static inline int Near1(int v, int lo, int hi) {
+    return v < lo ? lo - v : (v > hi ? v - hi : 0);
+}
+static inline int Far1(int v, int lo, int hi) {
+    return std::max(std::abs(v - lo), std::abs(v - hi));
+}
 
 void NearestCache::buildCell(uint32_t cell) {
     const int r0 = int(cell >> 11) << 3, g0 = int((cell >> 5) & 63) << 2, b0 = int(cell & 31) << 3;
@@ -60,7 +64,8 @@ void NearestCache::buildCell(uint32_t cell) {
     uint16_t count = 0;
     for (int i = 0; i < n_; ++i)
         if (nearD[i] <= bound) order[count++] = uint8_t(i);
-    std::stable_sort(order, order + count, [&](uint8_t a, uint8_t b) { return nearD[a] < nearD[b]; });
+    std::stable_sort(order, order + count,
+                     [&](uint8_t a, uint8_t b) { return nearD[a] < nearD[b]; });
     cellStart_[cell] = uint32_t(cands_.size()) + 1;
     for (uint16_t k = 0; k < count; ++k) {
         cands_.push_back(order[k]);

@@ -29,7 +29,8 @@ static int LowestSetBit(uint32_t m) {
 
 static int SetBits(uint32_t m) {
     int n = 0;
-    for (; m; m &= m - 1) ++n;
+    for (; m; m &= m - 1)
+        ++n;
     return n;
 }
 
@@ -43,7 +44,8 @@ ChannelMask ReduceMask(uint32_t mask) {
     ChannelMask m;
     // A zero mask has no lowest bit to find: the channel is simply 0.
     if (mask == 0) return m;
-    while (SetBits(mask) > 8) mask &= mask - 1;
+    while (SetBits(mask) > 8)
+        mask &= mask - 1;
     m.mask = mask;
     m.shift = LowestSetBit(mask);
     m.bits = SetBits(mask);
@@ -68,7 +70,8 @@ void AddRows24(Histogram& hist, const uint8_t* pixels, int64_t width, int64_t he
     uint64_t stride = orv::RowBytes64(width, 24);
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* p = pixels + stride * uint64_t(y);
-        for (int64_t x = 0; x < width; ++x, p += 3) hist.add(Key565(p[2], p[1], p[0]));
+        for (int64_t x = 0; x < width; ++x, p += 3)
+            hist.add(Key565(p[2], p[1], p[0]));
     }
 }
 
@@ -80,14 +83,15 @@ void RankHistogram(const Histogram& hist, orv::PalEntry out[256]) {
     size_t take = std::min<size_t>(used.size(), 256);
     std::partial_sort(used.begin(), used.begin() + take, used.end(), std::greater<uint32_t>());
     uint32_t keys[256];
-    for (size_t i = 0; i < take; ++i) keys[i] = 65535u - (used[i] & 0xFFFF);
+    for (size_t i = 0; i < take; ++i)
+        keys[i] = 65535u - (used[i] & 0xFFFF);
     // Fewer than 256 colours: the rest come from colours that never occur.
     for (uint32_t k = 0; take < 256 && k < 65536; ++k)
         if (!hist.counts[k]) keys[take++] = k;
     for (int i = 0; i < 256; ++i) {
         uint32_t key = keys[i];
-        out[i] = {uint8_t((key >> 11) << 3), uint8_t(((key >> 5) & 63) << 2), uint8_t((key & 31) << 3),
-                  0};
+        out[i] = {uint8_t((key >> 11) << 3), uint8_t(((key >> 5) & 63) << 2),
+                  uint8_t((key & 31) << 3), 0};
     }
 }
 
@@ -122,7 +126,8 @@ ImagePalette BuildImagePalette(const uint8_t* block, size_t blockBytes, const ui
         size_t offset = sizeof h + (h.biCompression == orv::kBiBitfields ? 12 : 0);
         if (blockBytes < offset) return ImagePalette::None;
         // Never index past the table nor past the block, whatever biClrUsed says.
-        uint32_t n = std::min<uint32_t>(orv::ClampedClrUsed(h), uint32_t((blockBytes - offset) / 4));
+        uint32_t n =
+            std::min<uint32_t>(orv::ClampedClrUsed(h), uint32_t((blockBytes - offset) / 4));
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* q = block + offset + 4 * i;
             out[i] = {q[2], q[1], q[0], 0};
@@ -147,7 +152,8 @@ ImagePalette BuildImagePalette(const uint8_t* block, size_t blockBytes, const ui
         uint32_t masks[3];
         if (h.biCompression != orv::kBiRgb) {
             if (blockBytes < sizeof h + 12) return ImagePalette::None;
-            for (int i = 0; i < 3; ++i) masks[i] = orv::LoadLE32(block + sizeof h + 4 * i);
+            for (int i = 0; i < 3; ++i)
+                masks[i] = orv::LoadLE32(block + sizeof h + 4 * i);
         } else if (bits == 16) {
             masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
         } else {
@@ -163,7 +169,8 @@ ImagePalette BuildImagePalette(const uint8_t* block, size_t blockBytes, const ui
         // 16-bit rows hold an even number of pixels, the padding one included.
         uint64_t total = bits == 16 ? bytes / 2 : bytes / 4;
         for (uint64_t i = 0; i < total; ++i) {
-            uint32_t px = bits == 16 ? orv::LoadLE16(pixels + 2 * i) : orv::LoadLE32(pixels + 4 * i);
+            uint32_t px =
+                bits == 16 ? orv::LoadLE16(pixels + 2 * i) : orv::LoadLE32(pixels + 4 * i);
             hist.add(Key565(ChannelValue(px, r), ChannelValue(px, g), ChannelValue(px, b)));
         }
     }

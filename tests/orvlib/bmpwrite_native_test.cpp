@@ -52,14 +52,16 @@ void Paint(Image& img, int colours) {
             if (img.info.h.biBitCount == 8)
                 p[x] = uint8_t((x * 5 + y * 3 + x * y) % colours);
             else
-                p[3 * x] = uint8_t(x * 40 + y), p[3 * x + 1] = uint8_t(y * 70 + 3), p[3 * x + 2] = uint8_t(x * y * 13);
+                p[3 * x] = uint8_t(x * 40 + y), p[3 * x + 1] = uint8_t(y * 70 + 3),
+                      p[3 * x + 2] = uint8_t(x * y * 13);
         }
 }
 
 TEST(BmpWriter, IndependentDecodersReadEveryDepth) {
     struct Case {
         int bits, width, height;
-    } cases[] = {{1, 13, 5}, {1, 32, 2}, {4, 7, 3}, {4, 1, 1}, {8, 3, 2}, {8, 37, 11}, {24, 5, 3}, {24, 1, 1}};
+    } cases[] = {{1, 13, 5}, {1, 32, 2},  {4, 7, 3},  {4, 1, 1},
+                 {8, 3, 2},  {8, 37, 11}, {24, 5, 3}, {24, 1, 1}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         Image img(c.width, c.height, c.bits == 24 ? 24 : 8);
@@ -75,7 +77,8 @@ TEST(BmpWriter, IndependentDecodersReadEveryDepth) {
             << "row " << i;
         for (const std::string& tool : {orvtest::Magick(), std::string("bmptopnm")}) {
             orvtest::RgbImage got;
-            ASSERT_TRUE(orvtest::DecodeWith(tool, path, &got, tool == "bmptopnm" ? "" : "-depth 8 ppm:-"))
+            ASSERT_TRUE(
+                orvtest::DecodeWith(tool, path, &got, tool == "bmptopnm" ? "" : "-depth 8 ppm:-"))
                 << tool << " row " << i;
             EXPECT_EQ(orvtest::FirstDifference(got, expect), "") << tool << " row " << i;
         }
@@ -87,14 +90,18 @@ TEST(BmpWriter, LayoutOfThreeByTwo) {
     struct Case {
         int bits;
         uint32_t fileSize, offset, imageBytes;
-    } cases[] = {{8, 1078 + 8, 1078, 8}, {24, 1078 + 24, 1078, 24}, {4, 118 + 8, 118, 8}, {1, 62 + 8, 62, 8}};
+    } cases[] = {{8, 1078 + 8, 1078, 8},
+                 {24, 1078 + 24, 1078, 24},
+                 {4, 118 + 8, 118, 8},
+                 {1, 62 + 8, 62, 8}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         Image img(3, 2, c.bits);
         if (c.bits >= 8)
             Paint(img, 2);
         else
-            for (uint64_t k = 0; k < img.bytes; ++k) img.pixels[k] = uint8_t(0x5A + k);
+            for (uint64_t k = 0; k < img.bytes; ++k)
+                img.pixels[k] = uint8_t(0x5A + k);
         img.info.h.biClrUsed = 77;
         img.info.h.biSizeImage = 0; // recomputed and stored by the writer
         std::string path = orvtest::TempPath("layout.bmp");

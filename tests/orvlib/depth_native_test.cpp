@@ -99,9 +99,11 @@ TEST(ChangeBits, NarrowAndWidenGiveBackTheIndices) {
                 Image img(width, 3, 8);
                 const int range = 1 << bits;
                 for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < width; ++x) img.row(y)[x] = uint8_t((x * 7 + y * 3) % range);
+                    for (int x = 0; x < width; ++x)
+                        img.row(y)[x] = uint8_t((x * 7 + y * 3) % range);
                 std::vector<uint8_t> before(img.pixels, img.pixels + img.bytes);
-                uint8_t* narrow = orvlib::ChangeBitsCore(img.info, img.pixels, 8, bits, commit == 1);
+                uint8_t* narrow =
+                    orvlib::ChangeBitsCore(img.info, img.pixels, 8, bits, commit == 1);
                 ASSERT_NE(narrow, nullptr);
                 uint64_t narrowBytes = orv::RowBytes64(width, bits) * 3;
                 if (commit) {
@@ -125,11 +127,13 @@ TEST(ChangeBits, NarrowAndWidenGiveBackTheIndices) {
 }
 
 TEST(ChangeBits, RefusesUnsupportedPairsAndBadSizes) {
-    const int pairs[][2] = {{8, 8}, {24, 8}, {1, 4}, {4, 1}, {16, 8}, {8, 16}, {24, 24}, {1, 24}, {0, 8}};
+    const int pairs[][2] = {{8, 8},  {24, 8},  {1, 4},  {4, 1}, {16, 8},
+                            {8, 16}, {24, 24}, {1, 24}, {0, 8}};
     for (size_t i = 0; i < sizeof pairs / sizeof pairs[0]; ++i) {
         Image img(5, 2, 8);
         orv::InfoBlock before = img.info;
-        EXPECT_EQ(orvlib::ChangeBitsCore(img.info, img.pixels, pairs[i][0], pairs[i][1], true), nullptr)
+        EXPECT_EQ(orvlib::ChangeBitsCore(img.info, img.pixels, pairs[i][0], pairs[i][1], true),
+                  nullptr)
             << "pair " << i;
         EXPECT_EQ(0, std::memcmp(&before, &img.info, sizeof before)) << "pair " << i;
     }
@@ -153,9 +157,15 @@ TEST(ChangeBits, RefusesUnsupportedPairsAndBadSizes) {
 }
 
 int begins = 0, steps = 0, ends = 0;
-void Begin(int n) { begins += 1, steps -= n; }
-void Step() { ++steps; }
-void End() { ++ends; }
+void Begin(int n) {
+    begins += 1, steps -= n;
+}
+void Step() {
+    ++steps;
+}
+void End() {
+    ++ends;
+}
 orvlib::Progress Counting() {
     begins = steps = ends = 0;
     orvlib::Progress p;
@@ -169,37 +179,45 @@ TEST(TwoColours, ThresholdOnTheColourSum) {
         int nearest;
         uint8_t expect;
     } cases[] = {
-        {67, 67, 67, 0, 1},     {66, 67, 67, 0, 0},      {0, 0, 0, 0, 0},
-        {255, 255, 255, 0, 1},  {100, 100, 50, 50, 0},   {100, 100, 51, 50, 1},
-        {255, 255, 255, 565, 0}, {1, 0, 0, -201, 1},      {0, 0, 0, 2147483647, 0},
+        {67, 67, 67, 0, 1},      {66, 67, 67, 0, 0},    {0, 0, 0, 0, 0},
+        {255, 255, 255, 0, 1},   {100, 100, 50, 50, 0}, {100, 100, 51, 50, 1},
+        {255, 255, 255, 565, 0}, {1, 0, 0, -201, 1},    {0, 0, 0, 2147483647, 0},
     };
     const int n = sizeof cases / sizeof cases[0];
     for (int i = 0; i < n; ++i) {
         Image img(3, 2, 8);
         img.info.colors[10 + i] = {cases[i].b, cases[i].g, cases[i].r, 0};
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) img.row(y)[x] = uint8_t(10 + i);
+            for (int x = 0; x < 3; ++x)
+                img.row(y)[x] = uint8_t(10 + i);
         ASSERT_TRUE(orvlib::TwoColourCore(img.info, img.pixels, cases[i].nearest, Counting()));
         EXPECT_EQ(begins, 1);
         EXPECT_EQ(steps, 0); // one step per row
         EXPECT_EQ(ends, 1);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) EXPECT_EQ(img.row(y)[x], cases[i].expect) << "row " << i;
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(img.row(y)[x], cases[i].expect) << "row " << i;
         EXPECT_EQ(img.info.h.biClrUsed, 2u);
         EXPECT_EQ(img.info.h.biBitCount, 8);
-        EXPECT_EQ(img.info.colors[0].rgbRed + img.info.colors[0].rgbGreen + img.info.colors[0].rgbBlue, 0);
-        EXPECT_EQ(img.info.colors[1].rgbRed & img.info.colors[1].rgbGreen & img.info.colors[1].rgbBlue, 255);
+        EXPECT_EQ(img.info.colors[0].rgbRed + img.info.colors[0].rgbGreen +
+                      img.info.colors[0].rgbBlue,
+                  0);
+        EXPECT_EQ(img.info.colors[1].rgbRed & img.info.colors[1].rgbGreen &
+                      img.info.colors[1].rgbBlue,
+                  255);
     }
 }
 
 // Fills a one-row image with count(i) pixels of index i.
 Image* RowOfCounts(const std::vector<int>& counts) {
     int total = 0;
-    for (int c : counts) total += c;
+    for (int c : counts)
+        total += c;
     Image* img = new Image(total, 1, 8);
     int x = 0;
     for (size_t i = 0; i < counts.size(); ++i)
-        for (int k = 0; k < counts[i]; ++k) img->row(0)[x++] = uint8_t(i);
+        for (int k = 0; k < counts[i]; ++k)
+            img->row(0)[x++] = uint8_t(i);
     return img;
 }
 
@@ -213,13 +231,14 @@ void ExpectGreys(const orv::PalEntry* pal, const std::vector<int>& greys, const 
 }
 
 // Every pixel must have moved to the palette entry nearest to its old colour.
-void ExpectRemapped(const Image& img, const std::vector<uint8_t>& before, const orv::RgbQuad* oldTable,
-                    const orv::PalEntry* pal, const char* what) {
+void ExpectRemapped(const Image& img, const std::vector<uint8_t>& before,
+                    const orv::RgbQuad* oldTable, const orv::PalEntry* pal, const char* what) {
     for (int64_t x = 0; x < img.info.h.biWidth; ++x) {
         const orv::RgbQuad& q = oldTable[before[x]];
         int best = 0, bestD = 1 << 30;
         for (int k = 0; k < 16; ++k) {
-            int dr = pal[k].red - q.rgbRed, dg = pal[k].green - q.rgbGreen, db = pal[k].blue - q.rgbBlue;
+            int dr = pal[k].red - q.rgbRed, dg = pal[k].green - q.rgbGreen,
+                db = pal[k].blue - q.rgbBlue;
             if (dr * dr + dg * dg + db * db < bestD) bestD = dr * dr + dg * dg + db * db, best = k;
         }
         ASSERT_EQ(img.pixels[x], best) << what << " pixel " << x;
@@ -229,7 +248,8 @@ void ExpectRemapped(const Image& img, const std::vector<uint8_t>& before, const 
 TEST(SixteenColours, FewColoursAreKeptInOrderOfUse) {
     // Five colours used 3, 9, 1, 5, 5 times; the tie keeps the lower index first.
     std::unique_ptr<Image> img(RowOfCounts({3, 9, 1, 5, 5}));
-    for (int i = 0; i < 5; ++i) img->info.colors[i] = {uint8_t(i * 50), uint8_t(255 - i * 40), uint8_t(i), 0};
+    for (int i = 0; i < 5; ++i)
+        img->info.colors[i] = {uint8_t(i * 50), uint8_t(255 - i * 40), uint8_t(i), 0};
     orv::RgbQuad table[256];
     std::memcpy(table, img->info.colors, sizeof table);
     orv::PalEntry pal[16];
@@ -252,7 +272,8 @@ TEST(SixteenColours, FewColoursAreKeptInOrderOfUse) {
     for (int64_t x = 0; x < img->info.h.biWidth; ++x) {
         static const int counts[5] = {3, 9, 1, 5, 5};
         int old = 0;
-        for (int64_t end = counts[0]; x >= end; end += counts[old]) ++old;
+        for (int64_t end = counts[0]; x >= end; end += counts[old])
+            ++old;
         EXPECT_EQ(img->pixels[x], rank[old]) << "pixel " << x;
     }
     EXPECT_EQ(img->info.h.biClrUsed, 16u);
@@ -262,19 +283,23 @@ TEST(SixteenColours, FewColoursAreKeptInOrderOfUse) {
 TEST(SixteenColours, LockFifteenKeepsTheSixteenMostUsed) {
     // 20 very similar colours: with lock 15 nothing is merged however close.
     std::vector<int> counts;
-    for (int i = 0; i < 20; ++i) counts.push_back(10 + (i * 7) % 20);
+    for (int i = 0; i < 20; ++i)
+        counts.push_back(10 + (i * 7) % 20);
     std::unique_ptr<Image> img(RowOfCounts(counts));
-    for (int i = 0; i < 20; ++i) img->setGrey(i, 100 + i);
+    for (int i = 0; i < 20; ++i)
+        img->setGrey(i, 100 + i);
     std::vector<uint8_t> before(img->pixels, img->pixels + img->info.h.biWidth);
     orv::RgbQuad table[256];
     std::memcpy(table, img->info.colors, sizeof table);
     orv::PalEntry pal[16];
     ASSERT_TRUE(orvlib::SixteenColourCore(img->info, img->pixels, 15, 100, {}, pal));
     std::vector<int> idx(20);
-    for (int i = 0; i < 20; ++i) idx[i] = i;
+    for (int i = 0; i < 20; ++i)
+        idx[i] = i;
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return counts[a] > counts[b]; });
     std::vector<int> greys;
-    for (int k = 0; k < 16; ++k) greys.push_back(100 + idx[k]);
+    for (int k = 0; k < 16; ++k)
+        greys.push_back(100 + idx[k]);
     ExpectGreys(pal, greys, "lock 15");
     ExpectRemapped(*img, before, table, pal, "lock 15");
 }
@@ -283,9 +308,11 @@ TEST(SixteenColours, LockFifteenKeepsTheSixteenMostUsed) {
 // lie 12 apart, so the first threshold (10) finds nothing to merge.
 std::unique_ptr<Image> GreyRamp() {
     std::vector<int> counts;
-    for (int i = 0; i < 40; ++i) counts.push_back(i % 2 == 0 && i <= 30 ? 200 - i : 100 - i);
+    for (int i = 0; i < 40; ++i)
+        counts.push_back(i % 2 == 0 && i <= 30 ? 200 - i : 100 - i);
     std::unique_ptr<Image> img(RowOfCounts(counts));
-    for (int i = 0; i < 40; ++i) img->setGrey(i, 6 * i);
+    for (int i = 0; i < 40; ++i)
+        img->setGrey(i, 6 * i);
     return img;
 }
 
@@ -313,9 +340,11 @@ TEST(SixteenColours, GreyRampMergesAndRefills) {
     std::memcpy(table, img->info.colors, sizeof table);
     orv::PalEntry pal[16];
     ASSERT_TRUE(orvlib::SixteenColourCore(img->info, img->pixels, 0, 100, {}, pal));
-    ExpectGreys(pal, {0, 204, 234, 36, 48, 60, 72, 84, 96, 108, 120, 132, 144, 156, 168, 180}, "T=100");
+    ExpectGreys(pal, {0, 204, 234, 36, 48, 60, 72, 84, 96, 108, 120, 132, 144, 156, 168, 180},
+                "T=100");
     ExpectRemapped(*img, before, table, pal, "T=100");
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(img->info.colors[k].rgbRed, pal[k].red) << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(img->info.colors[k].rgbRed, pal[k].red) << k;
 }
 
 TEST(SixteenColours, HugeNearestValueStillEnds) {
@@ -323,7 +352,8 @@ TEST(SixteenColours, HugeNearestValueStillEnds) {
         std::unique_ptr<Image> img = GreyRamp();
         orv::PalEntry pal[16];
         ASSERT_TRUE(orvlib::SixteenColourCore(img->info, img->pixels, lock, 2147483647, {}, pal));
-        ASSERT_TRUE(orvlib::SixteenColourCore(img->info, img->pixels, lock, -2147483647 - 1, {}, pal));
+        ASSERT_TRUE(
+            orvlib::SixteenColourCore(img->info, img->pixels, lock, -2147483647 - 1, {}, pal));
     }
 }
 
@@ -332,7 +362,8 @@ TEST(To24, WidensAndLeavesTheOldBuffer) {
     img.info.colors[7] = {1, 2, 3, 0};
     img.info.colors[9] = {4, 5, 6, 0};
     const uint8_t rows[2][3] = {{7, 9, 7}, {9, 9, 0}};
-    for (int y = 0; y < 2; ++y) std::memcpy(img.row(y), rows[y], 3);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(img.row(y), rows[y], 3);
     std::vector<uint8_t> before(img.pixels, img.pixels + img.bytes);
     uint8_t* out = orvlib::To24Core(img.info, img.pixels, Counting());
     ASSERT_NE(out, nullptr);
@@ -340,7 +371,8 @@ TEST(To24, WidensAndLeavesTheOldBuffer) {
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(ends, 1);
-    const uint8_t expect[24] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0, 0, 4, 5, 6, 4, 5, 6, 0, 0, 0, 0, 0, 0};
+    const uint8_t expect[24] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 0, 0, 0,
+                                4, 5, 6, 4, 5, 6, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(out, expect, 24));
     EXPECT_EQ(std::vector<uint8_t>(img.pixels, img.pixels + img.bytes), before);
     EXPECT_EQ(img.info.h.biBitCount, 24);
@@ -355,7 +387,8 @@ TEST(Nearest, CacheAgreesWithTheFullSearch) {
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, uint8_t(seed >> 16); };
     for (int n : {1, 2, 16, 200, 256}) {
-        for (int i = 0; i < n; ++i) pal[i] = {next(), next(), next(), 0};
+        for (int i = 0; i < n; ++i)
+            pal[i] = {next(), next(), next(), 0};
         if (n > 3) pal[3] = pal[1]; // duplicate entries: the lower index wins
         orvlib::NearestCache cache(pal, n);
         ASSERT_TRUE(cache.ok());
@@ -371,16 +404,19 @@ TEST(Nearest, MapRowsToThePalette) {
     // Odd width: each 24-bit row and each 8-bit row has its own padding.
     const int w = 7, h = 5;
     orv::PalEntry pal[40];
-    for (int i = 0; i < 40; ++i) pal[i] = {uint8_t(i * 6), uint8_t(255 - i * 6), uint8_t(i * i % 256), 0};
+    for (int i = 0; i < 40; ++i)
+        pal[i] = {uint8_t(i * 6), uint8_t(255 - i * 6), uint8_t(i * i % 256), 0};
     std::vector<uint8_t> src(orv::RowBytes64(w, 24) * h), dst(orv::RowBytes64(w, 8) * h, 0xEE);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 97 + 13);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint8_t(i * 97 + 13);
     ASSERT_TRUE(orvlib::MapToPalette(src.data(), dst.data(), w, h, pal, 40, Counting()));
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(steps, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &src[orv::RowBytes64(w, 24) * y + 3 * x];
-            EXPECT_EQ(dst[orv::RowBytes64(w, 8) * y + x], orvlib::NearestIndex(pal, 40, p[2], p[1], p[0]))
+            EXPECT_EQ(dst[orv::RowBytes64(w, 8) * y + x],
+                      orvlib::NearestIndex(pal, 40, p[2], p[1], p[0]))
                 << x << "," << y;
         }
     EXPECT_EQ(dst[7], 0xEE); // padding untouched

@@ -76,7 +76,8 @@ TEST(ChangeBitsExport, RefusalsChangeNothing) {
     const orv::InfoBlock before = Read(info);
     const BYTE pairs[][2] = {{8, 8}, {24, 8}, {4, 1}, {8, 16}, {16, 24}, {2, 8}};
     for (const auto& p : pairs) {
-        EXPECT_EQ(changeBits(info, pixels, p[0], p[1], 1), nullptr) << int(p[0]) << "->" << int(p[1]);
+        EXPECT_EQ(changeBits(info, pixels, p[0], p[1], 1), nullptr)
+            << int(p[0]) << "->" << int(p[1]);
         orv::InfoBlock now = Read(info);
         EXPECT_EQ(0, std::memcmp(&now, &before, sizeof now));
     }
@@ -92,9 +93,15 @@ TEST(ChangeBitsExport, RefusalsChangeNothing) {
 }
 
 int begins, steps, ends;
-void OnBegin(int n) { ++begins, steps -= n; }
-void OnStep() { ++steps; }
-void OnEnd() { ++ends; }
+void OnBegin(int n) {
+    ++begins, steps -= n;
+}
+void OnStep() {
+    ++steps;
+}
+void OnEnd() {
+    ++ends;
+}
 
 TEST(TwoColourExport, ThresholdAndPalette) {
     HGLOBAL info = NewInfo(2, 1, 8);
@@ -125,11 +132,13 @@ TEST(TwoColourExport, ThresholdAndPalette) {
 TEST(SixteenColourExport, GreyRampPalette) {
     // 40 shades 6 apart, the even ones up to 30 used most (see the core test).
     std::vector<BYTE> row;
-    for (int i = 0; i < 40; ++i) row.insert(row.end(), i % 2 == 0 && i <= 30 ? 200 - i : 100 - i, BYTE(i));
+    for (int i = 0; i < 40; ++i)
+        row.insert(row.end(), i % 2 == 0 && i <= 30 ? 200 - i : 100 - i, BYTE(i));
     const int w = int(row.size());
     HGLOBAL info = NewInfo(w, 1, 8);
     Edit(info, [](orv::InfoBlock& b) {
-        for (int i = 0; i < 40; ++i) b.colors[i] = {BYTE(6 * i), BYTE(6 * i), BYTE(6 * i), 0};
+        for (int i = 0; i < 40; ++i)
+            b.colors[i] = {BYTE(6 * i), BYTE(6 * i), BYTE(6 * i), 0};
     });
     struct Case {
         int lock, nearest;
@@ -142,7 +151,8 @@ TEST(SixteenColourExport, GreyRampPalette) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         Edit(info, [](orv::InfoBlock& b) {
-            for (int k = 0; k < 40; ++k) b.colors[k] = {BYTE(6 * k), BYTE(6 * k), BYTE(6 * k), 0};
+            for (int k = 0; k < 40; ++k)
+                b.colors[k] = {BYTE(6 * k), BYTE(6 * k), BYTE(6 * k), 0};
             b.h.biClrUsed = 256;
         });
         BYTE* pixels = orv::PixAlloc(orv::RowBytes64(w, 8));
@@ -159,7 +169,8 @@ TEST(SixteenColourExport, GreyRampPalette) {
         }
         EXPECT_EQ(b.h.biClrUsed, 16u);
         EXPECT_EQ(b.h.biBitCount, 8);
-        for (int x = 0; x < w; ++x) ASSERT_LT(pixels[x], 16) << "row " << i;
+        for (int x = 0; x < w; ++x)
+            ASSERT_LT(pixels[x], 16) << "row " << i;
         EXPECT_EQ(pixels[0], 0); // shade 0 sits in slot 0 in every case
         DeleteObject(pal);
         orv::PixFree(pixels, orv::RowBytes64(w, 8));

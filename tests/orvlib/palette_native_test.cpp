@@ -24,7 +24,9 @@ orv::InfoBlock Header(int w, int h, int bits, uint32_t compression = 0) {
     return info;
 }
 
-const uint8_t* Bytes(const orv::InfoBlock& info) { return reinterpret_cast<const uint8_t*>(&info); }
+const uint8_t* Bytes(const orv::InfoBlock& info) {
+    return reinterpret_cast<const uint8_t*>(&info);
+}
 
 void ExpectEntry(const orv::PalEntry& e, int r, int g, int b, const std::string& what) {
     EXPECT_EQ(e.red, r) << what;
@@ -35,9 +37,11 @@ void ExpectEntry(const orv::PalEntry& e, int r, int g, int b, const std::string&
 TEST(Palette332, EntryRule) {
     orv::PalEntry pal[256];
     orvlib::Palette332(pal);
-    const int cases[][4] = {{0, 0, 0, 0},     {1, 32, 0, 0},     {7, 224, 0, 0},  {8, 0, 32, 0},
-                            {63, 224, 224, 0}, {64, 0, 0, 64},    {200, 0, 32, 192}, {255, 224, 224, 192}};
-    for (const auto& c : cases) ExpectEntry(pal[c[0]], c[1], c[2], c[3], "entry " + std::to_string(c[0]));
+    const int cases[][4] = {{0, 0, 0, 0},      {1, 32, 0, 0},       {7, 224, 0, 0},
+                            {8, 0, 32, 0},     {63, 224, 224, 0},   {64, 0, 0, 64},
+                            {200, 0, 32, 192}, {255, 224, 224, 192}};
+    for (const auto& c : cases)
+        ExpectEntry(pal[c[0]], c[1], c[2], c[3], "entry " + std::to_string(c[0]));
 }
 
 TEST(ColourMasks, ContiguityAndReduction) {
@@ -86,7 +90,8 @@ TEST(ImagePalette, FixedAndTablePalettes) {
     ExpectEntry(pal[200], 0, 32, 192, "mode d");
 
     info = Header(2, 2, 8);
-    for (int i = 0; i < 256; ++i) info.colors[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    for (int i = 0; i < 256; ++i)
+        info.colors[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
     info.h.biClrUsed = 3;
     EXPECT_EQ(orvlib::BuildImagePalette(Bytes(info), sizeof info, pixels, 0, pal, &n),
               orvlib::ImagePalette::Table);
@@ -121,28 +126,63 @@ struct RankedCase {
     int width, height, bits;
     uint32_t compression;
     uint32_t masks[3];
-    std::vector<uint32_t> pixels; // in buffer order, padding pixels included
+    std::vector<uint32_t> pixels;           // in buffer order, padding pixels included
     std::vector<std::array<int, 3>> expect; // the leading palette entries
 };
 
 TEST(ImagePalette, RankedByFrequency) {
     const RankedCase cases[] = {
-        {"24-bit single colour", 3, 2, 24, 0, {}, {0x3264C8, 0x3264C8, 0x3264C8, 0x3264C8, 0x3264C8, 0x3264C8},
+        {"24-bit single colour",
+         3,
+         2,
+         24,
+         0,
+         {},
+         {0x3264C8, 0x3264C8, 0x3264C8, 0x3264C8, 0x3264C8, 0x3264C8},
          {{48, 100, 200}, {0, 0, 0}, {0, 0, 8}}},
-        {"24-bit three colours", 3, 3, 24, 0, {},
+        {"24-bit three colours",
+         3,
+         3,
+         24,
+         0,
+         {},
          {0xFF0000, 0x00FF00, 0xFF0000, 0x0000FF, 0xFF0000, 0x00FF00, 0xFF0000, 0xFF0000, 0x00FF00},
          {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {0, 0, 0}, {0, 0, 8}}},
         // 5-6-5 bit fields, width 3: each row's padding pixel (0) is counted,
         // and ties between counts go to the lower colour key.
-        {"16-bit 5-6-5", 3, 2, 16, orv::kBiBitfields, {0xF800, 0x07E0, 0x001F},
+        {"16-bit 5-6-5",
+         3,
+         2,
+         16,
+         orv::kBiBitfields,
+         {0xF800, 0x07E0, 0x001F},
          {0xF800, 0xF800, 0xF800, 0, 0x07E0, 0x07E0, 0x001F, 0},
          {{248, 0, 0}, {0, 0, 0}, {0, 252, 0}, {0, 0, 248}}},
         {"16-bit default 5-5-5", 2, 1, 16, 0, {}, {0x7C00, 0x7C00}, {{248, 0, 0}, {0, 0, 0}}},
-        {"32-bit default", 2, 1, 32, 0, {}, {0x00123456, 0x00123456}, {{0x10, 0x34, 0x50}, {0, 0, 0}}},
-        {"32-bit 10-10-10", 1, 1, 32, orv::kBiBitfields, {0x3FF00000, 0x000FFC00, 0x000003FF},
-         {0x3FFFFFFF}, {{248, 252, 248}}},
+        {"32-bit default",
+         2,
+         1,
+         32,
+         0,
+         {},
+         {0x00123456, 0x00123456},
+         {{0x10, 0x34, 0x50}, {0, 0, 0}}},
+        {"32-bit 10-10-10",
+         1,
+         1,
+         32,
+         orv::kBiBitfields,
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {0x3FFFFFFF},
+         {{248, 252, 248}}},
         // A zero mask is a channel that is always 0, not an endless search.
-        {"zero green mask", 2, 1, 16, orv::kBiBitfields, {0xF800, 0, 0x001F}, {0xFFFF, 0xFFFF},
+        {"zero green mask",
+         2,
+         1,
+         16,
+         orv::kBiBitfields,
+         {0xF800, 0, 0x001F},
+         {0xFFFF, 0xFFFF},
          {{248, 0, 248}, {0, 0, 0}}},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -159,9 +199,13 @@ TEST(ImagePalette, RankedByFrequency) {
             int perRow = c.bits == 16 ? (c.width + 1) / 2 * 2 : c.width;
             for (int x = 0; x < perRow; ++x, ++k) {
                 uint32_t v = c.pixels[k];
-                if (c.bits == 24) buf[at] = uint8_t(v), buf[at + 1] = uint8_t(v >> 8), buf[at + 2] = uint8_t(v >> 16), at += 3;
-                else if (c.bits == 16) orv::StoreLE16(&buf[at], uint16_t(v)), at += 2;
-                else orv::StoreLE32(&buf[at], v), at += 4;
+                if (c.bits == 24)
+                    buf[at] = uint8_t(v), buf[at + 1] = uint8_t(v >> 8),
+                    buf[at + 2] = uint8_t(v >> 16), at += 3;
+                else if (c.bits == 16)
+                    orv::StoreLE16(&buf[at], uint16_t(v)), at += 2;
+                else
+                    orv::StoreLE32(&buf[at], v), at += 4;
             }
         }
         orv::PalEntry pal[256];
@@ -191,7 +235,8 @@ TEST(ImagePalette, GappedMaskGivesTheFixedPalette) {
 
 TEST(ImagePalette, HostileHeadersAreRefused) {
     uint8_t pixels[64] = {};
-    const int sizes[][2] = {{0, 1}, {1, 0}, {-1, 1}, {1, -1}, {1 << 30, 1}, {1, 1 << 30}, {65536, 2}, {40000, 40000}};
+    const int sizes[][2] = {{0, 1},       {1, 0},       {-1, 1},    {1, -1},
+                            {1 << 30, 1}, {1, 1 << 30}, {65536, 2}, {40000, 40000}};
     for (int bits : {16, 24, 32, 2, 0, 48})
         for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
             orv::InfoBlock info = Header(sizes[i][0], sizes[i][1], bits);
@@ -206,13 +251,16 @@ TEST(ImagePalette, HostileHeadersAreRefused) {
     orv::InfoBlock info = Header(1, 1, 16, orv::kBiBitfields);
     orv::PalEntry pal[256];
     uint32_t n;
-    EXPECT_EQ(orvlib::BuildImagePalette(Bytes(info), 44, pixels, 0, pal, &n), orvlib::ImagePalette::None);
+    EXPECT_EQ(orvlib::BuildImagePalette(Bytes(info), 44, pixels, 0, pal, &n),
+              orvlib::ImagePalette::None);
 }
 
 TEST(ColourTable, FillFromPalette) {
     orv::PalEntry big[256], small[16];
-    for (int i = 0; i < 256; ++i) big[i] = {uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i), 4};
-    for (int i = 0; i < 16; ++i) small[i] = {uint8_t(i * 16), 1, 2, 0};
+    for (int i = 0; i < 256; ++i)
+        big[i] = {uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i), 4};
+    for (int i = 0; i < 16; ++i)
+        small[i] = {uint8_t(i * 16), 1, 2, 0};
     struct Case {
         const orv::PalEntry* pal;
         uint32_t n, clrUsed, written;
@@ -248,7 +296,9 @@ TEST(ColourTable, FillFromPalette) {
 }
 
 int passesBegun = 0;
-void CountPass(int) { ++passesBegun; }
+void CountPass(int) {
+    ++passesBegun;
+}
 
 orv::InfoBlock Image24(int w, int h, std::vector<uint8_t>* buf) {
     orv::InfoBlock info = Header(w, h, 24);
@@ -267,11 +317,15 @@ TEST(TriplePalette, FewColoursInOnePassInScanOrder) {
     std::vector<uint8_t> buf;
     orv::InfoBlock info = Image24(5, 4, &buf);
     // Ten colours; the first stored row (bottom of the picture) is scanned first.
-    const uint32_t colours[10] = {0x102030, 0x102031, 0xFF0000, 0x00FF00, 0x0000FF,
-                                  0x000000, 0xFFFFFF, 0x808080, 0x102030 ^ 0x010000, 0x7F7F7F};
+    const uint32_t colours[10] = {0x102030, 0x102031, 0xFF0000,
+                                  0x00FF00, 0x0000FF, 0x000000,
+                                  0xFFFFFF, 0x808080, 0x102030 ^ 0x010000,
+                                  0x7F7F7F};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) Put(buf, 5, x, y, colours[(y * 5 + x) % 10]);
-    for (auto& q : info.colors) q.rgbReserved = 0x5A;
+        for (int x = 0; x < 5; ++x)
+            Put(buf, 5, x, y, colours[(y * 5 + x) % 10]);
+    for (auto& q : info.colors)
+        q.rgbReserved = 0x5A;
     orvlib::Progress progress;
     progress.begin = CountPass;
     passesBegun = 0;
@@ -295,7 +349,8 @@ TEST(TriplePalette, ManyColoursNeedAWiderTolerance) {
     // with tolerance 1 neighbouring reds fall together.
     std::vector<uint8_t> buf;
     orv::InfoBlock info = Image24(30, 10, &buf);
-    for (int i = 0; i < 300; ++i) Put(buf, 30, i % 30, i / 30, uint32_t(i / 2) << 16 | (i % 2 ? 100u : 0u) << 8);
+    for (int i = 0; i < 300; ++i)
+        Put(buf, 30, i % 30, i / 30, uint32_t(i / 2) << 16 | (i % 2 ? 100u : 0u) << 8);
     orvlib::Progress progress;
     progress.begin = CountPass;
     passesBegun = 0;

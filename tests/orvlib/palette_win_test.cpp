@@ -21,7 +21,8 @@ HGLOBAL NewInfo(int w, int h, int bits, uint32_t compression = 0) {
     HGLOBAL info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
     auto* b = static_cast<orv::InfoBlock*>(GlobalLock(info));
     b->h = {40, w, h, 1, uint16_t(bits), compression, 0, 0, 0, 256, 0};
-    for (int i = 0; i < 256; ++i) b->colors[i] = {BYTE(i), BYTE(i * 7), BYTE(255 - i), 0};
+    for (int i = 0; i < 256; ++i)
+        b->colors[i] = {BYTE(i), BYTE(i * 7), BYTE(255 - i), 0};
     GlobalUnlock(info);
     return info;
 }
@@ -104,7 +105,8 @@ TEST(CreateBIPalette, FixedTableAndRanked) {
     // A 24-bit picture of one colour: that colour, rounded to 5-6-5, comes first.
     for (int k = 0; k < 2; ++k) {
         BYTE* row = pixels + 8 * k;
-        for (int x = 0; x < 2; ++x) row[3 * x] = 0x55, row[3 * x + 1] = 0x66, row[3 * x + 2] = 0x77;
+        for (int x = 0; x < 2; ++x)
+            row[3 * x] = 0x55, row[3 * x + 1] = 0x66, row[3 * x + 2] = 0x77;
     }
     pal = CreateBIPalette(h, pixels, 0);
     ASSERT_NE(pal, nullptr);
@@ -232,8 +234,9 @@ TEST(FillColorTable, EntriesWritten) {
 TEST(CreateTriplePalette, TenColoursInScanOrder) {
     HGLOBAL info = NewInfo(5, 2, 24);
     BYTE* pixels = orv::PixAlloc(2 * 16);
-    const COLORREF colours[10] = {RGB(1, 2, 3), RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(9, 9, 9),
-                                  RGB(1, 2, 4), RGB(255, 255, 255), RGB(0, 0, 0), RGB(77, 66, 55), RGB(128, 0, 128)};
+    const COLORREF colours[10] = {
+        RGB(1, 2, 3), RGB(200, 0, 0),     RGB(0, 200, 0), RGB(0, 0, 200),  RGB(9, 9, 9),
+        RGB(1, 2, 4), RGB(255, 255, 255), RGB(0, 0, 0),   RGB(77, 66, 55), RGB(128, 0, 128)};
     for (int i = 0; i < 10; ++i) {
         BYTE* p = pixels + 16 * (i / 5) + 3 * (i % 5);
         p[0] = GetBValue(colours[i]), p[1] = GetGValue(colours[i]), p[2] = GetRValue(colours[i]);
@@ -246,7 +249,8 @@ TEST(CreateTriplePalette, TenColoursInScanOrder) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(RGB(e[i].peRed, e[i].peGreen, e[i].peBlue), colours[i]) << i;
         EXPECT_EQ(e[i].peFlags, PC_NOCOLLAPSE);
-        EXPECT_EQ(RGB(b->colors[i].rgbRed, b->colors[i].rgbGreen, b->colors[i].rgbBlue), colours[i]) << i;
+        EXPECT_EQ(RGB(b->colors[i].rgbRed, b->colors[i].rgbGreen, b->colors[i].rgbBlue), colours[i])
+            << i;
     }
     GlobalUnlock(info);
     DeleteObject(pal);
@@ -261,7 +265,8 @@ TEST(CopyHandle, SameSizeSameBytes) {
     for (SIZE_T size : {SIZE_T(1), SIZE_T(1064), SIZE_T(100000)}) {
         HGLOBAL src = GlobalAlloc(GMEM_MOVEABLE, size);
         BYTE* p = static_cast<BYTE*>(GlobalLock(src));
-        for (SIZE_T i = 0; i < size; ++i) p[i] = BYTE(i * 13 + 1);
+        for (SIZE_T i = 0; i < size; ++i)
+            p[i] = BYTE(i * 13 + 1);
         GlobalUnlock(src);
         HGLOBAL copy = CopyHandle(src);
         ASSERT_NE(copy, nullptr);
@@ -297,14 +302,16 @@ void CancelColourDialog(std::atomic<bool>* done) {
 
 TEST(CMUColor, CancelGivesTheInitialColour) {
     COLORREF custom[16];
-    for (int i = 0; i < 16; ++i) custom[i] = RGB(i, 2 * i, 3 * i);
+    for (int i = 0; i < 16; ++i)
+        custom[i] = RGB(i, 2 * i, 3 * i);
     std::atomic<bool> done{false};
     std::thread closer(CancelColourDialog, &done);
     COLORREF got = CMUColor(nullptr, RGB(12, 34, 56), custom);
     done = true;
     closer.join();
     EXPECT_EQ(got, RGB(12, 34, 56));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(custom[i], RGB(i, 2 * i, 3 * i));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(custom[i], RGB(i, 2 * i, 3 * i));
 }
 
 } // namespace
