@@ -100,8 +100,10 @@ bool MapToPalette(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t he
     NearestCache cache(pal, n);
     if (!cache.ok()) return false;
     // Exact answers for recently seen colours: a direct-mapped table keyed by
-    // the whole 24-bit colour (stored + 1 so that 0 means empty).
-    constexpr uint32_t kSeenSize = 1u << 16;
+    // the whole 24-bit colour (stored + 1 so that 0 means empty). A million
+    // slots (5 MB) keep most of a photograph's colours, which repeat nearby.
+    constexpr int kSeenBits = 20;
+    constexpr uint32_t kSeenSize = 1u << kSeenBits;
     std::unique_ptr<uint32_t[]> seenKey(new (std::nothrow) uint32_t[kSeenSize]());
     std::unique_ptr<uint8_t[]> seenIndex(new (std::nothrow) uint8_t[kSeenSize]);
     if (!seenKey || !seenIndex) return false;
@@ -117,7 +119,7 @@ bool MapToPalette(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t he
             uint32_t c = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
             if (c != last) {
                 last = c;
-                const uint32_t h = (c * 2654435761u) >> 16;
+                const uint32_t h = (c * 2654435761u) >> (32 - kSeenBits);
                 if (seenKey[h] == c + 1) {
                     lastIndex = seenIndex[h];
                 } else {
