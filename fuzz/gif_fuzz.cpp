@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvlib::GifFile gif;
     uint8_t* pixels = nullptr;
     orvlib::GifReadResult result =
-        orvlib::GifRead(data, size, orvlib::GifProgress(), &gif, &pixels);
+        orvlib::GifRead(data, size, orvlib::Progress(), &gif, &pixels);
     if (result == orvlib::kGifReadFailed) return 0;
     const uint64_t bytes = orvlib::GifBufferBytes(gif);
     // Round trip through the writer for pictures small enough to keep the
@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         prm.colors = info.colors;
         prm.pixels = pixels;
         std::vector<uint8_t> file;
-        if (orvlib::GifWriteMemory(prm, &file, orvlib::GifProgress()) != orvlib::kGifWritten)
+        if (orvlib::GifWriteMemory(prm, &file, orvlib::Progress()) != orvlib::kGifWritten)
             std::abort();
         orvlib::GifFile back;
         uint8_t* again = nullptr;
-        if (orvlib::GifRead(file.data(), file.size(), orvlib::GifProgress(), &back, &again) !=
+        if (orvlib::GifRead(file.data(), file.size(), orvlib::Progress(), &back, &again) !=
             orvlib::kGifReadOk)
             std::abort();
         const uint64_t stride = orv::RowBytes64(gif.screenWidth, 8);

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int depth = body[0 % bodySize] % 9;
     const int oldCount = 1 << depth;
     const int handled = palette.count > oldCount ? palette.count : oldCount;
-    int newDepth = orvlib::ApplyPalette(&info, pixels, palette, depth, orvlib::ProgressCalls());
+    int newDepth = orvlib::ApplyPalette(&info, pixels, palette, depth, orvlib::Progress());
     if (newDepth != 1 && newDepth != 4 && newDepth != 8 && newDepth != depth) std::abort();
     // Pixels of handled indices now index the new palette; others stay.
     for (int y = 0; y < 3; ++y)

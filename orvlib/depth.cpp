@@ -6,14 +6,6 @@
 
 namespace {
 
-orvlib::Progress MakeProgress(ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end) {
-    orvlib::Progress p;
-    p.begin = begin;
-    p.step = step;
-    p.end = end;
-    return p;
-}
-
 // The locked info block, or null when the handle is not a whole info block.
 orv::InfoBlock* InfoOf(const orvlib::GlobalLockGuard& lock) {
     if (!lock.data || lock.size() < sizeof(orv::InfoBlock)) return nullptr;
@@ -34,8 +26,8 @@ HPALETTE changeBPP81(HGLOBAL info, BYTE* pixels, int nearestRgbValue, ProgressBe
     {
         orvlib::GlobalLockGuard lock(info);
         orv::InfoBlock* block = InfoOf(lock);
-        if (!block ||
-            !orvlib::TwoColourCore(*block, pixels, nearestRgbValue, MakeProgress(begin, step, end)))
+        if (!block || !orvlib::TwoColourCore(*block, pixels, nearestRgbValue,
+                                             orvlib::ProgressOf(begin, step, end)))
             return nullptr;
     }
     return CreateDIBPalette(info);
@@ -52,7 +44,7 @@ HPALETTE changeBPP84(HGLOBAL info, BYTE* pixels, int lockHighestColours, int nea
     if (!lp) return nullptr;
     orv::PalEntry colours[16];
     if (!orvlib::SixteenColourCore(*block, pixels, lockHighestColours, nearestRgbValue,
-                                   MakeProgress(begin, step, end), colours)) {
+                                   orvlib::ProgressOf(begin, step, end), colours)) {
         GlobalFree(lp);
         return nullptr;
     }
@@ -70,5 +62,5 @@ BYTE* changeBPP824(HGLOBAL info, BYTE* pixels, ProgressBeginProc begin, Progress
     orvlib::GlobalLockGuard lock(info);
     orv::InfoBlock* block = InfoOf(lock);
     if (!block) return nullptr;
-    return orvlib::To24Core(*block, pixels, MakeProgress(begin, step, end));
+    return orvlib::To24Core(*block, pixels, orvlib::ProgressOf(begin, step, end));
 }

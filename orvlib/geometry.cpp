@@ -25,10 +25,11 @@ BYTE* ResizeBM(int newWidth, int newHeight, HGLOBAL info, BYTE* pixels, Progress
     if (newWidth < 1 || newWidth > orvlib::kMaxResizeSide || newHeight < 1 ||
         newHeight > orvlib::kMaxResizeSide || !pixels)
         return nullptr;
-    LockedBlock<orv::DibHeader> locked(info);
+    orvlib::LockedBlock<orv::DibHeader> locked(info);
     orvlib::PixelGeometry g;
     if (!locked.data || !HeaderGeometry(*locked.data, &g)) return nullptr;
-    BYTE* out = orvlib::ResizePixels(pixels, g, newWidth, newHeight, ProgressOf(begin, step, end));
+    BYTE* out =
+        orvlib::ResizePixels(pixels, g, newWidth, newHeight, orvlib::ProgressOf(begin, step, end));
     if (!out) return nullptr;
     orv::DibHeader& h = *locked.data;
     h.biSize = sizeof(orv::DibHeader);
@@ -46,11 +47,11 @@ BYTE* ResizeBM(int newWidth, int newHeight, HGLOBAL info, BYTE* pixels, Progress
 
 BYTE* obrniImage(HGLOBAL info, BYTE* pixels, int mode, ProgressBeginProc begin,
                  ProgressStepProc step, ProgressEndProc end) {
-    LockedBlock<orv::DibHeader> locked(info);
+    orvlib::LockedBlock<orv::DibHeader> locked(info);
     if (!locked.data) return pixels;
     orvlib::PixelGeometry g;
     if (!pixels || !HeaderGeometry(*locked.data, &g)) return nullptr;
-    orvlib::ProgressCalls progress = ProgressOf(begin, step, end);
+    orvlib::Progress progress = orvlib::ProgressOf(begin, step, end);
     switch (mode) {
     case 0:
         orvlib::FlipVertical(pixels, g, progress);

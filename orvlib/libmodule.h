@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "geometry.h"
+#include "globalblock.h"
 #include "orvlib.h"
 
 // The library's own module, where its string table, the splash dialog and
@@ -24,34 +24,3 @@ constexpr DWORD kFolderBufferBytes = kFolderMaxChars + 3;
 // (kFolderBufferBytes bytes), always terminated. False when the key or value
 // is missing, too long or not a string (REG_SZ or REG_EXPAND_SZ).
 bool ReadProgramFolder(char* out);
-
-// Locks a global block for one scope as a T; data is null when the handle is
-// null, the lock fails or the block is smaller than a T.
-template <typename T> struct LockedBlock {
-    HGLOBAL handle;
-    T* data = nullptr;
-    explicit LockedBlock(HGLOBAL h) : handle(h) {
-        if (!h) return;
-        void* p = GlobalLock(h);
-        if (p && GlobalSize(h) < sizeof(T)) {
-            GlobalUnlock(h);
-            p = nullptr;
-        }
-        data = static_cast<T*>(p);
-    }
-    ~LockedBlock() {
-        if (data) GlobalUnlock(handle);
-    }
-    LockedBlock(const LockedBlock&) = delete;
-    LockedBlock& operator=(const LockedBlock&) = delete;
-};
-
-// The caller's progress callbacks as the cores take them.
-inline orvlib::ProgressCalls ProgressOf(ProgressBeginProc begin, ProgressStepProc step,
-                                        ProgressEndProc end) {
-    orvlib::ProgressCalls p;
-    p.begin = begin;
-    p.step = step;
-    p.end = end;
-    return p;
-}

@@ -34,7 +34,7 @@ int SavePalette(const char* fileName, HGLOBAL info, BYTE type, WORD count) {
     if (!orvlib::ValidPaletteCount(count) || !fileName) return 0;
     std::string bytes;
     {
-        LockedBlock<orv::InfoBlock> locked(info);
+        orvlib::LockedBlock<orv::InfoBlock> locked(info);
         if (!locked.data) return 0;
         orv::PalEntry entries[256];
         for (int i = 0; i < count; ++i) {
@@ -52,7 +52,7 @@ int SavePalette(const char* fileName, HGLOBAL info, BYTE type, WORD count) {
 
 int LoadPalette(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE type, WORD depth,
                 ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end) {
-    LockedBlock<orv::InfoBlock> locked(info);
+    orvlib::LockedBlock<orv::InfoBlock> locked(info);
     if (!locked.data) return 0;
     orvlib::PaletteData palette;
     // The file is closed again before any message box is shown.
@@ -60,7 +60,8 @@ int LoadPalette(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE type, WOR
     if (read == ReadResult::kRefused)
         MessageBoxA(nullptr, orvlib::PaletteRefusalText(type), nullptr, MB_ICONERROR);
     if (read != ReadResult::kRead) return depth;
-    return orvlib::ApplyPalette(locked.data, pixels, palette, depth, ProgressOf(begin, step, end));
+    return orvlib::ApplyPalette(locked.data, pixels, palette, depth,
+                                orvlib::ProgressOf(begin, step, end));
 }
 
 HPALETTE KovLoadResourcePalette(const char* name) {

@@ -64,7 +64,7 @@ bool MakeGeometry(int64_t width, int64_t height, int bits, PixelGeometry* g) {
 }
 
 uint8_t* ResizePixels(const uint8_t* src, const PixelGeometry& g, int newWidth, int newHeight,
-                      const ProgressCalls& progress) {
+                      const Progress& progress) {
     if (newWidth < 1 || newWidth > kMaxResizeSide || newHeight < 1 || newHeight > kMaxResizeSide)
         return nullptr;
     if (g.width < 1 || g.height < 1) return nullptr;
@@ -114,7 +114,7 @@ uint8_t* ResizePixels(const uint8_t* src, const PixelGeometry& g, int newWidth, 
     return out;
 }
 
-void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& progress) {
+void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const Progress& progress) {
     std::vector<uint8_t> spare(static_cast<size_t>(g.rowBytes));
     progress.Begin(g.height);
     for (int y = 0, z = g.height - 1; y < z; ++y, --z) {
@@ -129,7 +129,7 @@ void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& 
     progress.End();
 }
 
-void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& progress) {
+void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& progress) {
     progress.Begin(g.height);
     for (int y = 0; y < g.height; ++y) {
         uint8_t* row = pixels + uint64_t(y) * g.rowBytes;
@@ -153,7 +153,7 @@ void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls
     progress.End();
 }
 
-uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const ProgressCalls& progress) {
+uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress& progress) {
     // The result is height pixels wide and width rows high. Source row sy
     // (from the bottom), column c lands in result row c, column height-1-sy:
     // the top edge becomes the left edge.

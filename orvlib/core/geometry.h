@@ -4,29 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "progress.h"
+
 namespace orvlib {
-
-// The three progress callbacks of long operations. Any of them may be null.
-struct ProgressCalls {
-    void (*begin)(int steps) = nullptr;
-    void (*step)() = nullptr;
-    void (*end)() = nullptr;
-
-    void Begin(int steps) const {
-        if (begin) begin(steps);
-    }
-    void Step() const {
-        if (step) step();
-    }
-    void Steps(int n) const {
-        if (step)
-            for (int i = 0; i < n; ++i)
-                step();
-    }
-    void End() const {
-        if (end) end();
-    }
-};
 
 // Sizes a resize accepts on either axis; the user-facing limit of the resize
 // dialog, and small enough that the ratio arithmetic cannot overflow.
@@ -58,17 +38,17 @@ bool MakeGeometry(int64_t width, int64_t height, int bits, PixelGeometry* g);
 // (only end() when the width stays), then begin(newHeight), a step per
 // output row, end().
 uint8_t* ResizePixels(const uint8_t* src, const PixelGeometry& g, int newWidth, int newHeight,
-                      const ProgressCalls& progress);
+                      const Progress& progress);
 
 // Mirrors top to bottom in place: begin(height), a step per row, end().
-void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& progress);
+void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const Progress& progress);
 
 // Mirrors left to right in place: begin(height), a step per row, end().
-void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const ProgressCalls& progress);
+void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& progress);
 
 // Turns the picture a quarter turn anticlockwise (its top edge becomes the
 // left edge) into a new PixAlloc buffer of height x width, or null when
 // memory runs out. Progress: begin(height), a step per source row, end().
-uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const ProgressCalls& progress);
+uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress& progress);
 
 } // namespace orvlib

@@ -237,7 +237,7 @@ struct RowTarget {
 } // namespace
 
 GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
-                             const GifProgress& progress) {
+                             const Progress& progress) {
     if (gif.dataOffset > size || gif.frameWidth < 1 || gif.frameHeight < 1) return kGifReadFailed;
     LzwDecoder* lzw = new (std::nothrow) LzwDecoder(data, size, gif.dataOffset, gif.codeSize);
     uint8_t* scratch = new (std::nothrow) uint8_t[size_t(gif.frameWidth)];
@@ -368,7 +368,7 @@ void GifFillInfo(const GifFile& gif, orv::InfoBlock* info) {
     }
 }
 
-GifReadResult GifRead(const uint8_t* data, size_t size, const GifProgress& progress, GifFile* gif,
+GifReadResult GifRead(const uint8_t* data, size_t size, const Progress& progress, GifFile* gif,
                       uint8_t** pixels) {
     *pixels = nullptr;
     if (!GifParse(data, size, gif)) return kGifReadFailed;
@@ -515,7 +515,7 @@ template <class Sink> struct LzwEncoder {
 };
 
 template <class Sink>
-GifWriteResult WriteStream(const GifWriteParams& prm, Sink& sink, const GifProgress& progress) {
+GifWriteResult WriteStream(const GifWriteParams& prm, Sink& sink, const Progress& progress) {
     GifWriteResult check = GifCheckParams(prm);
     if (check != kGifWritten) return check;
     const int tableEntries = 1 << prm.bits;
@@ -601,19 +601,19 @@ GifWriteResult GifCheckParams(const GifWriteParams& params) {
 }
 
 GifWriteResult GifWrite(const GifWriteParams& params, orv::SafeWriter* out,
-                        const GifProgress& progress) {
+                        const Progress& progress) {
     WriterSink sink{out};
     return WriteStream(params, sink, progress);
 }
 
 GifWriteResult GifWriteMemory(const GifWriteParams& params, std::vector<uint8_t>* out,
-                              const GifProgress& progress) {
+                              const Progress& progress) {
     VectorSink sink{out};
     return WriteStream(params, sink, progress);
 }
 
 GifWriteResult GifWriteFile(const char* path, const GifWriteParams& params,
-                            const GifProgress& progress) {
+                            const Progress& progress) {
     GifWriteResult check = GifCheckParams(params);
     if (check != kGifWritten) return check;
     orv::SafeWriter writer;

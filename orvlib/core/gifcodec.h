@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/dibtypes.h"
+#include "progress.h"
 
 namespace orv {
 class SafeWriter;
@@ -16,11 +17,6 @@ class SafeWriter;
 namespace orvlib {
 
 // The caller's progress meter; any of the three may be null.
-struct GifProgress {
-    void (*begin)(int steps) = nullptr;
-    void (*step)() = nullptr;
-    void (*end)() = nullptr;
-};
 
 // Largest logical screen side accepted: the editor's historical limit, which
 // also keeps the largest 8-bit screen (about 1 GB) under the buffer cap.
@@ -65,7 +61,7 @@ enum GifReadResult {
 // what was decoded stays in the buffer and the rest stays zero.
 // kGifReadFailed only when no memory is left for the decoder.
 GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
-                             const GifProgress& progress);
+                             const Progress& progress);
 
 // The info block fields of a decoded file: header, transparency in the two
 // pels-per-meter fields, and the colour table (reserved bytes untouched).
@@ -73,7 +69,7 @@ void GifFillInfo(const GifFile& gif, orv::InfoBlock* info);
 
 // Parse, allocate (PixAlloc, GifBufferBytes) and decode in one call. On
 // success *pixels is the caller's to PixFree.
-GifReadResult GifRead(const uint8_t* data, size_t size, const GifProgress& progress, GifFile* gif,
+GifReadResult GifRead(const uint8_t* data, size_t size, const Progress& progress, GifFile* gif,
                       uint8_t** pixels);
 
 // Results of the writer; the values are those gifout returns.
@@ -105,14 +101,14 @@ GifWriteResult GifCheckParams(const GifWriteParams& params);
 // Writes the image as a one-image GIF89a through the writer (opened by the
 // caller; committed by the caller when the result is kGifWritten).
 GifWriteResult GifWrite(const GifWriteParams& params, orv::SafeWriter* out,
-                        const GifProgress& progress);
+                        const Progress& progress);
 
 // The same stream into memory (tests, benchmark).
 GifWriteResult GifWriteMemory(const GifWriteParams& params, std::vector<uint8_t>* out,
-                              const GifProgress& progress);
+                              const Progress& progress);
 
 // Writes to a new file that replaces `path` only when complete.
 GifWriteResult GifWriteFile(const char* path, const GifWriteParams& params,
-                            const GifProgress& progress);
+                            const Progress& progress);
 
 } // namespace orvlib

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "geometry.h"
+#include "nearest.h"
 #include "orv/bytes.h"
 
 namespace orvlib {
@@ -241,23 +243,8 @@ bool ParsePaletteResource(const uint8_t* data, size_t size, PaletteData* out) {
     return true;
 }
 
-int NearestPaletteIndex(const orv::PalEntry* entries, int count, uint8_t r, uint8_t g, uint8_t b) {
-    int best = 0;
-    int bestDistance = 0x7FFFFFFF;
-    for (int i = 0; i < count; ++i) {
-        int dr = int(entries[i].red) - r, dg = int(entries[i].green) - g,
-            db = int(entries[i].blue) - b;
-        int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
 int ApplyPalette(orv::InfoBlock* info, uint8_t* pixels, const PaletteData& palette, int depth,
-                 const ProgressCalls& progress) {
+                 const Progress& progress) {
     const int n = palette.count;
     if (depth < 0) depth = 0;
     if (depth > 8) {
@@ -290,8 +277,7 @@ int ApplyPalette(orv::InfoBlock* info, uint8_t* pixels, const PaletteData& palet
         if (u >= handled) continue;
         progress.Step();
         const orv::RgbQuad& old = info->colors[u];
-        remap[u] =
-            uint8_t(NearestPaletteIndex(palette.entries, n, old.rgbRed, old.rgbGreen, old.rgbBlue));
+        remap[u] = uint8_t(NearestIndex(palette.entries, n, old.rgbRed, old.rgbGreen, old.rgbBlue));
     }
 
     PixelGeometry g;

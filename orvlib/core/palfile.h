@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry.h"
+#include "progress.h"
 #include "orv/dibtypes.h"
 
 namespace orvlib {
@@ -51,10 +51,6 @@ void GreyRampPalette(PaletteData* out);
 // is refused or the resource is too short for it.
 bool ParsePaletteResource(const uint8_t* data, size_t size, PaletteData* out);
 
-// Index of the entry nearest to (r, g, b) by squared RGB distance; the lowest
-// index wins ties. count must be >= 1.
-int NearestPaletteIndex(const orv::PalEntry* entries, int count, uint8_t r, uint8_t g, uint8_t b);
-
 // Applies a palette to an image: for a palette image (depth <= 8) the colour
 // table is replaced and every pixel remapped to the new entry nearest to its
 // old colour, the depth following the palette's count when the counts
@@ -63,6 +59,6 @@ int NearestPaletteIndex(const orv::PalEntry* entries, int count, uint8_t r, uint
 // palette image are remapped only when the header describes a valid 8-bit
 // buffer. Returns the image's new logical depth.
 int ApplyPalette(orv::InfoBlock* info, uint8_t* pixels, const PaletteData& palette, int depth,
-                 const ProgressCalls& progress);
+                 const Progress& progress);
 
 } // namespace orvlib

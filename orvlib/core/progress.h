@@ -15,6 +15,11 @@ struct Progress {
     void Step() const {
         if (step) step();
     }
+    void Steps(int n) const {
+        if (step)
+            for (int i = 0; i < n; ++i)
+                step();
+    }
     void End() const {
         if (end) end();
     }

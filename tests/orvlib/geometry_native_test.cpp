@@ -13,7 +13,7 @@
 namespace {
 
 using orvlib::PixelGeometry;
-using orvlib::ProgressCalls;
+using orvlib::Progress;
 
 // Progress calls recorded as text: "B<n>" for begin, "s" for a step, "E".
 std::string progressLog;
@@ -26,8 +26,8 @@ void LogStep() {
 void LogEnd() {
     progressLog += " E ";
 }
-ProgressCalls Logging() {
-    ProgressCalls p;
+Progress Logging() {
+    Progress p;
     p.begin = LogBegin;
     p.step = LogStep;
     p.end = LogEnd;
@@ -178,7 +178,7 @@ TEST(ResizePixels, EveryPixelFromTheModelPosition) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         Buffer src(c.w, c.h, c.bits, uint32_t(i + 1));
-        uint8_t* out = orvlib::ResizePixels(src.pixels, src.g, c.nw, c.nh, ProgressCalls());
+        uint8_t* out = orvlib::ResizePixels(src.pixels, src.g, c.nw, c.nh, Progress());
         ASSERT_NE(out, nullptr) << "row " << i;
         std::vector<int> cols = ModelMap(c.w, c.nw), rows = ModelMap(c.h, c.nh);
         uint64_t outRow = ((uint64_t(c.nw) * c.bits + 31) / 32) * 4;
@@ -226,7 +226,7 @@ TEST(ResizePixels, RefusesSizesOutsideTheRange) {
         EXPECT_EQ(progressLog, "") << "row " << i;
     }
     // Inside the range but past the buffer cap: refused, not wrapped.
-    EXPECT_EQ(orvlib::ResizePixels(src.pixels, src.g, 32767, 32767, ProgressCalls()), nullptr);
+    EXPECT_EQ(orvlib::ResizePixels(src.pixels, src.g, 32767, 32767, Progress()), nullptr);
 }
 
 TEST(Geometry, RefusesBadImages) {
@@ -289,7 +289,7 @@ TEST(Flip, FourQuarterTurnsRestoreThePicture) {
     uint8_t* cur = orv::PixAlloc(g.imageBytes);
     std::memcpy(cur, img.pixels, g.imageBytes);
     for (int turn = 0; turn < 4; ++turn) {
-        uint8_t* next = orvlib::QuarterTurn(cur, g, ProgressCalls());
+        uint8_t* next = orvlib::QuarterTurn(cur, g, Progress());
         ASSERT_NE(next, nullptr);
         orv::PixFree(cur, g.imageBytes);
         PixelGeometry ng;
@@ -309,7 +309,7 @@ TEST(Flip, QuarterTurnTopRowIsTheOldRightColumn) {
     const uint8_t bottom[] = {1, 2, 3}, top[] = {4, 5, 6};
     std::memcpy(src, bottom, 3);
     std::memcpy(src + 4, top, 3);
-    uint8_t* out = orvlib::QuarterTurn(src, g, ProgressCalls());
+    uint8_t* out = orvlib::QuarterTurn(src, g, Progress());
     ASSERT_NE(out, nullptr);
     // 2 x 3 result, row bytes 4; top row (buffer row 2) is the old right
     // column read top to bottom: 6 3; bottom row is the old left column: 4 1.

@@ -40,7 +40,7 @@ struct Decoded {
 Decoded DecodeBytes(const std::vector<uint8_t>& file) {
     Decoded d;
     uint8_t* pixels = nullptr;
-    d.result = orvlib::GifRead(file.data(), file.size(), orvlib::GifProgress(), &d.gif, &pixels);
+    d.result = orvlib::GifRead(file.data(), file.size(), orvlib::Progress(), &d.gif, &pixels);
     if (d.result == orvlib::kGifReadFailed) return d;
     orvlib::GifFillInfo(d.gif, &d.info);
     uint64_t bytes = orvlib::GifBufferBytes(d.gif);
@@ -642,7 +642,7 @@ Written WriteIndexed(int w, int h, int bits, unsigned seed, bool transparent = f
     prm.pixels = pixels.data();
     prm.transparent = transparent;
     prm.transparentIndex = uint8_t(index);
-    EXPECT_EQ(orvlib::GifWriteMemory(prm, &out.file, orvlib::GifProgress()), orvlib::kGifWritten);
+    EXPECT_EQ(orvlib::GifWriteMemory(prm, &out.file, orvlib::Progress()), orvlib::kGifWritten);
     if (pixelsOut) *pixelsOut = pixels;
     return out;
 }
@@ -744,7 +744,7 @@ TEST(GifWrite, MasksPixelsToTheDepth) {
         prm.colors = table;
         prm.pixels = pixels.data();
         std::vector<uint8_t> file;
-        ASSERT_EQ(orvlib::GifWriteMemory(prm, &file, orvlib::GifProgress()), orvlib::kGifWritten);
+        ASSERT_EQ(orvlib::GifWriteMemory(prm, &file, orvlib::Progress()), orvlib::kGifWritten);
         EXPECT_EQ(pixels[0], c.out) << "row " << i;
         EXPECT_EQ(pixels[6], c.out) << "row " << i;
         EXPECT_EQ(pixels[3], c.in) << "row " << i; // row padding untouched
@@ -835,7 +835,7 @@ TEST(GifWrite, RefusesWhatAGifCannotHold) {
         prm.pixels = c.pixels ? pixel : nullptr;
         static int calls;
         calls = 0;
-        orvlib::GifProgress progress;
+        orvlib::Progress progress;
         progress.begin = [](int) { ++calls; };
         progress.step = [] { ++calls; };
         progress.end = [] { ++calls; };
@@ -858,7 +858,7 @@ TEST(GifWrite, ReplacesTheFileOnlyWhenComplete) {
     prm.pixels = pixels.data();
     static int begun, steps, ended;
     begun = steps = ended = 0;
-    orvlib::GifProgress progress;
+    orvlib::Progress progress;
     progress.begin = [](int n) { begun = n; };
     progress.step = [] { ++steps; };
     progress.end = [] { ++ended; };
@@ -867,7 +867,7 @@ TEST(GifWrite, ReplacesTheFileOnlyWhenComplete) {
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(ended, 1);
     std::vector<uint8_t> expected;
-    ASSERT_EQ(orvlib::GifWriteMemory(prm, &expected, orvlib::GifProgress()), orvlib::kGifWritten);
+    ASSERT_EQ(orvlib::GifWriteMemory(prm, &expected, orvlib::Progress()), orvlib::kGifWritten);
     EXPECT_EQ(orvtest::ReadFileBytes(path), expected);
     // A folder that does not exist: nothing created.
     std::string missing = orvtest::TempPath("nofolder") + "/x.gif";

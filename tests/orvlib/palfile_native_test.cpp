@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "image_util.h"
+#include "nearest.h"
 #include "palfile.h"
 
 namespace {
@@ -274,7 +275,7 @@ TEST(ApplyPalette, RemapsLikeTheModel) {
         // and then: the duplicates in the ramp file make ties common.
         Image8 before = img;
         progressLog.clear();
-        orvlib::ProgressCalls calls;
+        orvlib::Progress calls;
         calls.begin = LogBegin;
         calls.step = LogStep;
         calls.end = LogEnd;
@@ -315,7 +316,7 @@ TEST(ApplyPalette, TwentyFourBitImagesOnlyGetTheTable) {
     PaletteData grey;
     orvlib::GreyRampPalette(&grey);
     progressLog.clear();
-    orvlib::ProgressCalls calls;
+    orvlib::Progress calls;
     calls.begin = LogBegin;
     calls.step = LogStep;
     calls.end = LogEnd;
@@ -329,10 +330,10 @@ TEST(ApplyPalette, TwentyFourBitImagesOnlyGetTheTable) {
 
 TEST(ApplyPalette, NearestPrefersTheLowestIndexOnTies) {
     const orv::PalEntry pal[4] = {{10, 0, 0, 0}, {0, 10, 0, 0}, {0, 10, 0, 0}, {5, 5, 0, 0}};
-    EXPECT_EQ(orvlib::NearestPaletteIndex(pal, 4, 0, 10, 0), 1);
-    EXPECT_EQ(orvlib::NearestPaletteIndex(pal, 4, 5, 5, 0), 3);
-    EXPECT_EQ(orvlib::NearestPaletteIndex(pal, 3, 5, 5, 0), 0); // 50 from 0 and from 1
-    EXPECT_EQ(orvlib::NearestPaletteIndex(pal, 4, 255, 0, 0), 0);
+    EXPECT_EQ(orvlib::NearestIndex(pal, 4, 0, 10, 0), 1);
+    EXPECT_EQ(orvlib::NearestIndex(pal, 4, 5, 5, 0), 3);
+    EXPECT_EQ(orvlib::NearestIndex(pal, 3, 5, 5, 0), 0); // 50 from 0 and from 1
+    EXPECT_EQ(orvlib::NearestIndex(pal, 4, 255, 0, 0), 0);
 }
 
 } // namespace
