@@ -26,15 +26,14 @@ TEST(MessageBoxHook, StrayBoxFailsWithItsText) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+static DWORD WINAPI ShowBoxOnThread(void*) {
+    orvtest::HookMessageBoxes();
+    return DWORD(MessageBoxA(nullptr, "from a thread", "Thread", MB_OK));
+}
+
 TEST(MessageBoxHook, BoxesOnOtherThreadsAreClosedToo) {
     orvtest::ExpectMessageBox(IDOK);
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-            orvtest::HookMessageBoxes();
-            return DWORD(MessageBoxA(nullptr, "from a thread", "Thread", MB_OK));
-        },
-        nullptr, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, ShowBoxOnThread, nullptr, 0, nullptr);
     ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeThread(thread, &code);
