@@ -80,12 +80,17 @@ vips_base = "vips copy photo24.v out.v"
 magick_start = f"{convert} -size 1x1 xc:white null:"
 peers = {
     "gif-decode": ("gif2rgb", "gif2rgb -1 -o out.rgb photo8.gif", None),
-    "tga-rle-decode": ("convert", f"{convert} photo24.tga null:", magick_start),
-    "tga-rle-encode": ("convert", f"{convert} photo24.ppm -compress RLE out.tga", f"{convert} photo24.ppm null:"),
+    "tga-rle-decode": [("convert", f"{convert} photo24.tga null:", magick_start),
+                       ("tgatoppm", "tgatoppm photo24.tga > /dev/null", None)],
+    "tga-rle-encode": [("convert", f"{convert} photo24.ppm -compress RLE out.tga", f"{convert} photo24.ppm null:"),
+                       ("ppmtotga -rle", "ppmtotga -rle photo24.ppm > out.tga", "pamtopnm photo24.ppm > /dev/null")],
     "pcx-24-decode": ("pcxtoppm", "pcxtoppm photo24.pcx > /dev/null", None),
-    "pcx-24-encode": ("convert", f"{convert} photo24.ppm out.pcx", f"{convert} photo24.ppm null:"),
-    "ppm-p6-decode": ("convert", f"{convert} photo24.ppm null:", magick_start),
-    "ppm-p3-decode": ("convert", f"{convert} photo24.p3.ppm null:", magick_start),
+    "pcx-24-encode": [("convert", f"{convert} photo24.ppm out.pcx", f"{convert} photo24.ppm null:"),
+                      ("ppmtopcx -24bit", "ppmtopcx -24bit photo24.ppm > out.pcx", "pamtopnm photo24.ppm > /dev/null")],
+    "ppm-p6-decode": [("convert", f"{convert} photo24.ppm null:", magick_start),
+                      ("pamtopnm", "pamtopnm photo24.ppm > /dev/null", None)],
+    "ppm-p3-decode": [("convert", f"{convert} photo24.p3.ppm null:", magick_start),
+                      ("pamtopnm", "pamtopnm photo24.p3.ppm > /dev/null", None)],
     "ppm-p6-encode": ("pamtopnm", "pamtopnm photo24.ppm > out.ppm", None),
     "ppm-p3-encode": ("convert -compress none", f"{convert} photo24.ppm -compress none out.ppm",
                       f"{convert} photo24.ppm null:"),
@@ -109,16 +114,19 @@ peers = {
 
 print(f"{'operation':24} {'ours ms':>9} {'first ms':>9} {'peer ms':>9} {'ratio':>7}  peer")
 for name, (median, first, note) in ours.items():
-    peer = peers.get(name)
-    peer_ms = None
-    if peer and all(have(c.split()[0].split("/")[-1]) or c.startswith("/") for c in [peer[1]]):
-        try:
-            peer_ms = median_ms(peer[1])
-            if peer[2]:
-                peer_ms -= median_ms(peer[2])
-        except subprocess.CalledProcessError:
-            peer_ms = None
-    ratio = f"{median / peer_ms:7.2f}" if peer_ms and peer_ms > 0 else "      -"
-    peer_txt = f"{peer_ms:9.1f}" if peer_ms is not None else "        -"
-    print(f"{name:24} {median:9.1f} {first:9.1f} {peer_txt} {ratio}  {peer[0] if peer else ''} {note}")
+    choices = peers.get(name) or [("", None, None)]
+    if isinstance(choices, tuple):
+        choices = [choices]
+    for label, cmd, base in choices:
+        peer_ms = None
+        if cmd and have(cmd.split()[0]):
+            try:
+                peer_ms = median_ms(cmd)
+                if base:
+                    peer_ms -= median_ms(base)
+            except subprocess.CalledProcessError:
+                peer_ms = None
+        ratio = f"{median / peer_ms:7.2f}" if peer_ms and peer_ms > 0 else "      -"
+        peer_txt = f"{peer_ms:9.1f}" if peer_ms is not None else "        -"
+        print(f"{name:24} {median:9.1f} {first:9.1f} {peer_txt} {ratio}  {label} {note}", flush=True)
 sys.exit(res.returncode)
