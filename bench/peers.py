@@ -83,7 +83,7 @@ peers = {
     "tga-rle-decode": [("convert", f"{convert} photo24.tga null:", magick_start),
                        ("tgatoppm", "tgatoppm photo24.tga > /dev/null", None)],
     "tga-rle-encode": [("convert", f"{convert} photo24.ppm -compress RLE out.tga", f"{convert} photo24.ppm null:"),
-                       ("ppmtotga -rle", "ppmtotga -rle photo24.ppm > out.tga", "pamtopnm photo24.ppm > /dev/null")],
+                       ("ppmtotga -rgb", "ppmtotga -rgb photo24.ppm > out.tga", "pamtopnm photo24.ppm > /dev/null")],
     "pcx-24-decode": ("pcxtoppm", "pcxtoppm photo24.pcx > /dev/null", None),
     "pcx-24-encode": [("convert", f"{convert} photo24.ppm out.pcx", f"{convert} photo24.ppm null:"),
                       ("ppmtopcx -24bit", "ppmtopcx -24bit photo24.ppm > out.pcx", "pamtopnm photo24.ppm > /dev/null")],
@@ -109,7 +109,7 @@ peers = {
     "reduce-8-to-4": ("pnmremap -nofloyd", "pnmremap -nofloyd -mapfile=map16.ppm photo8.ppm > out.ppm",
                       "pamtopnm photo8.ppm > out.ppm"),
     "reduce-8-to-1": ("convert -threshold", f"{convert} photo8.ppm -threshold 50% out.pbm",
-                      f"{convert} photo8.ppm out.pbm"),
+                      f"{convert} photo8.ppm null:"),
 }
 
 print(f"{'operation':24} {'ours ms':>9} {'first ms':>9} {'peer ms':>9} {'ratio':>7}  peer")
