@@ -12,6 +12,7 @@
 
 #include "bmpwrite.h"
 #include "depthcore.h"
+#include "dib_fixture.h"
 #include "image_util.h"
 #include "oracle.h"
 #include "orv/bytes.h"
@@ -20,24 +21,7 @@
 
 namespace {
 
-struct Image {
-    orv::InfoBlock info{};
-    uint8_t* pixels = nullptr;
-    uint64_t bytes = 0;
-    Image(int w, int h, int bits) {
-        info.h.biSize = 40;
-        info.h.biWidth = w;
-        info.h.biHeight = h;
-        info.h.biPlanes = 1;
-        info.h.biBitCount = uint16_t(bits);
-        info.h.biClrUsed = 256;
-        orv::ImageBytes(w, h, bits, &bytes);
-        pixels = orv::PixAlloc(bytes);
-        info.h.biSizeImage = uint32_t(bytes);
-    }
-    ~Image() { orv::PixFree(pixels, info.h.biSizeImage); }
-    uint8_t* block() { return reinterpret_cast<uint8_t*>(&info); }
-};
+using Image = orvtest::DibImage;
 
 // A picture with `colours` distinct table colours (8-bit) or a colour ramp
 // (24-bit), different in every row so that a flipped or shifted row shows.

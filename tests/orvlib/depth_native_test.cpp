@@ -8,34 +8,22 @@
 #include <vector>
 
 #include "depthcore.h"
+#include "dib_fixture.h"
 #include "nearest.h"
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
+#include "progress_log.h"
 
 namespace {
 
-// An info block with a w x h header at the given depth and its buffer.
-struct Image {
-    orv::InfoBlock info{};
-    uint8_t* pixels = nullptr;
-    uint64_t bytes = 0;
+using Image = orvtest::DibImage;
+using orvtest::begins;
+using orvtest::ends;
+using orvtest::steps;
 
-    Image(int w, int h, int bits) {
-        info.h.biSize = 40;
-        info.h.biWidth = w;
-        info.h.biHeight = h;
-        info.h.biPlanes = 1;
-        info.h.biBitCount = uint16_t(bits);
-        info.h.biClrUsed = 256;
-        if (orv::ImageBytes(w, h, bits, &bytes)) pixels = orv::PixAlloc(bytes);
-        info.h.biSizeImage = uint32_t(bytes);
-    }
-    ~Image() { orv::PixFree(pixels, bytes); }
-    uint8_t* row(int y) { return pixels + orv::RowBytes64(info.h.biWidth, info.h.biBitCount) * y; }
-    void setGrey(int index, int value) {
-        info.colors[index] = {uint8_t(value), uint8_t(value), uint8_t(value), 0};
-    }
-};
+void SetGrey(Image& img, int index, int value) {
+    img.info.colors[index] = {uint8_t(value), uint8_t(value), uint8_t(value), 0};
+}
 
 struct Owned { // a buffer returned by a conversion
     uint8_t* p;
@@ -156,20 +144,10 @@ TEST(ChangeBits, RefusesUnsupportedPairsAndBadSizes) {
     EXPECT_EQ(orvlib::ChangeBitsCore(img.info, nullptr, 8, 1, true), nullptr);
 }
 
-int begins = 0, steps = 0, ends = 0;
-void Begin(int n) {
-    begins += 1, steps -= n;
-}
-void Step() {
-    ++steps;
-}
-void End() {
-    ++ends;
-}
 orvlib::Progress Counting() {
     begins = steps = ends = 0;
     orvlib::Progress p;
-    p.begin = Begin, p.step = Step, p.end = End;
+    p.begin = orvtest::CountBegin, p.step = orvtest::CountStep, p.end = orvtest::CountEnd;
     return p;
 }
 
@@ -287,7 +265,7 @@ TEST(SixteenColours, LockFifteenKeepsTheSixteenMostUsed) {
         counts.push_back(10 + (i * 7) % 20);
     std::unique_ptr<Image> img(RowOfCounts(counts));
     for (int i = 0; i < 20; ++i)
-        img->setGrey(i, 100 + i);
+        SetGrey(*img, i, 100 + i);
     std::vector<uint8_t> before(img->pixels, img->pixels + img->info.h.biWidth);
     orv::RgbQuad table[256];
     std::memcpy(table, img->info.colors, sizeof table);
@@ -312,7 +290,7 @@ std::unique_ptr<Image> GreyRamp() {
         counts.push_back(i % 2 == 0 && i <= 30 ? 200 - i : 100 - i);
     std::unique_ptr<Image> img(RowOfCounts(counts));
     for (int i = 0; i < 40; ++i)
-        img->setGrey(i, 6 * i);
+        SetGrey(*img, i, 6 * i);
     return img;
 }
 

@@ -11,37 +11,15 @@
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
+#include "progress_log.h"
+#include "win_dib_fixture.h"
 
 namespace {
 
-HGLOBAL NewInfo(int w, int h, int bits) {
-    HGLOBAL info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
-    auto* b = static_cast<orv::InfoBlock*>(GlobalLock(info));
-    uint64_t bytes = 0;
-    orv::ImageBytes(w, h, bits, &bytes);
-    b->h = {40, w, h, 1, uint16_t(bits), 0, uint32_t(bytes), 0, 0, 256, 0};
-    GlobalUnlock(info);
-    return info;
-}
-
-orv::InfoBlock Read(HGLOBAL info) {
-    orv::InfoBlock b = *static_cast<orv::InfoBlock*>(GlobalLock(info));
-    GlobalUnlock(info);
-    return b;
-}
-
-template <class F> void Edit(HGLOBAL info, F f) {
-    f(*static_cast<orv::InfoBlock*>(GlobalLock(info)));
-    GlobalUnlock(info);
-}
-
-std::vector<PALETTEENTRY> Entries(HPALETTE pal) {
-    WORD n = 0;
-    GetObjectA(pal, sizeof n, &n);
-    std::vector<PALETTEENTRY> e(n);
-    GetPaletteEntries(pal, 0, n, e.data());
-    return e;
-}
+using orvtest::Edit;
+using orvtest::Entries;
+using orvtest::NewInfo;
+using orvtest::Read;
 
 TEST(ChangeBitsExport, CommitDecidesWhoOwnsWhat) {
     for (int commit : {0, 1, 2}) {
@@ -92,16 +70,12 @@ TEST(ChangeBitsExport, RefusalsChangeNothing) {
     GlobalFree(info);
 }
 
-int begins, steps, ends;
-void OnBegin(int n) {
-    ++begins, steps -= n;
-}
-void OnStep() {
-    ++steps;
-}
-void OnEnd() {
-    ++ends;
-}
+using orvtest::begins;
+using orvtest::CountBegin;
+using orvtest::CountEnd;
+using orvtest::CountStep;
+using orvtest::ends;
+using orvtest::steps;
 
 TEST(TwoColourExport, ThresholdAndPalette) {
     HGLOBAL info = NewInfo(2, 1, 8);
@@ -112,7 +86,7 @@ TEST(TwoColourExport, ThresholdAndPalette) {
     BYTE* pixels = orv::PixAlloc(4);
     pixels[0] = 0, pixels[1] = 1;
     begins = steps = ends = 0;
-    HPALETTE pal = changeBPP81(info, pixels, 0, OnBegin, OnStep, OnEnd);
+    HPALETTE pal = changeBPP81(info, pixels, 0, CountBegin, CountStep, CountEnd);
     ASSERT_NE(pal, nullptr);
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(steps, 0);
@@ -157,7 +131,8 @@ TEST(SixteenColourExport, GreyRampPalette) {
         });
         BYTE* pixels = orv::PixAlloc(orv::RowBytes64(w, 8));
         std::memcpy(pixels, row.data(), w);
-        HPALETTE pal = changeBPP84(info, pixels, c.lock, c.nearest, OnBegin, OnStep, OnEnd);
+        HPALETTE pal =
+            changeBPP84(info, pixels, c.lock, c.nearest, CountBegin, CountStep, CountEnd);
         ASSERT_NE(pal, nullptr) << "row " << i;
         std::vector<PALETTEENTRY> e = Entries(pal);
         ASSERT_EQ(e.size(), 16u);
@@ -183,7 +158,7 @@ TEST(To24Export, NewBufferOldOneLeftAlone) {
     Edit(info, [](orv::InfoBlock& b) { b.colors[2] = {10, 20, 30, 0}; });
     BYTE* pixels = orv::PixAlloc(4);
     pixels[0] = 2, pixels[2] = 2;
-    BYTE* deep = changeBPP824(info, pixels, OnBegin, OnStep, OnEnd);
+    BYTE* deep = changeBPP824(info, pixels, CountBegin, CountStep, CountEnd);
     ASSERT_NE(deep, nullptr);
     const BYTE expect[12] = {10, 20, 30, 0, 0, 0, 10, 20, 30, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(deep, expect, 12));

@@ -9,23 +9,17 @@
 #include "image_util.h"
 #include "oracle.h"
 #include "orv/pixbuf.h"
+#include "progress_log.h"
 
 namespace {
 
 using orvlib::PixelGeometry;
 using orvlib::Progress;
 
-// Progress calls recorded as text: "B<n>" for begin, "s" for a step, "E".
-std::string progressLog;
-void LogBegin(int n) {
-    progressLog += "B" + std::to_string(n) + " ";
-}
-void LogStep() {
-    progressLog += "s";
-}
-void LogEnd() {
-    progressLog += " E ";
-}
+using orvtest::LogBegin;
+using orvtest::LogEnd;
+using orvtest::LogStep;
+using orvtest::progressLog;
 Progress Logging() {
     Progress p;
     p.begin = LogBegin;

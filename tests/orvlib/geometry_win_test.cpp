@@ -9,19 +9,15 @@
 #include "orv/dibtypes.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
+#include "progress_log.h"
+#include "win_dib_fixture.h"
 
 namespace {
 
-std::string progressLog;
-void LogBegin(int n) {
-    progressLog += "B" + std::to_string(n) + " ";
-}
-void LogStep() {
-    progressLog += "s";
-}
-void LogEnd() {
-    progressLog += " E ";
-}
+using orvtest::LogBegin;
+using orvtest::LogEnd;
+using orvtest::LogStep;
+using orvtest::progressLog;
 
 struct Image {
     HGLOBAL info = nullptr;
@@ -45,12 +41,7 @@ struct Image {
     }
     ~Image() { GlobalFree(info); }
     static int Row(int w, int bits) { return ((w * bits + 31) / 32) * 4; }
-    orv::DibHeader Header() const {
-        orv::DibHeader h;
-        std::memcpy(&h, GlobalLock(info), sizeof h);
-        GlobalUnlock(info);
-        return h;
-    }
+    orv::DibHeader Header() const { return orvtest::Read(info).h; }
 };
 
 TEST(ResizeBM, TakesTheColumnsAndRowsOfTheRatio) {

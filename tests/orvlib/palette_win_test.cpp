@@ -14,6 +14,7 @@
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
+#include "win_dib_fixture.h"
 
 namespace {
 
@@ -27,18 +28,8 @@ HGLOBAL NewInfo(int w, int h, int bits, uint32_t compression = 0) {
     return info;
 }
 
-template <class F> void Edit(HGLOBAL info, F f) {
-    f(*static_cast<orv::InfoBlock*>(GlobalLock(info)));
-    GlobalUnlock(info);
-}
-
-std::vector<PALETTEENTRY> Entries(HPALETTE pal) {
-    WORD n = 0;
-    GetObjectA(pal, sizeof n, &n);
-    std::vector<PALETTEENTRY> e(n);
-    GetPaletteEntries(pal, 0, n, e.data());
-    return e;
-}
+using orvtest::Edit;
+using orvtest::Entries;
 
 TEST(CreateDIBPalette, CountsByBitCount) {
     HDC screen = GetDC(nullptr);

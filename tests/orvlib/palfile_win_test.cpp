@@ -11,6 +11,7 @@
 #include "orv/dibtypes.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
+#include "win_dib_fixture.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ struct Image {
         orv::PixFree(pixels, bytes);
         GlobalFree(info);
     }
-    orv::InfoBlock Copy() const {
-        orv::InfoBlock c;
-        std::memcpy(&c, GlobalLock(info), sizeof c);
-        GlobalUnlock(info);
-        return c;
-    }
+    orv::InfoBlock Copy() const { return orvtest::Read(info); }
 };
 
 TEST(SavePalette, WritesTheGoldenFiles) {

@@ -15,6 +15,8 @@
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
+#include "progress_log.h"
+#include "win_dib_fixture.h"
 
 namespace {
 
@@ -24,13 +26,8 @@ struct Doc {
     BYTE* pixels = nullptr;
 
     Doc(int w, int h, int bits) {
-        info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
-        orv::InfoBlock* b = lock();
-        uint64_t bytes = 0;
-        orv::ImageBytes(w, h, bits, &bytes);
-        b->h = {40, w, h, 1, uint16_t(bits), 0, uint32_t(bytes), 0, 0, 256, 0};
-        unlock();
-        pixels = orv::PixAlloc(bytes);
+        info = orvtest::NewInfo(w, h, bits);
+        pixels = orv::PixAlloc(copy().h.biSizeImage);
     }
     ~Doc() {
         orv::InfoBlock* b = lock();
@@ -41,11 +38,7 @@ struct Doc {
     }
     orv::InfoBlock* lock() { return static_cast<orv::InfoBlock*>(GlobalLock(info)); }
     void unlock() { GlobalUnlock(info); }
-    orv::InfoBlock copy() {
-        orv::InfoBlock b = *lock();
-        unlock();
-        return b;
-    }
+    orv::InfoBlock copy() { return orvtest::Read(info); }
 };
 
 void Paint(Doc& doc, int colours) {
@@ -66,16 +59,12 @@ void Paint(Doc& doc, int colours) {
     doc.unlock();
 }
 
-int begins, steps, ends;
-void OnBegin(int n) {
-    ++begins, steps -= n;
-}
-void OnStep() {
-    ++steps;
-}
-void OnEnd() {
-    ++ends;
-}
+using orvtest::begins;
+using orvtest::CountBegin;
+using orvtest::CountEnd;
+using orvtest::CountStep;
+using orvtest::ends;
+using orvtest::steps;
 
 TEST(SaveDIB, NarrowThenSaveDecodesExactly) {
     struct Case {
@@ -97,7 +86,7 @@ TEST(SaveDIB, NarrowThenSaveDecodesExactly) {
         }
         std::string path = orvtest::TempPath("save" + std::to_string(i) + ".bmp");
         begins = steps = ends = 0;
-        ASSERT_EQ(SaveDIB(path.c_str(), doc.info, doc.pixels, OnBegin, OnStep, OnEnd), 1)
+        ASSERT_EQ(SaveDIB(path.c_str(), doc.info, doc.pixels, CountBegin, CountStep, CountEnd), 1)
             << "row " << i;
         EXPECT_EQ(begins, 1);
         EXPECT_EQ(steps, 0); // four steps for the four announced
