@@ -22,3 +22,72 @@
 #define IDC_NEWBIT_DEPTH8 208
 #define IDC_NEWBIT_GREY8 209
 #define IDC_NEWBIT_DEPTH24 224
+
+// Main menu ORVSCAN and pop-up BACKPOPMENU. The command ids double as the
+// numbers of their status-line help strings.
+// File
+#define IDM_NEW 50000
+#define IDM_OPEN 50001
+#define IDM_SAVE 50002
+#define IDM_SAVE_AS 50003
+#define IDM_SAVE_SELECTED 50004
+#define IDM_VIEWER 50005
+#define IDM_PREF_EXTENSION 50006
+#define IDM_PREF_FORMATS 50007
+#define IDM_PRINT 50008
+#define IDM_PAGE_SETUP 50009
+#define IDM_PRINTER_SETUP 50010
+#define IDM_EXIT 50011
+// Edit
+#define IDM_UNDO_FORWARD 50100
+#define IDM_UNDO_BACK 50101
+#define IDM_CUT 50102
+#define IDM_COPY 50103
+#define IDM_PASTE 50104
+#define IDM_PASTE_WINDOW 50105
+#define IDM_SELECT_ALL 50106
+// Colors
+#define IDM_NEGATIVE 50200
+#define IDM_GRAY_SCALE 50201
+#define IDM_COLOR_ADJUST 50202
+#define IDM_PALETTE_BOX 50203
+#define IDM_COLORIZE 50204
+#define IDM_SAVE_PALETTE 50205
+#define IDM_LOAD_PALETTE 50206
+// Image commands and capture
+#define IDM_CAPTURE 50250
+#define IDM_ATTACH_SIZE 50251
+#define IDM_BITS_PER_PIXEL 50252
+#define IDM_RESIZE 50253
+#define IDM_ROTATE_LR 50254
+#define IDM_ROTATE_UD 50255
+#define IDM_ROTATE_HV 50256
+#define IDM_IMAGE_INFO 50257
+// Borders, animation and zoom
+#define IDM_ADD_BORDER 50300
+#define IDM_BRACKET_BORDER 50301
+#define IDM_ANIMATION 50302
+#define IDM_ZOOM_IN 50303
+#define IDM_ZOOM_OUT 50304
+#define IDM_ENTER_KEY 50399
+// Filters: the shipped ones are 50430-50461 and 50465
+#define IDM_FILTER_FIRST 50430
+#define IDM_FILTER_LAST_RUN 50461
+#define IDM_FILTER_BLUER 50465
+#define IDM_FILTER_DIALOG 50480
+// Window modes
+#define IDM_FIT_TO_IMAGE 50500
+#define IDM_MODE_NORMAL 50501
+#define IDM_MODE_ON_TOP 50502
+#define IDM_MODE_FULL_SCREEN 50503
+// Bars and options
+#define IDM_TOOLBAR 50600
+#define IDM_STATUSBAR 50603
+#define IDM_OPTIONS 50604
+// Help
+#define IDM_HELP 50700
+#define IDM_AUTHOR 50702
+// Background pop-up menu
+#define IDM_RESTORE_WINDOW 51000
+#define IDM_SELECTION_COPY 51001
+#define IDM_SELECTION_REMOVE 51002
