@@ -1,39 +1,60 @@
-// Program entry: registers the main window class and runs the message loop.
+// Program entry: splash, window class, program folder, settings, main
+// window and the message loop with the accelerators.
 #include <windows.h>
 
+#include <cstring>
+
+#include "mainwin.h"
+#include "orvlib.h"
 #include "resource.h"
+#include "settings.h"
+#include "shell.h"
 
 namespace {
 
-char resourceName[12];
-
-LRESULT CALLBACK MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
+// The installed folder from the registry; without it the folder of the
+// program itself, so that a document's folder (the usual current directory
+// when a file is opened from the shell) never supplies settings or help.
+void FindProgramDirectory() {
+    const char* key = gtKeyPath();
+    if (key && *key) {
+        lstrcpynA(gShell.programDirectory, key, sizeof gShell.programDirectory);
+        return;
     }
-    return DefWindowProcA(wnd, msg, wParam, lParam);
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    if (n == 0 || n >= sizeof exe) {
+        GetCurrentDirectoryA(sizeof gShell.programDirectory, gShell.programDirectory);
+        return;
+    }
+    char* slash = strrchr(exe, '\\');
+    if (slash) *slash = '\0';
+    lstrcpynA(gShell.programDirectory, exe, sizeof gShell.programDirectory);
 }
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    LoadStringA(instance, IDS_RESOURCE_NAME, resourceName, sizeof resourceName);
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = MainWndProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = resourceName;
-    if (!RegisterClassExA(&wc)) return 1;
-    HWND wnd = CreateWindowExA(0, resourceName, resourceName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                               CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
-    if (!wnd) return 1;
-    ShowWindow(wnd, show);
-    UpdateWindow(wnd);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
+    CmdBlazer(0, 0, 0, 0);
+    TakeCommandPath(commandLine, gShell.commandPath, sizeof gShell.commandPath);
+    LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+    if (!RegisterMainWindowClass(instance)) return 0;
+    FindProgramDirectory();
+    orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory,
+                         gShell.programDirectory);
+    if (!ReadSettings()) return 0;
+    HWND main = CreateMainWindow(instance);
+    if (!main) return 0;
+    ShowWindow(main, gSettings.maximised == 1 ? SW_SHOWMAXIMIZED : show);
+    UpdateWindow(main);
+    SetForegroundWindow(main);
+    HACCEL accelerators = LoadAcceleratorsA(instance, gShell.resourceName);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        // Translated for the main window, so the shortcuts also work while a
+        // child control has the focus.
+        if (gShell.mainWindow && TranslateAcceleratorA(gShell.mainWindow, accelerators, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

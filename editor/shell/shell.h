@@ -10,6 +10,15 @@ struct ShellState {
     // The installed product's folder, without a trailing backslash: the
     // settings file, pictures and help file live here.
     char programDirectory[256];
+    // The image path given on the command line, without surrounding quotes;
+    // empty when there was none.
+    char commandPath[512];
+    WORD windowMode;         // 50501 normal, 50502 on top, 50503 full screen
+    WORD previousWindowMode; // the mode full screen was entered from
+    HWND zOrder;             // HWND_NOTOPMOST or HWND_TOPMOST
+    RECT fullScreenReturn;   // window rectangle when full screen was entered
+    int layoutSuppressed;    // while 1, WM_SIZE leaves the layout alone
+    int screenWidth, screenHeight, screenBits;
 };
 
 extern ShellState gShell;

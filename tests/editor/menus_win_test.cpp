@@ -21,15 +21,15 @@ bool MenuHas(HMENU menu, UINT id) {
 TEST(MainMenus, EveryCommandHasItsMenuItem) {
     HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "ORVSCAN");
     ASSERT_NE(menu, nullptr);
-    static const UINT kIds[] = {50000, 50001, 50002, 50003, 50004, 50005, 50006, 50007, 50008,
-                                50009, 50010, 50011, 50100, 50101, 50102, 50103, 50104, 50105,
-                                50106, 50200, 50201, 50202, 50203, 50204, 50205, 50206, 50250,
-                                50251, 50252, 50253, 50254, 50255, 50256, 50257, 50300, 50301,
-                                50302, 50303, 50304, 50465, 50480, 50500, 50501, 50502, 50503,
-                                50600, 50603, 50604, 50700, 50702};
+    static const UINT kIds[] = {
+        50000, 50001, 50002, 50003, 50004, 50005, 50006, 50007, 50008, 50009, 50010, 50011, 50100,
+        50101, 50102, 50103, 50104, 50105, 50106, 50200, 50201, 50202, 50203, 50204, 50205, 50206,
+        50250, 50251, 50252, 50253, 50254, 50255, 50256, 50257, 50300, 50301, 50302, 50303, 50304,
+        50465, 50480, 50500, 50501, 50502, 50503, 50600, 50603, 50604, 50700, 50702};
     for (size_t i = 0; i < sizeof kIds / sizeof kIds[0]; ++i)
         EXPECT_TRUE(MenuHas(menu, kIds[i])) << "row " << i << " id " << kIds[i];
-    for (UINT id = 50430; id <= 50461; ++id) EXPECT_TRUE(MenuHas(menu, id)) << "filter " << id;
+    for (UINT id = 50430; id <= 50461; ++id)
+        EXPECT_TRUE(MenuHas(menu, id)) << "filter " << id;
     char text[64] = {};
     GetMenuStringA(menu, 50443, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "&SharpenStrogHard");

@@ -1,0 +1,28 @@
+// The main window: its class, creation, message and command tables, the
+// menu enabling rules and the window modes.
+#pragma once
+#include <windows.h>
+
+// Registers the main window class named by the resource name; 0 on failure.
+ATOM RegisterMainWindowClass(HINSTANCE instance);
+
+// Clamps the saved rectangle into a screen of the given size so that the
+// window is always reachable: moved in rather than cut where it fits, at
+// least 10 pixels wide and high.
+void ClampWindowRect(int screenWidth, int screenHeight, RECT* rect);
+
+// Creates the main window at the saved window rectangle (clamped to the
+// screen); null on failure. The window is not shown.
+HWND CreateMainWindow(HINSTANCE instance);
+
+// Removes one pair of quotes around the whole command line and copies at
+// most size - 1 characters.
+void TakeCommandPath(const char* commandLine, char* path, size_t size);
+
+// Sizes the main window so the image shows whole at zoom level 15, kept on
+// the screen; nothing in full screen or while maximised.
+void FitWindowToImage(int show);
+
+// 10 when the user cancelled, else 0. Asked before the current image is
+// replaced or the program ends.
+int SavePrompt();

@@ -1,0 +1,227 @@
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor_test_util.h"
+#include "resource.h"
+#include "shell/mainwin.h"
+#include "shell/settings.h"
+
+namespace {
+
+void DrainQuit() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+// The real main window, made the way the program's entry point makes it.
+HWND MakeMainWindow(const char* dirName) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    static ATOM atom = [instance] {
+        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+        return RegisterMainWindowClass(instance);
+    }();
+    if (!atom) return nullptr;
+    orv::DefaultSettings(&gSettings);
+    edtest::UseFreshProgramDirectory(dirName);
+    gSettings.windowRect[0] = 20;
+    gSettings.windowRect[1] = 30;
+    gSettings.windowRect[2] = 420;
+    gSettings.windowRect[3] = 330;
+    HWND main = CreateMainWindow(instance);
+    if (main) ShowWindow(main, SW_SHOWNORMAL);
+    return main;
+}
+
+bool Grayed(HMENU menu, UINT id) {
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+bool Checked(HMENU menu, UINT id) {
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+void NewImage(int depthChoice) {
+    gDocument.newWidth = 16;
+    gDocument.newHeight = 8;
+    gDocument.newDepthChoice = depthChoice;
+    gDocument.newPaletteFile[0] = 0;
+    ASSERT_EQ(CreateNewImage(), 1);
+}
+
+} // namespace
+
+TEST(MainWindow, CommandPathLosesOnePairOfQuotes) {
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    static const Row kRows[] = {
+        {"", ""},
+        {"c:\\a b\\x.bmp", "c:\\a b\\x.bmp"},
+        {"\"c:\\a b\\x.bmp\"", "c:\\a b\\x.bmp"},
+        {"\"\"x\"\"", "\"x\""},
+        {"\"", "\""},
+        {"\"\"", ""},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        char out[512];
+        TakeCommandPath(kRows[i].in, out, sizeof out);
+        EXPECT_STREQ(out, kRows[i].out) << "row " << i;
+    }
+    std::string longPath(600, 'a');
+    char out[512];
+    TakeCommandPath(longPath.c_str(), out, sizeof out);
+    EXPECT_EQ(strlen(out), 511u);
+}
+
+TEST(MainWindow, SavedRectangleIsClampedToTheScreen) {
+    struct Row {
+        RECT in, out;
+    };
+    static const Row kRows[] = {
+        {{10, 20, 410, 320}, {10, 20, 410, 320}},        {{-50, -40, 350, 260}, {0, 0, 400, 300}},
+        {{900, 700, 1300, 1000}, {624, 468, 1024, 768}}, {{-10, 0, 2000, 300}, {0, 0, 1024, 300}},
+        {{100, 100, 105, 103}, {0, 0, 300, 100}},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        RECT r = kRows[i].in;
+        ClampWindowRect(1024, 768, &r);
+        EXPECT_TRUE(EqualRect(&r, &kRows[i].out))
+            << "row " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+TEST(MainWindow, MenuEnablingFollowsTheImage) {
+    FreeImage(1);
+    HWND main = MakeMainWindow("mainmenu");
+    ASSERT_TRUE(main);
+    HMENU menu = GetMenu(main);
+    ASSERT_TRUE(menu);
+    static const UINT kImageOnly[] = {50002, 50003, 50008, 50009, 50010, 50106, 50200,
+                                      50203, 50206, 50251, 50257, 50300, 50304};
+    static const UINT kAlwaysGray[] = {50004, 50102, 50103, 50100, 50101};
+    struct Case {
+        bool image;
+        int depthChoice;
+        bool filters;
+    };
+    static const Case kCases[] = {
+        {false, 0, false}, {true, 8, false}, {true, 1, false}, {true, 24, true}};
+    for (size_t c = 0; c < sizeof kCases / sizeof kCases[0]; ++c) {
+        FreeImage(1);
+        if (kCases[c].image) NewImage(kCases[c].depthChoice);
+        SendMessageA(main, WM_INITMENU, WPARAM(menu), 0);
+        for (UINT id : kImageOnly)
+            EXPECT_EQ(Grayed(menu, id), !kCases[c].image) << "case " << c << " id " << id;
+        for (UINT id : kAlwaysGray)
+            EXPECT_TRUE(Grayed(menu, id)) << "case " << c << " id " << id;
+        for (UINT id : {50430u, 50445u, 50465u, 50480u})
+            EXPECT_EQ(Grayed(menu, id), !kCases[c].filters) << "case " << c << " id " << id;
+        EXPECT_FALSE(Grayed(menu, 50000)) << "case " << c;
+        EXPECT_FALSE(Grayed(menu, 50500)) << "case " << c;
+        EXPECT_TRUE(Checked(menu, 50501)) << "case " << c;
+    }
+    FreeImage(1);
+    DestroyWindow(main);
+    DrainQuit();
+}
+
+TEST(MainWindow, FullScreenTwiceReturnsToNormal) {
+    HWND main = MakeMainWindow("modes");
+    ASSERT_TRUE(main);
+    HMENU menu = GetMenu(main);
+    RECT before;
+    GetWindowRect(main, &before);
+    EXPECT_EQ(gShell.windowMode, 50501);
+
+    SendMessageA(main, WM_COMMAND, 50503, 0);
+    EXPECT_EQ(gShell.windowMode, 50503);
+    EXPECT_TRUE(Checked(menu, 50503));
+    EXPECT_FALSE(Checked(menu, 50501));
+    EXPECT_EQ(GetWindowLongA(main, GWL_STYLE) & WS_THICKFRAME, 0);
+    EXPECT_NE(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    SendMessageA(main, WM_COMMAND, 50503, 0);
+    EXPECT_EQ(gShell.windowMode, 50501);
+    EXPECT_TRUE(Checked(menu, 50501));
+    EXPECT_FALSE(Checked(menu, 50503));
+    EXPECT_NE(GetWindowLongA(main, GWL_STYLE) & WS_THICKFRAME, 0);
+    EXPECT_EQ(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    RECT after;
+    GetWindowRect(main, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+
+    // On the top, then full screen, then Restore Window: back on top.
+    SendMessageA(main, WM_COMMAND, 50502, 0);
+    EXPECT_EQ(gShell.windowMode, 50502);
+    EXPECT_NE(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    SendMessageA(main, WM_COMMAND, 50503, 0);
+    SendMessageA(main, WM_COMMAND, 51000, 0);
+    EXPECT_EQ(gShell.windowMode, 50502);
+    EXPECT_TRUE(Checked(menu, 50502));
+    SendMessageA(main, WM_COMMAND, 50501, 0);
+    EXPECT_EQ(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    DestroyWindow(main);
+    DrainQuit();
+}
+
+TEST(MainWindow, ExitWritesTheSettingsAndQuits) {
+    HWND main = MakeMainWindow("mainexit");
+    ASSERT_TRUE(main);
+    std::string path = std::string(gShell.programDirectory) + "\\tessiv.cfg";
+    DeleteFileA(path.c_str());
+    gDocument.modified = 0;
+    SetWindowPos(main, nullptr, 60, 70, 300, 200, SWP_NOZORDER);
+    SendMessageA(main, WM_COMMAND, 50011, 0);
+    EXPECT_FALSE(IsWindow(main));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    orv::Settings read;
+    orv::DefaultSettings(&read);
+    std::vector<uint8_t> bytes = orvtest::ReadFileBytes(path);
+    ASSERT_EQ(bytes.size(), 2164u);
+    orv::ParseSettings(bytes.data(), bytes.size(), &read);
+    EXPECT_EQ(read.windowRect[0], 60);
+    EXPECT_EQ(read.windowRect[1], 70);
+    EXPECT_EQ(read.windowRect[2], 360);
+    EXPECT_EQ(read.windowRect[3], 270);
+}
+
+TEST(MainWindow, FitToImage) {
+    HWND main = MakeMainWindow("fit");
+    ASSERT_TRUE(main);
+    struct Row {
+        int width, height;
+        bool larger; // than the screen
+    };
+    static const Row kRows[] = {{200, 100, false}, {4000, 3000, true}};
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        FreeImage(1);
+        gDocument.newWidth = kRows[i].width;
+        gDocument.newHeight = kRows[i].height;
+        gDocument.newDepthChoice = 8;
+        gDocument.newPaletteFile[0] = 0;
+        ASSERT_EQ(CreateNewImage(), 1) << "row " << i;
+        SendMessageA(main, WM_COMMAND, 50500, 0);
+        RECT win, client;
+        GetWindowRect(main, &win);
+        GetClientRect(main, &client);
+        if (kRows[i].larger) {
+            EXPECT_EQ(win.left, 0) << "row " << i;
+            EXPECT_EQ(win.top, 0) << "row " << i;
+            EXPECT_EQ(win.right, gShell.screenWidth) << "row " << i;
+            EXPECT_EQ(win.bottom, gShell.screenHeight - 30) << "row " << i;
+        } else {
+            EXPECT_EQ(client.right, kRows[i].width + 2) << "row " << i;
+            EXPECT_EQ(client.bottom, kRows[i].height + 2) << "row " << i;
+        }
+    }
+    FreeImage(1);
+    DestroyWindow(main);
+    DrainQuit();
+}
