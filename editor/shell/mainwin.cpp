@@ -1,5 +1,7 @@
 #include "mainwin.h"
 
+#include <windowsx.h>
+
 #include <cstring>
 
 #include "dispatch.h"
@@ -140,6 +142,13 @@ LRESULT OnFitToImage(HWND, WORD, WORD, LPARAM) {
     return 0;
 }
 
+// Enter: the colour pick belongs to the image window's tools; elsewhere it
+// takes the focus back to the main window.
+LRESULT OnEnterKey(HWND window, WORD, WORD, LPARAM) {
+    if (!gShell.imageWindow || GetFocus() != gShell.imageWindow) SetFocus(window);
+    return 0;
+}
+
 LRESULT OnHelpCommand(HWND, WORD, WORD, LPARAM) {
     Help(kHelpCommandContext);
     return 0;
@@ -162,6 +171,7 @@ const CommandEntry kMainCommands[] = {
     {IDM_MODE_NORMAL, OnWindowMode},
     {IDM_MODE_ON_TOP, OnWindowMode},
     {IDM_MODE_FULL_SCREEN, OnWindowMode},
+    {IDM_ENTER_KEY, OnEnterKey},
     {IDM_HELP, OnHelpCommand},
     {IDM_RESTORE_WINDOW, OnRestoreWindow},
 };
@@ -224,13 +234,35 @@ LRESULT OnDisplayChange(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+LRESULT OnRButtonUp(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    if (wParam & MK_CONTROL) ShowBackgroundMenu(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    return 0;
+}
+
+LRESULT OnPaletteMessage(HWND, UINT message, WPARAM, LPARAM) {
+    if (!gDocument.displayPalette || !gShell.imageWindow) return 0;
+    if (message == WM_PALETTECHANGED) {
+        InvalidateRect(gShell.imageWindow, nullptr, FALSE);
+        return 0;
+    }
+    HDC dc = GetDC(gShell.imageWindow);
+    HPALETTE old = SelectPalette(dc, gDocument.displayPalette, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, old, FALSE);
+    ReleaseDC(gShell.imageWindow, dc);
+    return 0;
+}
+
 const MessageEntry kMainMessages[] = {
     {WM_CREATE, OnCreate},
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},
     {WM_INITMENU, OnInitMenu},
     {WM_SIZE, OnSize},
+    {WM_RBUTTONUP, OnRButtonUp},
     {WM_CLOSE, OnClose},
+    {WM_QUERYNEWPALETTE, OnPaletteMessage},
+    {WM_PALETTECHANGED, OnPaletteMessage},
     {WM_DISPLAYCHANGE, OnDisplayChange},
 };
 const MessageTable kMainMessageTable = {ORV_TABLE_SIZE(kMainMessages), kMainMessages,
@@ -313,6 +345,33 @@ void TakeCommandPath(const char* commandLine, char* path, size_t size) {
     if (n > size - 1) n = size - 1;
     memcpy(path, commandLine, n);
     path[n] = '\0';
+}
+
+void ShowBackgroundMenu(HWND window, int x, int y) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT pt = {x, y};
+    if (!PtInRect(&client, pt)) return;
+    HMENU menu = LoadMenuA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)),
+                           "BACKPOPMENU");
+    if (!menu) return;
+    HMENU pop = GetSubMenu(menu, 0);
+    gShell.popupShown = 1;
+    // No toolbar, status bar or floating selection exists yet in this program.
+    CheckMenuItem(pop, IDM_TOOLBAR, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(pop, IDM_STATUSBAR, MF_BYCOMMAND | MF_UNCHECKED);
+    if (gShell.windowMode != IDM_MODE_FULL_SCREEN)
+        EnableMenuItem(pop, IDM_RESTORE_WINDOW, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(pop, IDM_SELECTION_COPY, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(pop, IDM_SELECTION_REMOVE, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(pop, IDM_SAVE_SELECTED, MF_BYCOMMAND | MF_GRAYED);
+    ClientToScreen(window, &pt);
+    SetFocus(window);
+    SetCapture(window);
+    TrackPopupMenu(pop, TPM_RIGHTBUTTON, pt.x, pt.y, 0, window, nullptr);
+    DestroyMenu(menu);
+    ReleaseCapture();
+    gShell.popupShown = 0;
 }
 
 void FitWindowToImage(int show) {

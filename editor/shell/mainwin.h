@@ -19,6 +19,10 @@ HWND CreateMainWindow(HINSTANCE instance);
 // most size - 1 characters.
 void TakeCommandPath(const char* commandLine, char* path, size_t size);
 
+// The background pop-up menu at a client point of the main window; only
+// inside the client area. Returns when the menu closes.
+void ShowBackgroundMenu(HWND window, int x, int y);
+
 // Sizes the main window so the image shows whole at zoom level 15, kept on
 // the screen; nothing in full screen or while maximised.
 void FitWindowToImage(int show);

@@ -18,6 +18,7 @@ struct ShellState {
     HWND zOrder;             // HWND_NOTOPMOST or HWND_TOPMOST
     RECT fullScreenReturn;   // window rectangle when full screen was entered
     int layoutSuppressed;    // while 1, WM_SIZE leaves the layout alone
+    int popupShown;          // 1 while the background pop-up menu is open
     int screenWidth, screenHeight, screenBits;
 };
 

@@ -225,3 +225,77 @@ TEST(MainWindow, FitToImage) {
     DestroyWindow(main);
     DrainQuit();
 }
+
+namespace {
+
+WNDPROC gRealMainProc;
+HMENU gOpenPopup;
+struct PopupSeen {
+    int shown;
+    bool restoreGrayed, selectionGrayed;
+};
+PopupSeen gSeen;
+int gTimerCalls;
+
+LRESULT CALLBACK WatchingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_INITMENUPOPUP && !gOpenPopup) gOpenPopup = reinterpret_cast<HMENU>(wp);
+    return CallWindowProcA(gRealMainProc, w, m, wp, lp);
+}
+
+// Runs inside the pop-up menu's own loop: looks at the menu, then closes it.
+void CALLBACK CloseMenuSoon(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    ++gTimerCalls;
+    gSeen.shown = gShell.popupShown;
+    if (gOpenPopup) {
+        gSeen.restoreGrayed = Grayed(gOpenPopup, 51000);
+        gSeen.selectionGrayed = Grayed(gOpenPopup, 51001) && Grayed(gOpenPopup, 51002);
+    }
+    EndMenu();
+}
+
+} // namespace
+
+TEST(MainWindow, ControlRightClickShowsTheBackgroundMenu) {
+    HWND main = MakeMainWindow("popup");
+    ASSERT_TRUE(main);
+    gRealMainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchingProc)));
+    struct Row {
+        WPARAM keys;
+        LPARAM point;
+        bool fullScreen;
+        bool shows;
+    };
+    static const Row kRows[] = {
+        {MK_CONTROL, MAKELPARAM(20, 20), false, true},
+        {MK_CONTROL, MAKELPARAM(20, 20), true, true},
+        {0, MAKELPARAM(20, 20), false, false},
+        {MK_CONTROL, MAKELPARAM(5000, 20), false, false},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        if (kRows[i].fullScreen) SendMessageA(main, WM_COMMAND, 50503, 0);
+        gOpenPopup = nullptr;
+        gSeen = {};
+        gTimerCalls = 0;
+        SetTimer(nullptr, 0, 50, CloseMenuSoon);
+        SendMessageA(main, WM_RBUTTONUP, kRows[i].keys, kRows[i].point);
+        EXPECT_EQ(gShell.popupShown, 0) << "row " << i;
+        if (kRows[i].shows) {
+            EXPECT_EQ(gTimerCalls, 1) << "row " << i;
+            EXPECT_EQ(gSeen.shown, 1) << "row " << i;
+            EXPECT_EQ(gSeen.restoreGrayed, !kRows[i].fullScreen) << "row " << i;
+            EXPECT_TRUE(gSeen.selectionGrayed) << "row " << i;
+        } else {
+            EXPECT_EQ(gOpenPopup, nullptr) << "row " << i;
+            // Let the pending timer run out here instead of in the next row.
+            MSG msg;
+            while (gTimerCalls == 0 && GetMessageA(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageA(&msg);
+        }
+        if (kRows[i].fullScreen) SendMessageA(main, WM_COMMAND, 51000, 0);
+    }
+    EXPECT_EQ(gShell.windowMode, 50501);
+    DestroyWindow(main);
+    DrainQuit();
+}
