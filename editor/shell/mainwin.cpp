@@ -7,6 +7,7 @@
 #include "dispatch.h"
 #include "document/document.h"
 #include "help.h"
+#include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
 #include "settings.h"
@@ -178,6 +179,15 @@ const CommandEntry kMainCommands[] = {
 const CommandTable kMainCommandTable = {ORV_TABLE_SIZE(kMainCommands), kMainCommands,
                                         kDefaultWindowProc};
 
+void ReadSystemColours() {
+    static const int kIndexes[4] = {COLOR_BTNHIGHLIGHT, COLOR_BTNFACE, COLOR_GRAYTEXT,
+                                    COLOR_3DDKSHADOW};
+    for (int i = 0; i < 4; ++i)
+        gShell.systemColours[i] = GetSysColor(kIndexes[i]);
+    if (gShell.backgroundBrush) DeleteObject(gShell.backgroundBrush);
+    gShell.backgroundBrush = CreateHatchBrush(HS_DIAGCROSS, gShell.systemColours[1]);
+}
+
 LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gShell.mainWindow = window;
     HDC dc = GetDC(nullptr);
@@ -185,6 +195,10 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gShell.screenHeight = GetDeviceCaps(dc, VERTRES);
     gShell.screenBits = GetDeviceCaps(dc, BITSPIXEL);
     ReleaseDC(nullptr, dc);
+    gShell.blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    gShell.whitePen = static_cast<HPEN>(GetStockObject(WHITE_PEN));
+    if (!gShell.scratchInfo) gShell.scratchInfo = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+    ReadSystemColours();
     gShell.windowMode = IDM_MODE_NORMAL;
     gShell.previousWindowMode = IDM_MODE_NORMAL;
     gShell.zOrder = HWND_NOTOPMOST;
@@ -226,6 +240,12 @@ LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT OnSysColorChange(HWND window, UINT, WPARAM, LPARAM) {
+    ReadSystemColours();
+    SendMessageA(window, WM_SIZE, 45678, 0);
+    return 0;
+}
+
 LRESULT OnDisplayChange(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     gShell.screenWidth = LOWORD(lParam);
     gShell.screenHeight = HIWORD(lParam);
@@ -263,6 +283,7 @@ const MessageEntry kMainMessages[] = {
     {WM_CLOSE, OnClose},
     {WM_QUERYNEWPALETTE, OnPaletteMessage},
     {WM_PALETTECHANGED, OnPaletteMessage},
+    {WM_SYSCOLORCHANGE, OnSysColorChange},
     {WM_DISPLAYCHANGE, OnDisplayChange},
 };
 const MessageTable kMainMessageTable = {ORV_TABLE_SIZE(kMainMessages), kMainMessages,

@@ -20,6 +20,10 @@ struct ShellState {
     int layoutSuppressed;    // while 1, WM_SIZE leaves the layout alone
     int popupShown;          // 1 while the background pop-up menu is open
     int screenWidth, screenHeight, screenBits;
+    HPEN blackPen, whitePen;   // stock pens of the selection outline
+    HBRUSH backgroundBrush;    // hatch of the image window's empty area
+    COLORREF systemColours[4]; // button highlight, face, grey text, dark shadow
+    HGLOBAL scratchInfo;       // info block for the painter of large images
 };
 
 extern ShellState gShell;

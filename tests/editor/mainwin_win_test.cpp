@@ -299,3 +299,24 @@ TEST(MainWindow, ControlRightClickShowsTheBackgroundMenu) {
     DestroyWindow(main);
     DrainQuit();
 }
+
+TEST(MainWindow, ColoursAndScreenSizeFollowTheSystem) {
+    HWND main = MakeMainWindow("colours");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(gShell.systemColours[1], GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(gShell.systemColours[3], GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_TRUE(gShell.backgroundBrush);
+    ASSERT_TRUE(gShell.scratchInfo);
+    EXPECT_EQ(GlobalSize(gShell.scratchInfo), 1064u);
+    EXPECT_EQ(gShell.blackPen, GetStockObject(BLACK_PEN));
+
+    gShell.systemColours[1] = 0x123456;
+    SendMessageA(main, WM_DISPLAYCHANGE, 16, MAKELPARAM(800, 600));
+    EXPECT_EQ(gShell.screenWidth, 800);
+    EXPECT_EQ(gShell.screenHeight, 600);
+    EXPECT_EQ(gShell.screenBits, 16);
+    // The display change refreshes the colours too.
+    EXPECT_EQ(gShell.systemColours[1], GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(main);
+    DrainQuit();
+}
