@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "resource.h"
 #include "shell.h"
 
 HelpObserver gHelpObserver;
@@ -22,6 +23,19 @@ void HelpCall(UINT command, DWORD context) {
 
 void Help(DWORD context) {
     HelpCall(HELP_CONTEXT, context);
+    // A topmost main window would hide the help window: on top becomes
+    // normal, full screen keeps its mode but stops being topmost.
+    HWND main = gShell.mainWindow;
+    if (main &&
+        (gShell.windowMode == IDM_MODE_ON_TOP || gShell.windowMode == IDM_MODE_FULL_SCREEN)) {
+        if (gShell.windowMode == IDM_MODE_ON_TOP) {
+            CheckMenuItem(GetMenu(main), IDM_MODE_ON_TOP, MF_BYCOMMAND | MF_UNCHECKED);
+            CheckMenuItem(GetMenu(main), IDM_MODE_NORMAL, MF_BYCOMMAND | MF_CHECKED);
+            gShell.windowMode = IDM_MODE_NORMAL;
+        }
+        gShell.zOrder = HWND_NOTOPMOST;
+        SetWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    }
     gHelpOpen = 1;
 }
 

@@ -53,8 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         // Translated for the main window, so the shortcuts also work while a
         // child control has the focus.
-        if (gShell.mainWindow && TranslateAcceleratorA(gShell.mainWindow, accelerators, &msg))
-            continue;
+        if (TranslateMainAccelerator(accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

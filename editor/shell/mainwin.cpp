@@ -437,3 +437,8 @@ int SavePrompt() {
     // rather than dropping unsaved work.
     return 10;
 }
+
+bool TranslateMainAccelerator(HACCEL table, MSG* msg) {
+    HWND main = gShell.mainWindow;
+    return main && table && TranslateAcceleratorA(main, table, msg);
+}

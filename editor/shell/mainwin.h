@@ -30,3 +30,7 @@ void FitWindowToImage(int show);
 // 10 when the user cancelled, else 0. Asked before the current image is
 // replaced or the program ends.
 int SavePrompt();
+
+// One step of the message loop's accelerator handling: the keys are
+// translated for the main window whichever of its children has the focus.
+bool TranslateMainAccelerator(HACCEL table, MSG* msg);

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "editor_test_util.h"
 #include "resource.h"
+#include "shell/help.h"
 #include "shell/mainwin.h"
 #include "shell/settings.h"
 
@@ -317,6 +320,82 @@ TEST(MainWindow, ColoursAndScreenSizeFollowTheSystem) {
     EXPECT_EQ(gShell.screenBits, 16);
     // The display change refreshes the colours too.
     EXPECT_EQ(gShell.systemColours[1], GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(main);
+    DrainQuit();
+}
+
+namespace {
+
+std::vector<WORD> gCommands;
+
+LRESULT CALLBACK CommandRecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COMMAND && lp == 0) gCommands.push_back(LOWORD(wp));
+    return CallWindowProcA(gRealMainProc, w, m, wp, lp);
+}
+
+std::vector<std::pair<UINT, DWORD>> gHelpCalls;
+void RecordHelp(UINT command, DWORD context) {
+    gHelpCalls.push_back({command, context});
+}
+
+} // namespace
+
+TEST(MainWindow, ShortcutsReachTheMainWindowFromAChildControl) {
+    HWND main = MakeMainWindow("keys");
+    ASSERT_TRUE(main);
+    gRealMainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandRecordingProc)));
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, main, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(edit);
+    SetFocus(edit);
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), "ORVSCAN");
+    struct Row {
+        BYTE modifier; // 0, VK_CONTROL or VK_SHIFT
+        WPARAM key;
+        WORD command;
+    };
+    static const Row kRows[] = {
+        {VK_SHIFT, 'O', 50604},
+        {0, VK_RETURN, 50399},
+    };
+    BYTE keys[256];
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        memset(keys, 0, sizeof keys);
+        if (kRows[i].modifier) keys[kRows[i].modifier] = 0x80;
+        SetKeyboardState(keys);
+        gCommands.clear();
+        MSG msg = {edit, WM_KEYDOWN, kRows[i].key, 1, 0, {0, 0}};
+        EXPECT_TRUE(TranslateMainAccelerator(table, &msg)) << "row " << i;
+        ASSERT_EQ(gCommands.size(), 1u) << "row " << i;
+        EXPECT_EQ(gCommands[0], kRows[i].command) << "row " << i;
+    }
+    memset(keys, 0, sizeof keys);
+    SetKeyboardState(keys);
+    DestroyAcceleratorTable(table);
+    DestroyWindow(main);
+    DrainQuit();
+}
+
+TEST(MainWindow, HelpCommandLeavesOnTopMode) {
+    HWND main = MakeMainWindow("help");
+    ASSERT_TRUE(main);
+    gShell.mainWindow = main;
+    gHelpObserver = RecordHelp;
+    gHelpCalls.clear();
+    SendMessageA(main, WM_COMMAND, 50502, 0);
+    ASSERT_EQ(gShell.windowMode, 50502);
+    SendMessageA(main, WM_COMMAND, 50700, 0);
+    ASSERT_EQ(gHelpCalls.size(), 1u);
+    EXPECT_EQ(gHelpCalls[0].first, UINT(HELP_CONTEXT));
+    EXPECT_EQ(gHelpCalls[0].second, 256u);
+    EXPECT_EQ(gShell.windowMode, 50501);
+    EXPECT_EQ(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(Checked(GetMenu(main), 50501));
+    CloseHelp();
+    ASSERT_EQ(gHelpCalls.size(), 2u);
+    EXPECT_EQ(gHelpCalls[1].first, UINT(HELP_QUIT));
+    gHelpObserver = nullptr;
     DestroyWindow(main);
     DrainQuit();
 }
