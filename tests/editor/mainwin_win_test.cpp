@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_test_util.h"
+#include "msgbox_hook.h"
 #include "resource.h"
 #include "shell/help.h"
 #include "shell/mainwin.h"
@@ -398,4 +399,29 @@ TEST(MainWindow, HelpCommandLeavesOnTopMode) {
     gHelpObserver = nullptr;
     DestroyWindow(main);
     DrainQuit();
+}
+
+TEST(MainWindow, ExitAsksToSaveAModifiedImage) {
+    struct Row {
+        int answer;
+        bool exits;
+    };
+    // Yes cannot save yet: it keeps the program running rather than
+    // dropping the unsaved image.
+    static const Row kRows[] = {{IDCANCEL, false}, {IDYES, false}, {IDNO, true}};
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        HWND main = MakeMainWindow("saveprompt");
+        ASSERT_TRUE(main) << "row " << i;
+        gDocument.modified = 1;
+        orvtest::TakeMessageBoxes();
+        orvtest::ExpectMessageBox(kRows[i].answer);
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        std::vector<orvtest::MessageBoxRecord> boxes = orvtest::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << "row " << i;
+        EXPECT_EQ(boxes[0].text, "Do you want to save a current image?") << "row " << i;
+        EXPECT_EQ(IsWindow(main) == FALSE, kRows[i].exits) << "row " << i;
+        gDocument.modified = 0;
+        if (IsWindow(main)) DestroyWindow(main);
+        DrainQuit();
+    }
 }
