@@ -7,6 +7,7 @@
 #include "dispatch.h"
 #include "document/document.h"
 #include "help.h"
+#include "modules.h"
 #include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
@@ -209,7 +210,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    return DispatchCommandTable(&kMainCommandTable, window, wParam, lParam);
+    const CommandTable* table = FindModuleCommand(LOWORD(wParam));
+    return DispatchCommandTable(table ? table : &kMainCommandTable, window, wParam, lParam);
 }
 
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {

@@ -1,0 +1,4 @@
+// Commands of the selection and undo pages.
+#include "shell/modules.h"
+
+const CommandTable kSelectionCommandTable = {0, nullptr, kDefaultWindowProc};
