@@ -1,0 +1,45 @@
+// What the three codec cores share: the failure text a call leaves for the
+// module edge to show, and the header of a loaded image.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "orv/dibtypes.h"
+#include "orv/imagesize.h"
+
+namespace orvcodec {
+
+// Why a load or save failed, in words the user can act on. Filled once: the
+// first reason is the one that matters, later library complaints follow from it.
+struct CodecError {
+    char text[256] = {};
+    bool set = false;
+
+    void say(const char* what, const char* detail = nullptr);
+};
+
+// The header of a loaded image: one plane, uncompressed, rows of the given
+// depth padded to four bytes, biSizeImage filled in. Fails when the size is
+// past the system-wide cap.
+bool SetLoadedHeader(orv::DibHeader* h, int64_t width, int64_t height, int bits, uint32_t clrUsed);
+
+// Entry i = (i, i, i) for the first count entries, spread over 0-255.
+void GreyTable(orv::InfoBlock* info, int count, bool whiteIsZero);
+
+// True when the first 256 entries are the identity grey ramp.
+bool IsGreyRamp(const orv::InfoBlock& info);
+
+// Rows of a stored bottom-up buffer, counted from the top of the picture.
+inline const uint8_t* PictureRow(const uint8_t* pixels, const orv::DibHeader& h, int y) {
+    uint64_t stride = orv::RowBytes64(h.biWidth, h.biBitCount);
+    return pixels + stride * uint64_t(h.biHeight - 1 - y);
+}
+
+// Checks what a writer is handed: a positive size within the cap, a depth
+// the writer knows, and biSizeImage covering every row when it is set.
+bool WritableImage(const orv::DibHeader& h, const uint8_t* pixels, int allowedBits);
+
+// Colour-table entries that may be indexed by an image of this header.
+int TableEntries(const orv::DibHeader& h);
+
+} // namespace orvcodec

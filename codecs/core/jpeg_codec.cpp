@@ -1,0 +1,285 @@
+#include "jpeg_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs the standard headers first and must precede jerror.h.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "orv/fileio.h"
+#include "orv/pixbuf.h"
+
+namespace orvcodec {
+
+namespace {
+
+// The library's default error handler ends the process; this one jumps back
+// to the call that started the work. What must outlive the jump lives here,
+// owned by a frame above the setjmp.
+struct JpegJob {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    CodecError* err = nullptr;
+    bool truncated = false;
+    uint8_t* pixels = nullptr;
+    uint64_t bytes = 0;
+    std::vector<uint8_t> scratch; // CMYK rows, or one converted row when writing
+    orv::SafeWriter* out = nullptr;
+    std::vector<uint8_t> outBuffer;
+    jpeg_destination_mgr dest;
+};
+
+JpegJob* JobOf(j_common_ptr c) {
+    return reinterpret_cast<JpegJob*>(c->err);
+}
+
+void OnErrorExit(j_common_ptr c) {
+    char text[JMSG_LENGTH_MAX];
+    (*c->err->format_message)(c, text);
+    JobOf(c)->err->say(JobOf(c)->out ? "The JPEG file cannot be written."
+                                     : "The JPEG file is damaged or of a kind that cannot be read.",
+                       text);
+    std::longjmp(JobOf(c)->jump, 1);
+}
+
+// Warnings and traces are never printed; the one that matters is kept.
+void OnEmitMessage(j_common_ptr c, int level) {
+    if (level < 0) {
+        c->err->num_warnings++;
+        if (c->err->msg_code == JWRN_JPEG_EOF) JobOf(c)->truncated = true;
+    }
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+void InitErrors(JpegJob* job) {
+    jpeg_std_error(&job->mgr);
+    job->mgr.error_exit = OnErrorExit;
+    job->mgr.emit_message = OnEmitMessage;
+    job->mgr.output_message = OnOutputMessage;
+}
+
+// CMYK samples to blue, green, red. Files with an Adobe marker store the
+// inks inverted (255 = no ink), which is what nearly every CMYK file does.
+void CmykToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool inverted) {
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+        unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[0] = uint8_t((y * k + 127) / 255);
+        out[1] = uint8_t((m * k + 127) / 255);
+        out[2] = uint8_t((c * k + 127) / 255);
+    }
+}
+
+void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(cinfo, JERR_NO_IMAGE);
+    bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    int bits = grey ? 8 : 24;
+
+    orv::InfoBlock result = *info;
+    if (!SetLoadedHeader(&result.h, cinfo->image_width, cinfo->image_height, bits, 256)) {
+        job->err->say("The picture is too large.");
+        std::longjmp(job->jump, 1);
+    }
+    if (grey) GreyTable(&result, 256, false);
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_width != cinfo->image_width || cinfo->output_height != cinfo->image_height)
+        ERREXIT(cinfo, JERR_NOTIMPL);
+
+    job->bytes = result.h.biSizeImage;
+    job->pixels = orv::PixAlloc(job->bytes);
+    if (!job->pixels) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    uint64_t stride = orv::RowBytes64(cinfo->output_width, bits);
+    uint32_t width = cinfo->output_width;
+    if (cmyk) {
+        job->scratch.resize(size_t(width) * 4);
+        bool inverted = cinfo->saw_Adobe_marker;
+        while (cinfo->output_scanline < cinfo->output_height) {
+            uint8_t* out = job->pixels + stride * cinfo->output_scanline;
+            JSAMPROW row = job->scratch.data();
+            if (jpeg_read_scanlines(cinfo, &row, 1) != 1) break;
+            CmykToBgr(row, out, width, inverted);
+        }
+    } else {
+        // Straight into the buffer, several rows per call.
+        JSAMPROW rows[16];
+        while (cinfo->output_scanline < cinfo->output_height) {
+            uint32_t first = cinfo->output_scanline;
+            uint32_t n = cinfo->output_height - first;
+            if (n > 16) n = 16;
+            for (uint32_t i = 0; i < n; ++i)
+                rows[i] = job->pixels + stride * (first + i);
+            if (jpeg_read_scanlines(cinfo, rows, n) == 0) break;
+        }
+    }
+    if (cinfo->output_scanline < cinfo->output_height) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    jpeg_finish_decompress(cinfo);
+    if (job->truncated) {
+        job->err->say("The JPEG file is cut short.");
+        std::longjmp(job->jump, 1);
+    }
+    *info = result;
+}
+
+bool RunDecode(const orv::FileView& file, orv::InfoBlock* info, JpegJob* job) {
+    jpeg_decompress_struct cinfo;
+    cinfo.err = &job->mgr;
+    InitErrors(job);
+    // Set between the setjmp and a possible jump back, so kept in memory.
+    volatile bool created = false;
+    bool ok = false;
+    if (!setjmp(job->jump)) {
+        jpeg_create_decompress(&cinfo);
+        created = true;
+        jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+        Decode(&cinfo, info, job);
+        ok = true;
+    }
+    if (created) jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
+void InitDestination(j_compress_ptr c) {
+    JpegJob* job = JobOf(reinterpret_cast<j_common_ptr>(c));
+    c->dest->next_output_byte = job->outBuffer.data();
+    c->dest->free_in_buffer = job->outBuffer.size();
+}
+
+boolean EmptyBuffer(j_compress_ptr c) {
+    JpegJob* job = JobOf(reinterpret_cast<j_common_ptr>(c));
+    job->out->write(job->outBuffer.data(), job->outBuffer.size());
+    if (!job->out->ok()) ERREXIT(c, JERR_FILE_WRITE);
+    c->dest->next_output_byte = job->outBuffer.data();
+    c->dest->free_in_buffer = job->outBuffer.size();
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr c) {
+    JpegJob* job = JobOf(reinterpret_cast<j_common_ptr>(c));
+    job->out->write(job->outBuffer.data(), job->outBuffer.size() - c->dest->free_in_buffer);
+    if (!job->out->ok()) ERREXIT(c, JERR_FILE_WRITE);
+}
+
+// True when every entry the pixels may use is a grey.
+bool GreyEntries(const orv::InfoBlock& info) {
+    int n = 256;
+    for (int i = 0; i < n; ++i) {
+        const orv::RgbQuad& q = info.colors[i];
+        if (q.rgbRed != q.rgbGreen || q.rgbGreen != q.rgbBlue) return false;
+    }
+    return true;
+}
+
+void Encode(jpeg_compress_struct* cinfo, const orv::InfoBlock& info, const uint8_t* pixels,
+            int quality, int smoothing, JpegJob* job) {
+    const orv::DibHeader& h = info.h;
+    bool eight = h.biBitCount == 8;
+    bool grey = eight && GreyEntries(info);
+    // The identity grey table needs no conversion: rows go in as they are.
+    bool direct = !eight || (grey && IsGreyRamp(info));
+    cinfo->image_width = uint32_t(h.biWidth);
+    cinfo->image_height = uint32_t(h.biHeight);
+    cinfo->input_components = grey ? 1 : 3;
+    cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+    cinfo->smoothing_factor = smoothing < 0 ? 0 : smoothing > 100 ? 100 : smoothing;
+
+    job->outBuffer.resize(1 << 16);
+    job->dest.init_destination = InitDestination;
+    job->dest.empty_output_buffer = EmptyBuffer;
+    job->dest.term_destination = TermDestination;
+    cinfo->dest = &job->dest;
+    if (!direct) job->scratch.resize(size_t(h.biWidth) * 3);
+
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        int y = int(cinfo->next_scanline);
+        const uint8_t* in = PictureRow(pixels, h, y);
+        JSAMPROW row;
+        if (direct) {
+            row = const_cast<JSAMPROW>(in);
+        } else {
+            uint8_t* out = job->scratch.data();
+            for (int32_t x = 0; x < h.biWidth; ++x) {
+                const orv::RgbQuad& q = info.colors[in[x]];
+                if (grey) {
+                    out[x] = q.rgbRed;
+                } else {
+                    out[x * 3] = q.rgbBlue;
+                    out[x * 3 + 1] = q.rgbGreen;
+                    out[x * 3 + 2] = q.rgbRed;
+                }
+            }
+            row = out;
+        }
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+}
+
+bool RunEncode(const orv::InfoBlock& info, const uint8_t* pixels, int quality, int smoothing,
+               JpegJob* job) {
+    jpeg_compress_struct cinfo;
+    cinfo.err = &job->mgr;
+    InitErrors(job);
+    volatile bool created = false;
+    bool ok = false;
+    if (!setjmp(job->jump)) {
+        jpeg_create_compress(&cinfo);
+        created = true;
+        Encode(&cinfo, info, pixels, quality, smoothing, job);
+        ok = true;
+    }
+    if (created) jpeg_destroy_compress(&cinfo);
+    return ok;
+}
+
+} // namespace
+
+uint8_t* JpegRead(const char* path, orv::InfoBlock* info, CodecError* err) {
+    orv::FileView file;
+    if (!file.open(path)) {
+        err->say("The file cannot be opened.", path);
+        return nullptr;
+    }
+    if (file.size() < 4 || file.data()[0] != 0xFF || file.data()[1] != 0xD8) {
+        err->say("This is not a JPEG file.", path);
+        return nullptr;
+    }
+    JpegJob job;
+    job.err = err;
+    if (!RunDecode(file, info, &job)) {
+        orv::PixFree(job.pixels, job.bytes);
+        return nullptr;
+    }
+    return job.pixels;
+}
+
+bool JpegWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int quality,
+               int smoothing, CodecError* err) {
+    if (!WritableImage(info.h, pixels, (1 << 7) | (1 << 23))) {
+        err->say("This image cannot be saved as JPEG.");
+        return false;
+    }
+    orv::SafeWriter out;
+    if (!out.open(path)) {
+        err->say("The file cannot be created.", path);
+        return false;
+    }
+    JpegJob job;
+    job.err = err;
+    job.out = &out;
+    if (!RunEncode(info, pixels, quality, smoothing, &job) || !out.commit()) {
+        err->say("The JPEG file cannot be written.", path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvcodec

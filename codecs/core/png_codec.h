@@ -1,0 +1,25 @@
+// PNG files through libpng: every colour type and depth the format has, read
+// into 24-bit rows with the file's palette kept for the editor, and written
+// from the editor's 8- or 24-bit images.
+#pragma once
+#include <cstdint>
+
+#include "codec_common.h"
+
+namespace orvcodec {
+
+// Fills the header (biBitCount 1, 4, 8 for palette and grey files, 24 for
+// colour ones; the colour table and biClrUsed for the former) and returns
+// rows top row first, always 24-bit (blue, green, red) whatever biBitCount
+// says; biSizeImage is the size of those 24-bit rows. Alpha is dropped, 16-bit
+// samples are rounded to 8 bits. Null on failure, with the reason in err.
+uint8_t* PngRead(const char* path, orv::InfoBlock* info, CodecError* err);
+
+// Writes a bottom-up 8-bit (as a palette or, with the identity grey table, a
+// grey file, at the smallest depth that holds the used entries) or 24-bit
+// image at zlib level 0-9 (-1: zlib's default). The old file is replaced only
+// when the new one is complete.
+bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int level,
+              CodecError* err);
+
+} // namespace orvcodec

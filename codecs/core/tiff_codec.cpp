@@ -1,0 +1,512 @@
+#include "tiff_codec.h"
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "orv/fileio.h"
+#include "orv/pixbuf.h"
+
+namespace orvcodec {
+
+namespace {
+
+// libtiff reports through handlers; the global ones would print to standard
+// error, so they are switched off and each file gets its own, which keeps the
+// first error for the caller.
+void SilenceGlobalHandlers() {
+    static bool done = false;
+    if (done) return;
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    done = true;
+}
+
+int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    char detail[200];
+    std::vsnprintf(detail, sizeof detail, fmt, ap);
+    char text[240];
+    std::snprintf(text, sizeof text, "%s: %s", module ? module : "TIFF", detail);
+    static_cast<CodecError*>(user)->say(
+        "The TIFF file is damaged or of a kind that cannot be read.", text);
+    return 1;
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// A TIFF handle over bytes in memory: the mapped input file, or the growing
+// output that is written out in one piece when it is complete.
+struct MemFile {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    uint64_t pos = 0;
+    std::vector<uint8_t>* out = nullptr; // writable files only
+};
+
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+    MemFile* f = static_cast<MemFile*>(h);
+    if (n <= 0 || f->pos >= f->size) return 0;
+    uint64_t take = uint64_t(n) < f->size - f->pos ? uint64_t(n) : f->size - f->pos;
+    std::memcpy(buf, f->data + f->pos, size_t(take));
+    f->pos += take;
+    return tmsize_t(take);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
+    MemFile* f = static_cast<MemFile*>(h);
+    if (!f->out || n < 0) return -1;
+    uint64_t end = f->pos + uint64_t(n);
+    if (end > orv::kMaxImageBytes * 2) return -1;
+    if (end > f->out->size()) f->out->resize(size_t(end));
+    if (n) std::memcpy(f->out->data() + f->pos, buf, size_t(n));
+    f->pos = end;
+    f->data = f->out->data();
+    f->size = f->out->size();
+    return n;
+}
+
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+    MemFile* f = static_cast<MemFile*>(h);
+    uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+    uint64_t target = base + off;
+    if (target > orv::kMaxImageBytes * 2) return toff_t(-1);
+    f->pos = target;
+    return target;
+}
+
+int MemClose(thandle_t) {
+    return 0;
+}
+toff_t MemSize(thandle_t h) {
+    return static_cast<MemFile*>(h)->size;
+}
+
+int MemMap(thandle_t h, void** base, toff_t* size) {
+    MemFile* f = static_cast<MemFile*>(h);
+    if (f->out) return 0;
+    *base = const_cast<uint8_t*>(f->data);
+    *size = f->size;
+    return 1;
+}
+
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+TIFF* OpenMem(MemFile* f, const char* mode, CodecError* err) {
+    SilenceGlobalHandlers();
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, err);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
+    // No single block the library allocates for a file may exceed what a
+    // picture may take.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(orv::kMaxImageBytes));
+    TIFF* tif = TIFFClientOpenExt("image", mode, f, MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                                  MemMap, MemUnmap, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
+}
+
+// How stored samples become the rows of the loaded image.
+enum RowKind {
+    kCopy,      // 1, 4 or 8 bits of one sample: bytes as they are
+    kTwoToFour, // 2-bit samples widened to 4-bit nibbles
+    kGrey16,    // 16-bit grey rounded to 8 bits
+    kFirstOf2,  // 8-bit grey with an extra sample: the grey byte
+    kRgbToBgr,  // 8-bit RGB with or without extra samples
+};
+
+struct RowPlan {
+    RowKind kind;
+    int samples;     // per pixel, as stored
+    uint64_t stride; // of the loaded image
+    uint32_t width;
+    uint8_t* pixels;
+};
+
+void ConvertRow(const RowPlan& p, const uint8_t* in, uint64_t inBytes, uint32_t y) {
+    uint8_t* out = p.pixels + p.stride * y;
+    switch (p.kind) {
+    case kCopy:
+        std::memcpy(out, in, size_t(inBytes < p.stride ? inBytes : p.stride));
+        break;
+    case kTwoToFour:
+        for (uint32_t x = 0; x < p.width; ++x) {
+            unsigned v = (in[x / 4] >> (6 - 2 * (x % 4))) & 3;
+            out[x / 2] |= uint8_t(x % 2 ? v : v << 4);
+        }
+        break;
+    case kGrey16:
+        for (uint32_t x = 0; x < p.width; ++x) {
+            uint16_t v;
+            std::memcpy(&v, in + 2 * x, 2);
+            out[x] = uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+        }
+        break;
+    case kFirstOf2:
+        for (uint32_t x = 0; x < p.width; ++x)
+            out[x] = in[x * p.samples];
+        break;
+    case kRgbToBgr:
+        for (uint32_t x = 0; x < p.width; ++x, in += p.samples, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        break;
+    }
+}
+
+// Reads every stored row of a contiguous image, stripped or tiled, through
+// ConvertRow. Any strip or tile that cannot be decoded fails the read.
+bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
+    uint64_t scanline = uint64_t(TIFFScanlineSize64(tif));
+    if (scanline == 0) return false;
+    if (!TIFFIsTiled(tif)) {
+        uint32_t rps = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+        if (rps == 0 || rps > height) rps = height;
+        uint64_t stripBytes = scanline * rps;
+        if (stripBytes > orv::kMaxImageBytes) return false;
+        std::vector<uint8_t> strip(static_cast<size_t>(stripBytes));
+        for (uint32_t row = 0; row < height; row += rps) {
+            uint32_t rows = height - row < rps ? height - row : rps;
+            tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), strip.data(),
+                                                tmsize_t(scanline * rows));
+            if (got < 0 || uint64_t(got) < scanline * rows) return false;
+            for (uint32_t r = 0; r < rows; ++r)
+                ConvertRow(plan, strip.data() + scanline * r, scanline, row + r);
+        }
+        return true;
+    }
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    uint64_t tileRow = uint64_t(TIFFTileRowSize64(tif));
+    uint64_t tileBytes = uint64_t(TIFFTileSize64(tif));
+    if (tw == 0 || th == 0 || tileRow == 0 || tileBytes < tileRow * th) return false;
+    if (tileBytes > orv::kMaxImageBytes || scanline * th > orv::kMaxImageBytes) return false;
+    uint32_t width = plan.width;
+    uint64_t bitsPerPixel = tileRow * 8 / tw;
+    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+    std::vector<uint8_t> band(static_cast<size_t>(scanline * th));
+    for (uint32_t y = 0; y < height; y += th) {
+        uint32_t rows = height - y < th ? height - y : th;
+        for (uint32_t x = 0; x < width; x += tw) {
+            if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) < 0) return false;
+            uint32_t cols = width - x < tw ? width - x : tw;
+            // Tile widths are multiples of 16, so every tile starts on a byte.
+            uint64_t at = uint64_t(x) * bitsPerPixel / 8;
+            uint64_t n = (uint64_t(cols) * bitsPerPixel + 7) / 8;
+            if (at + n > scanline) n = scanline - at;
+            for (uint32_t r = 0; r < rows; ++r)
+                std::memcpy(band.data() + scanline * r + at, tile.data() + tileRow * r, size_t(n));
+        }
+        for (uint32_t r = 0; r < rows; ++r)
+            ConvertRow(plan, band.data() + scanline * r, scanline, y + r);
+    }
+    return true;
+}
+
+uint8_t Colour16(uint16_t v, bool eightBit) {
+    return eightBit ? uint8_t(v) : uint8_t((uint32_t(v) * 255 + 32767) / 65535);
+}
+
+// Palette entries: 16-bit per channel by the standard, but some writers
+// store 8-bit values; a map with no value above 255 is taken as one of those.
+bool ReadColourMap(TIFF* tif, int entries, orv::InfoBlock* info) {
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
+    bool eightBit = true;
+    for (int i = 0; i < entries; ++i)
+        if (r[i] > 255 || g[i] > 255 || b[i] > 255) eightBit = false;
+    for (int i = 0; i < entries; ++i)
+        info->colors[i] = orv::RgbQuad{Colour16(b[i], eightBit), Colour16(g[i], eightBit),
+                                       Colour16(r[i], eightBit), 0};
+    return true;
+}
+
+// Everything libtiff's RGBA interface understands (CMYK, 16-bit colour,
+// separate planes, old-style JPEG, YCbCr without the JPEG codec...) as 24 bits.
+uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t h, uint64_t* bytes,
+                         CodecError* err) {
+    char why[1024] = {};
+    if (!TIFFRGBAImageOK(tif, why)) {
+        err->say("The TIFF file is of a kind that cannot be read.", why);
+        return nullptr;
+    }
+    if (uint64_t(w) * h * 4 > orv::kMaxImageBytes || !SetLoadedHeader(&result->h, w, h, 24, 256)) {
+        err->say("The picture is too large.");
+        return nullptr;
+    }
+    std::vector<uint32_t> raster;
+    raster.resize(size_t(w) * h);
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        err->say("The TIFF file cannot be read.");
+        return nullptr;
+    }
+    *bytes = result->h.biSizeImage;
+    uint8_t* pixels = orv::PixAlloc(*bytes);
+    if (!pixels) return nullptr;
+    uint64_t stride = orv::RowBytes64(w, 24);
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* in = raster.data() + size_t(w) * y;
+        uint8_t* out = pixels + stride * y;
+        for (uint32_t x = 0; x < w; ++x, out += 3) {
+            out[0] = uint8_t(TIFFGetB(in[x]));
+            out[1] = uint8_t(TIFFGetG(in[x]));
+            out[2] = uint8_t(TIFFGetR(in[x]));
+        }
+    }
+    return pixels;
+}
+
+uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, CodecError* err) {
+    uint32_t w = 0, h = 0;
+    uint16_t bps = 1, spp = 1, photometric = 0xFFFF, planar = PLANARCONFIG_CONTIG;
+    uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h)) {
+        err->say("The TIFF file has no picture size.");
+        return nullptr;
+    }
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    uint64_t check = 0;
+    if (!orv::ImageBytes(w, h, 24, &check)) {
+        err->say("The picture is too large.");
+        return nullptr;
+    }
+
+    orv::InfoBlock result = *info;
+    bool contiguous = planar == PLANARCONFIG_CONTIG || spp == 1;
+    bool unsignedInts = format == SAMPLEFORMAT_UINT;
+    bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    RowPlan plan{kCopy, spp, 0, w, nullptr};
+    int bits = 0;
+    if (contiguous && unsignedInts && compression != COMPRESSION_OJPEG) {
+        if (grey && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8)) {
+            bits = bps == 1 ? 1 : bps <= 4 ? 4 : 8;
+            plan.kind = bps == 2 ? kTwoToFour : kCopy;
+            GreyTable(&result, 1 << bps, whiteIsZero);
+        } else if (grey && spp == 1 && bps == 16) {
+            bits = 8;
+            plan.kind = kGrey16;
+            GreyTable(&result, 256, whiteIsZero);
+        } else if (grey && spp == 2 && bps == 8) {
+            bits = 8;
+            plan.kind = kFirstOf2;
+            GreyTable(&result, 256, whiteIsZero);
+        } else if (photometric == PHOTOMETRIC_PALETTE && spp == 1 &&
+                   (bps == 1 || bps == 2 || bps == 4 || bps == 8)) {
+            bits = bps == 1 ? 1 : bps <= 4 ? 4 : 8;
+            plan.kind = bps == 2 ? kTwoToFour : kCopy;
+            if (!ReadColourMap(tif, 1 << bps, &result)) {
+                err->say("The TIFF palette is missing.");
+                return nullptr;
+            }
+        } else if (photometric == PHOTOMETRIC_RGB && spp >= 3 && bps == 8) {
+            bits = 24;
+            plan.kind = kRgbToBgr;
+        } else if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG &&
+                   spp == 3 && bps == 8) {
+            // The JPEG codec converts to RGB itself, whole strips at a time.
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            bits = 24;
+            plan.kind = kRgbToBgr;
+        }
+    }
+    uint64_t bytes = 0;
+    uint8_t* pixels = nullptr;
+    if (bits == 0) {
+        pixels = ReadThroughRgba(tif, &result, w, h, &bytes, err);
+    } else {
+        uint32_t clrUsed = bits == 24 ? 256 : bits == 1 ? 2 : bits == 4 ? 16 : 256;
+        if (!SetLoadedHeader(&result.h, w, h, bits, clrUsed)) {
+            err->say("The picture is too large.");
+            return nullptr;
+        }
+        bytes = result.h.biSizeImage;
+        pixels = orv::PixAlloc(bytes);
+        plan.stride = orv::RowBytes64(w, bits);
+        plan.pixels = pixels;
+        if (pixels && !ReadRows(tif, plan, h)) {
+            err->say("The TIFF picture data is damaged or cut short.");
+            orv::PixFree(pixels, bytes);
+            pixels = nullptr;
+        }
+    }
+    if (pixels) *info = result;
+    return pixels;
+}
+
+// The photometric interpretation and colour map a 1-, 4- or 8-bit image is
+// written with: black/white tables as bilevel, the identity grey table as
+// grey, anything else as a palette.
+struct IndexedForm {
+    uint16_t photometric;
+    uint16_t red[256], green[256], blue[256];
+};
+
+void ChooseIndexedForm(const orv::InfoBlock& info, bool ccitt, IndexedForm* f) {
+    int bits = info.h.biBitCount;
+    const orv::RgbQuad* c = info.colors;
+    auto is = [](const orv::RgbQuad& q, int v) {
+        return q.rgbRed == v && q.rgbGreen == v && q.rgbBlue == v;
+    };
+    auto lum = [](const orv::RgbQuad& q) { return 3 * q.rgbRed + 6 * q.rgbGreen + q.rgbBlue; };
+    if (bits == 1 && is(c[0], 0) && is(c[1], 255)) {
+        f->photometric = PHOTOMETRIC_MINISBLACK;
+    } else if (bits == 1 && is(c[0], 255) && is(c[1], 0)) {
+        f->photometric = PHOTOMETRIC_MINISWHITE;
+    } else if (bits == 1 && ccitt) {
+        // Fax codings are black and white by definition: the darker entry is black.
+        f->photometric = lum(c[0]) <= lum(c[1]) ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+    } else if (bits == 8 && IsGreyRamp(info)) {
+        f->photometric = PHOTOMETRIC_MINISBLACK;
+    } else {
+        f->photometric = PHOTOMETRIC_PALETTE;
+        for (int i = 0; i < (1 << bits); ++i) {
+            f->red[i] = uint16_t(c[i].rgbRed * 257);
+            f->green[i] = uint16_t(c[i].rgbGreen * 257);
+            f->blue[i] = uint16_t(c[i].rgbBlue * 257);
+        }
+    }
+}
+
+bool WriteImage(TIFF* tif, const orv::InfoBlock& info, const uint8_t* pixels, int scheme) {
+    const orv::DibHeader& h = info.h;
+    int bits = h.biBitCount;
+    bool ccitt = scheme == COMPRESSION_CCITTRLE || scheme == COMPRESSION_CCITTRLEW ||
+                 scheme == COMPRESSION_CCITTFAX3 || scheme == COMPRESSION_CCITTFAX4;
+    uint32_t w = uint32_t(h.biWidth), height = uint32_t(h.biHeight);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(scheme));
+    if (bits == 24) {
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    } else {
+        IndexedForm form;
+        ChooseIndexedForm(info, ccitt, &form);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, form.photometric);
+        if (form.photometric == PHOTOMETRIC_PALETTE)
+            TIFFSetField(tif, TIFFTAG_COLORMAP, form.red, form.green, form.blue);
+    }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+
+    // libtiff may work on the row it is handed (byte swapping, prediction),
+    // and the caller's pixels must stay as they are: each row goes through a copy.
+    uint64_t stride = orv::RowBytes64(w, bits);
+    std::vector<uint8_t> row(static_cast<size_t>(stride));
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = PictureRow(pixels, h, int(y));
+        if (bits == 24) {
+            for (uint32_t x = 0; x < w; ++x) {
+                row[x * 3] = in[x * 3 + 2];
+                row[x * 3 + 1] = in[x * 3 + 1];
+                row[x * 3 + 2] = in[x * 3];
+            }
+        } else {
+            std::memcpy(row.data(), in, row.size());
+        }
+        if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) return false;
+    }
+    return TIFFWriteDirectory(tif) != 0;
+}
+
+} // namespace
+
+int TiffCompressionScheme(int value) {
+    switch (value) {
+    case 1:
+        return COMPRESSION_NONE;
+    case 5:
+        return COMPRESSION_LZW;
+    case 32773:
+        return COMPRESSION_PACKBITS;
+    case 2:
+        return COMPRESSION_CCITTRLE;
+    case 32771:
+        return COMPRESSION_CCITTRLEW;
+    case 3:
+        return COMPRESSION_CCITTFAX3;
+    case 4:
+        return COMPRESSION_CCITTFAX4;
+    }
+    return 0;
+}
+
+uint8_t* TiffRead(const char* path, orv::InfoBlock* info, CodecError* err) {
+    orv::FileView file;
+    if (!file.open(path)) {
+        err->say("The file cannot be opened.", path);
+        return nullptr;
+    }
+    MemFile mem;
+    mem.data = file.data();
+    mem.size = file.size();
+    TIFF* tif = OpenMem(&mem, "r", err);
+    if (!tif) {
+        err->say("This is not a TIFF file.", path);
+        return nullptr;
+    }
+    uint8_t* pixels = ReadImage(tif, info, err);
+    TIFFClose(tif);
+    return pixels;
+}
+
+TiffSaveResult TiffWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels,
+                         int compression, CodecError* err) {
+    int scheme = TiffCompressionScheme(compression);
+    if (scheme == 0 || !WritableImage(info.h, pixels, 1 | (1 << 3) | (1 << 7) | (1 << 23))) {
+        err->say("This image cannot be saved as TIFF.");
+        return kTiffFailed;
+    }
+    bool ccitt = compression == 2 || compression == 3 || compression == 4 || compression == 32771;
+    if (ccitt && info.h.biBitCount != 1) {
+        err->say(
+            "CCITT TIFF types of TIFF compression can save only 1 BPP (Black and White) image.");
+        return kTiffNeedsBilevel;
+    }
+    std::vector<uint8_t> bytes;
+    MemFile mem;
+    mem.out = &bytes;
+    TIFF* tif = OpenMem(&mem, "w", err);
+    if (!tif) {
+        err->say("The TIFF file cannot be written.");
+        return kTiffFailed;
+    }
+    bool written = WriteImage(tif, info, pixels, scheme);
+    TIFFClose(tif);
+    if (!written) {
+        err->say("The TIFF file cannot be written.");
+        return kTiffFailed;
+    }
+    orv::SafeWriter out;
+    if (!out.open(path)) {
+        err->say("The file cannot be created.", path);
+        return kTiffFailed;
+    }
+    out.write(bytes.data(), bytes.size());
+    if (!out.commit()) {
+        err->say("The TIFF file cannot be written.", path);
+        return kTiffFailed;
+    }
+    return kTiffSaved;
+}
+
+} // namespace orvcodec

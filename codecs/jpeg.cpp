@@ -1,0 +1,16 @@
+// The jpeg module's exports.
+#include "orvcodecs.h"
+
+#include "jpeg_codec.h"
+#include "module_edge.h"
+
+BYTE* JPEGLoad(const char* fileName, HGLOBAL info, int messages) {
+    return orvcodec::LoadThroughCore(orvcodec::JpegRead, fileName, info, messages, "JPEG");
+}
+
+int JPEGSave(const char* fileName, HGLOBAL info, BYTE* pixels, int quality, int smoothing) {
+    orv::InfoBlock copy;
+    if (!fileName || !orvcodec::CopyInfo(info, &copy)) return 0;
+    orvcodec::CodecError err;
+    return orvcodec::JpegWrite(fileName, copy, pixels, quality, smoothing, &err) ? 1 : 0;
+}

@@ -1,0 +1,61 @@
+// What the three module edges share: the caller's info block locked for one
+// call, and the message box of a failed load.
+#pragma once
+#include <windows.h>
+
+#include "codec_common.h"
+#include "orv/dibtypes.h"
+
+namespace orvcodec {
+
+// Blocks smaller than an info block are refused, since loaders write its
+// colour table.
+struct LockedInfo {
+    HGLOBAL handle;
+    orv::InfoBlock* info = nullptr;
+
+    explicit LockedInfo(HGLOBAL h) : handle(h) {
+        if (h && GlobalSize(h) >= sizeof(orv::InfoBlock))
+            info = static_cast<orv::InfoBlock*>(GlobalLock(h));
+    }
+    ~LockedInfo() {
+        if (info) GlobalUnlock(handle);
+    }
+    LockedInfo(const LockedInfo&) = delete;
+    LockedInfo& operator=(const LockedInfo&) = delete;
+};
+
+using CoreRead = uint8_t* (*)(const char*, orv::InfoBlock*, CodecError*);
+
+// Runs a core reader on a copy of the block, so a refused file leaves the
+// caller's block as it was, and shows the reason when asked to.
+inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, int messages,
+                             const char* caption) {
+    CodecError err;
+    uint8_t* pixels = nullptr;
+    {
+        LockedInfo locked(info);
+        if (!locked.info || !fileName) {
+            err.say("The image could not be loaded.");
+        } else {
+            orv::InfoBlock result = *locked.info;
+            pixels = read(fileName, &result, &err);
+            if (pixels) *locked.info = result;
+        }
+    }
+    if (!pixels && messages == 1)
+        MessageBoxA(nullptr, err.set ? err.text : "The image could not be loaded.", caption,
+                    MB_OK | MB_ICONHAND);
+    return pixels;
+}
+
+// A private copy of the caller's block for a writer, so that nothing a
+// library does can reach the caller's header or table.
+inline bool CopyInfo(HGLOBAL info, orv::InfoBlock* out) {
+    LockedInfo locked(info);
+    if (!locked.info) return false;
+    *out = *locked.info;
+    return true;
+}
+
+} // namespace orvcodec
