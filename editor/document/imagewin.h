@@ -1,0 +1,87 @@
+// The image window "ClientWin": shows the image document at one of 31 zoom
+// levels with scroll bars and routes mouse input to the current tool.
+#pragma once
+#include <windows.h>
+
+#include "imagewin_core.h"
+
+constexpr int kImageWindowId = 141;
+extern const char kImageWindowClass[]; // "ClientWin"
+
+// Tools (the toolbar chooses one); the zoom tool at start.
+enum ToolId {
+    kToolSelect = 500,
+    kToolObjects = 501,
+    kToolFloodFill = 502,
+    kToolPen = 503,
+    kToolZoom = 504,
+    kToolText = 505,
+    kToolAirbrush = 506,
+    kToolCrop = 507,
+};
+
+// Tool actions of the image window's mouse messages.
+enum ToolAction { kActionDown = 1, kActionMove = 2, kActionUp = 3, kActionRightDown = 4 };
+
+struct ImageView {
+    int level;             // 0-30, 15 = 1:1
+    int anchorX, anchorY;  // window point of the last zoom-tool click
+    orv::ViewGeometry g;   // where the picture lies and what it shows
+    RECT client;           // client rectangle at the last computation
+    int busy;              // ComputeView is running
+    int tool;              // ToolId
+    int dragFlag;          // a tool drag is on (band, pen, airbrush)
+    int popupClickPending; // the next left click follows a Ctrl+right pop-up
+    int movingMouse;       // a mouse move is being processed
+    HDC dragDc;            // the drag's DC, painted into while scrolling
+    HCURSOR cursors[6];    // zoom, pen, flood fill, airbrush, select, size-all
+    HGDIOBJ nullPen, nullBrush;
+};
+
+extern ImageView gView;
+
+// Registers "ClientWin" (tried twice); 0 on failure. Returns the existing
+// class's atom when it is registered already.
+ATOM RegisterImageWindowClass(HINSTANCE instance);
+
+// Creates the image window as a child of the main window, size 0 x 0, and
+// stores it in gShell.imageWindow. Also fills gDocumentLinks.resetZoom.
+HWND CreateImageWindow(HWND mainWindow);
+
+// Places the image window on the given part of the main window's client area
+// (between the bars), shows it, recomputes the view when an image exists and
+// gives it the focus.
+void LayoutImageWindow(int x, int y, int width, int height);
+
+// Modes of ComputeView.
+enum ViewMode { kViewKeepAnchor = 0, kViewZoomIn = 1, kViewZoomOut = 4, kViewNoRepaint = 100 };
+
+// Recomputes the view geometry, the scroll bars and the title. Modes 1 and 4
+// store (ax, ay) as the new anchor; mode 100 does not repaint.
+void ComputeView(int ax, int ay, int mode);
+
+// Recomputes one axis after scrolling.
+void ComputeViewAxis(bool vertical);
+
+// Draws margins and picture into dc; mode 5 skips the margins.
+void PaintImage(HDC dc, int mode);
+
+// Moves a floating selection to its window position (which repaints), or
+// paints the picture.
+void RepaintImage();
+
+// Zoom anchor (0, 0) and level 15: every open and Fit to image.
+void ResetZoom();
+
+// Sets the zoom level (clamped to 0..30) and recomputes the view.
+void SetZoomLevel(int level);
+
+// A window point mapped to image coordinates (top-left origin).
+POINT WindowPointToImage(int x, int y);
+
+// The main window's title for the current view.
+void FormatViewTitle(char* out, size_t size);
+
+// The paint tools other than select and zoom take their mouse actions here
+// (window, window point, action). Null: those tools do nothing.
+extern void (*gToolActionHook)(HWND window, int x, int y, int action);

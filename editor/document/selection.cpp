@@ -1,0 +1,646 @@
+#include "selection.h"
+
+#include <cstring>
+
+#include "document.h"
+#include "imagewin.h"
+#include "orv/dibtypes.h"
+#include "orv/pixbuf.h"
+#include "orvlib.h"
+#include "selection_core.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "undo.h"
+
+SelectionState gSelection;
+RubberBand gBand;
+bool (*gBandShapeHook)(int kind, int x1, int y1, int x2, int y2);
+void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
+
+namespace {
+
+constexpr int kLineWidthMin = 1, kLineWidthMax = 99;
+constexpr int kMessageRemoveSelection = 9008; // "Do you want to remove selected object"
+
+uint32_t SelectionBytes() {
+    if (!gSelection.info) return 0;
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gSelection.info));
+    if (!h) return 0;
+    uint32_t bytes = h->biSizeImage;
+    GlobalUnlock(gSelection.info);
+    return bytes;
+}
+
+int ImageBits() {
+    return gDocument.logicalDepth > 8 ? 24 : 8;
+}
+
+orv::PixelPlane ImagePlane() {
+    return orv::MakePlane(gDocument.pixels, gDocument.width, gDocument.height, ImageBits());
+}
+
+orv::PixelPlane SelectionPlane(BYTE* pixels) {
+    return orv::MakePlane(pixels, gSelection.width, gSelection.height, ImageBits());
+}
+
+orv::SelectionView CurrentView() {
+    return {gView.level, gView.g.destX, gView.g.destY, gView.g.sourceX, gView.g.sourceY};
+}
+
+// The background colour as pixel bytes: blue, green, red for 24-bit images,
+// otherwise the index, lowered to the largest index of the logical depth.
+void BackgroundBytes(BYTE out[3]) {
+    if (gDocument.logicalDepth > 8) {
+        const COLORREF c = gSelection.backgroundColour;
+        out[0] = GetBValue(c);
+        out[1] = GetGValue(c);
+        out[2] = GetRValue(c);
+        return;
+    }
+    int index = gSettings.backgroundIndex & 0xFF;
+    const int top = (1 << (gDocument.logicalDepth < 8 ? gDocument.logicalDepth : 8)) - 1;
+    out[0] = BYTE(index > top ? top : index);
+}
+
+void TransparentBytes(BYTE out[3]) {
+    if (gDocument.logicalDepth > 8) {
+        const COLORREF c = gSelection.transparentColour;
+        out[0] = GetBValue(c);
+        out[1] = GetGValue(c);
+        out[2] = GetRValue(c);
+        return;
+    }
+    out[0] = BYTE(gSettings.transparentIndex & 0xFF);
+}
+
+void FreeSelectionBuffers() {
+    SelectionState& s = gSelection;
+    const uint32_t bytes = SelectionBytes();
+    if (s.under) orv::PixFree(s.under, bytes);
+    if (s.working) orv::PixFree(s.working, bytes);
+    if (s.reserve) orv::PixFree(s.reserve, bytes);
+    if (s.info) GlobalFree(s.info);
+    s.under = s.working = s.reserve = nullptr;
+    s.info = nullptr;
+}
+
+// The image position a placement uses: derived from the window position,
+// except on an axis whose window position still is the one the current
+// image position maps to, so that a repaint at a shrinking zoom level never
+// nudges the selection by the rounding of the mapping.
+void PlacementFromScreen(int* x, int* y) {
+    SelectionState& s = gSelection;
+    const orv::SelectionView v = CurrentView();
+    orv::ScreenRect now = orv::SelectionScreenRect(v, s.placedX, s.placedY, s.placedX + s.width,
+                                                   s.placedY + s.height);
+    int nx, ny;
+    orv::SelectionImagePosition(v, s.screenX, s.screenY, &nx, &ny);
+    *x = s.screenX == now.x ? s.placedX : nx;
+    *y = s.screenY == now.y ? s.placedY : ny;
+}
+
+void Repaint() {
+    HWND w = gShell.imageWindow;
+    if (!w) return;
+    HDC dc = GetDC(w);
+    if (!dc) return;
+    PaintImage(dc, 0);
+    ReleaseDC(w, dc);
+}
+
+void StartOutlineTimer() {
+    if (gShell.mainWindow) SetTimer(gShell.mainWindow, kOutlineTimer, kOutlineTimerMs, nullptr);
+    gSelection.outlineTimer = kOutlineTimer;
+}
+
+void StopOutlineTimer() {
+    if (gShell.mainWindow) KillTimer(gShell.mainWindow, kOutlineTimer);
+    gSelection.outlineTimer = 0;
+}
+
+void DrawOutline() {
+    SelectionState& s = gSelection;
+    HWND w = gShell.imageWindow;
+    if (!w) return;
+    HDC dc = GetDC(w);
+    if (!dc) return;
+    s.outlinePhase ^= 1;
+    const int p = s.outlinePhase;
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    int oldRop = SetROP2(dc, R2_NOT);
+    Rectangle(dc, s.screenX - p, s.screenY - p, s.screenX + s.screenWidth + p,
+              s.screenY + s.screenHeight + p);
+    SetROP2(dc, oldRop);
+    SelectObject(dc, oldBrush);
+    ReleaseDC(w, dc);
+}
+
+// One step of a selection drag: the selection follows the mouse by whole
+// steps of the zoom.
+void DragStep(int x, int y) {
+    SelectionState& s = gSelection;
+    const int gx = orv::GrabPoint(gView.level, x, gView.g.destX);
+    const int gy = orv::GrabPoint(gView.level, y, gView.g.destY);
+    if (gx != s.grabX || gy != s.grabY) {
+        s.screenX += orv::GrabShift(gView.level, gx - s.grabX);
+        s.screenY += orv::GrabShift(gView.level, gy - s.grabY);
+        PlaceSelection(2);
+        s.grabX = gx;
+        s.grabY = gy;
+    }
+    s.movePending = 0;
+}
+
+bool OverlapsPicture() {
+    const SelectionState& s = gSelection;
+    RECT sel = {s.screenX, s.screenY, s.screenX + s.screenWidth, s.screenY + s.screenHeight};
+    RECT pic = {gView.g.destX, gView.g.destY, gView.g.destX + gView.g.destWidth,
+                gView.g.destY + gView.g.destHeight};
+    RECT both;
+    return IntersectRect(&both, &sel, &pic) != 0;
+}
+
+void EndDrag(HWND window) {
+    SelectionState& s = gSelection;
+    // The last mouse point counts even when no timer tick came after it.
+    DragStep(gBand.last.x, gBand.last.y);
+    PlaceSelection(2);
+    gView.dragFlag = 0;
+    s.dragging = 0;
+    s.movePending = 0;
+    s.outlineState = 0;
+    if (GetCapture() == window) ReleaseCapture();
+    if (OverlapsPicture()) return;
+    if (KovMessages(gShell.mainWindow, kMessageRemoveSelection, nullptr,
+                    MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        CancelSelection();
+        return;
+    }
+    s.screenX = gView.g.destX;
+    s.screenY = gView.g.destY;
+    RepaintImage();
+}
+
+// --- rubber band ---
+
+void DrawBand() {
+    RubberBand& b = gBand;
+    if (!b.dc) return;
+    const RECT& r = b.rect;
+    switch (b.kind) {
+    case kBandLine:
+        MoveToEx(b.dc, r.left, r.top, nullptr);
+        LineTo(b.dc, r.right, r.bottom);
+        break;
+    case kBandEllipse:
+        Ellipse(b.dc, r.left, r.top, r.right, r.bottom);
+        break;
+    default:
+        Rectangle(b.dc, r.left, r.top, r.right, r.bottom);
+        break;
+    }
+}
+
+void EraseBand() {
+    if (gBand.drawn) DrawBand();
+    gBand.drawn = 0;
+}
+
+void ShowBand() {
+    DrawBand();
+    gBand.drawn = 1;
+}
+
+void FinishBand() {
+    RubberBand& b = gBand;
+    if (b.dc) {
+        SelectObject(b.dc, b.oldPen);
+        SelectObject(b.dc, b.oldBrush);
+        SetROP2(b.dc, b.oldRop);
+        if (b.oldPalette) SelectPalette(b.dc, b.oldPalette, FALSE);
+        ReleaseDC(b.window, b.dc);
+    }
+    b.dc = nullptr;
+    b.oldPalette = nullptr;
+    b.active = 0;
+    b.drawn = 0;
+    gView.dragDc = nullptr;
+    gView.dragFlag = 0;
+    if (gShell.mainWindow) KillTimer(gShell.mainWindow, kAutoScrollTimer);
+    if (GetCapture() == b.window) ReleaseCapture();
+}
+
+bool CanScroll(int direction) {
+    const orv::ViewGeometry& g = gView.g;
+    switch (direction) {
+    case 0:
+        return g.sourceX > 0;
+    case 1:
+        return g.sourceX < gDocument.width - g.sourceWidth;
+    case 2:
+        return g.sourceY > 0;
+    case 3:
+        return g.sourceY < gDocument.height - g.sourceHeight;
+    default:
+        return false;
+    }
+}
+
+void AutoScroll(int direction) {
+    RubberBand& b = gBand;
+    b.scrollDirection = direction;
+    if (!b.active || !CanScroll(direction)) {
+        if (gShell.mainWindow) KillTimer(gShell.mainWindow, kAutoScrollTimer);
+        return;
+    }
+    if (gShell.mainWindow) SetTimer(gShell.mainWindow, kAutoScrollTimer, kOutlineTimerMs, nullptr);
+    EraseBand();
+    // The fixed corner stays on the same image point while the picture moves.
+    const int f = orv::ZoomFactor(gView.level);
+    static const struct {
+        UINT message;
+        WPARAM code;
+        int dx, dy;
+    } kSteps[4] = {{WM_HSCROLL, SB_LINELEFT, 1, 0},
+                   {WM_HSCROLL, SB_LINERIGHT, -1, 0},
+                   {WM_VSCROLL, SB_LINEUP, 0, 1},
+                   {WM_VSCROLL, SB_LINEDOWN, 0, -1}};
+    b.rect.left += kSteps[direction].dx * f;
+    b.rect.top += kSteps[direction].dy * f;
+    SendMessageA(b.window, kSteps[direction].message, kSteps[direction].code, 0);
+    ShowBand();
+}
+
+int ScrollDirectionOf(int x, int y) {
+    if (x < 0) return 0;
+    if (x > gView.client.right) return 1;
+    if (y < 0) return 2;
+    if (y > gView.client.bottom) return 3;
+    return 10;
+}
+
+void ImageEndPoint(int x, int y, int* ix, int* iy) {
+    const orv::ViewGeometry& g = gView.g;
+    if (gView.level <= orv::kZoomOneToOne) {
+        *ix = orv::WindowToImage(gView.level, x, g.destX, g.sourceX);
+        *iy = orv::WindowToImage(gView.level, y, g.destY, g.sourceY);
+        return;
+    }
+    const int f = orv::ZoomFactor(gView.level);
+    *ix = g.sourceX + (x - g.destX) / f + 1;
+    *iy = g.sourceY + (y - g.destY) / f + 1;
+}
+
+void LiftBand(HWND window, int x1, int y1, int x2, int y2) {
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 > gDocument.width) x2 = gDocument.width;
+    if (y2 > gDocument.height) y2 = gDocument.height;
+    // A band wholly in the margin holds no image pixel: nothing to lift.
+    if (x1 >= x2 || y1 >= y2) return;
+    if (FloatingSelection()) PlaceSelection(1);
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (LiftSelection(window, gDocument.info, gDocument.pixels, x1, y1, x2, y2, 0)) {
+        SelectionState& s = gSelection;
+        if (gView.g.destX > 0 && s.screenX < gView.g.destX) s.screenX = gView.g.destX;
+        if (gView.g.destY > 0 && s.screenY < gView.g.destY) s.screenY = gView.g.destY;
+    }
+    SetCursor(old);
+}
+
+} // namespace
+
+bool FloatingSelection(HGLOBAL* info, BYTE** pixels) {
+    const bool floats = gSelection.active && gSelection.info && gSelection.working;
+    if (info) *info = floats ? gSelection.info : nullptr;
+    if (pixels) *pixels = floats ? gSelection.working : nullptr;
+    return floats;
+}
+
+int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right, int bottom,
+                  int mode) {
+    SelectionState& s = gSelection;
+    ImageDocument& d = gDocument;
+    if (!info || !pixels || info != d.info || pixels != d.pixels) return 0;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > d.width) right = d.width;
+    if (bottom > d.height) bottom = d.height;
+    if (left >= right || top >= bottom) return 0;
+    if (s.info) DropSelection();
+
+    const int width = right - left, height = bottom - top;
+    HGLOBAL selInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
+    if (!selInfo) return 0;
+    auto* block = static_cast<orv::InfoBlock*>(GlobalLock(selInfo));
+    const auto* image = static_cast<const orv::InfoBlock*>(GlobalLock(info));
+    uint32_t bytes = 0;
+    if (block && image) {
+        *block = *image;
+        block->h.biWidth = width;
+        block->h.biHeight = height;
+        bytes = RowBytes(width, block->h.biBitCount) * uint32_t(height);
+        block->h.biSizeImage = bytes;
+    }
+    if (image) GlobalUnlock(info);
+    if (block) GlobalUnlock(selInfo);
+    BYTE* working = bytes ? orv::PixAlloc(bytes) : nullptr;
+    BYTE* reserve = working ? orv::PixAlloc(bytes) : nullptr;
+    if (!working || !reserve) {
+        if (working) orv::PixFree(working, bytes);
+        GlobalFree(selInfo);
+        return 0;
+    }
+    s.info = selInfo;
+    s.working = working;
+    s.reserve = reserve;
+    s.width = width;
+    s.height = height;
+
+    if (mode != 5) {
+        orv::CopyRectangleOut(ImagePlane(), left, top, SelectionPlane(working));
+        if (gSettings.backgroundOption) {
+            BYTE colour[3];
+            BackgroundBytes(colour);
+            orv::FillRectangle(ImagePlane(), left, top, width, height, colour);
+        }
+    }
+    s.placedX = left;
+    s.placedY = top;
+    orv::ScreenRect r = orv::SelectionScreenRect(CurrentView(), left, top, right, bottom);
+    s.screenX = r.x;
+    s.screenY = r.y;
+    s.screenWidth = r.width;
+    s.screenHeight = r.height;
+    if (mode == 5) return 1;
+    StartFloating(11);
+    if (s.under && s.working)
+        PlaceSelection(1);
+    else
+        DropSelection();
+    return 1;
+}
+
+void StartFloating(int how) {
+    SelectionState& s = gSelection;
+    if (GetCapture()) ReleaseCapture();
+    const uint32_t bytes = SelectionBytes();
+    if (!s.under && s.working && bytes) {
+        s.under = orv::PixAlloc(bytes);
+        if (s.under) std::memcpy(s.under, s.working, bytes);
+    }
+    if (how == 20) {
+        const orv::ViewGeometry& g = gView.g;
+        if (s.screenX < g.destX || s.screenX >= g.destX + g.destWidth) s.screenX = g.destX;
+        if (s.screenY < g.destY || s.screenY >= g.destY + g.destHeight) s.screenY = g.destY;
+    }
+    s.active = 1;
+    StartOutlineTimer();
+}
+
+void EndFloating() {
+    SelectionState& s = gSelection;
+    if (s.under) orv::PixFree(s.under, SelectionBytes());
+    s.under = nullptr;
+    s.movePending = 0;
+    s.active = 0;
+    StopOutlineTimer();
+}
+
+void PlaceSelection(int how) {
+    SelectionState& s = gSelection;
+    if (!gDocument.info || !gDocument.pixels || !s.info || !s.working || !s.under) {
+        MessageBoxA(gShell.mainWindow, "lpvSelect=NULL", nullptr, MB_OK);
+        return;
+    }
+    const orv::PixelPlane image = ImagePlane();
+    const orv::PixelPlane under = SelectionPlane(s.under);
+    if (how == 10) {
+        BYTE colour[3];
+        BackgroundBytes(colour);
+        orv::FillRectangle(image, s.placedX, s.placedY, s.width, s.height, colour);
+        Repaint();
+        return;
+    }
+    if (how == 0 || how == 2) orv::RestoreUnder(image, s.placedX, s.placedY, under);
+    if (how == 1 || how == 2) {
+        int x, y;
+        PlacementFromScreen(&x, &y);
+        BYTE transparent[3];
+        TransparentBytes(transparent);
+        orv::PlaceOver(image, x, y, SelectionPlane(s.working), under,
+                       gSettings.transparentOption ? transparent : nullptr);
+        s.placedX = x;
+        s.placedY = y;
+    }
+    Repaint();
+}
+
+void DropSelection() {
+    SelectionState& s = gSelection;
+    if (!s.info) return;
+    if (gDocument.info && gDocument.pixels) {
+        RecordPage();
+        if (s.under) PlaceSelection(0);
+    }
+    EndFloating();
+    s.screenX = s.screenY = s.screenWidth = s.screenHeight = 0;
+    s.active = 0;
+    s.width = s.height = 0;
+    s.dragging = 0;
+    s.outlineState = 0;
+    FreeSelectionBuffers();
+}
+
+void CommitSelection() {
+    if (!FloatingSelection()) return;
+    PlaceSelection(1);
+    DropSelection();
+}
+
+void CancelSelection() {
+    if (!FloatingSelection()) return;
+    PlaceSelection(0);
+    DropSelection();
+}
+
+void DropFloatingSelection() {
+    if (gSelection.info) DropSelection();
+}
+
+void DiscardSelection() {
+    EndFloating();
+    FreeSelectionBuffers();
+    gSelection.width = gSelection.height = 0;
+    gSelection.dragging = 0;
+    gSelection.outlineState = 0;
+}
+
+void SyncSelectionToView() {
+    SelectionState& s = gSelection;
+    if (!s.info) return;
+    orv::ScreenRect r = orv::SelectionScreenRect(CurrentView(), s.placedX, s.placedY,
+                                                 s.placedX + s.width, s.placedY + s.height);
+    s.screenX = r.x;
+    s.screenY = r.y;
+    s.screenWidth = r.width;
+    s.screenHeight = r.height;
+}
+
+bool PointInSelection(int x, int y) {
+    const SelectionState& s = gSelection;
+    if (!FloatingSelection()) return false;
+    return x >= s.screenX && x < s.screenX + s.screenWidth && y >= s.screenY &&
+           y < s.screenY + s.screenHeight;
+}
+
+void SelectionTimer(HWND, UINT_PTR id) {
+    SelectionState& s = gSelection;
+    if (id == kAutoScrollTimer) {
+        AutoScroll(gBand.scrollDirection);
+        return;
+    }
+    if (id != kOutlineTimer || gShell.popupShown || !FloatingSelection()) return;
+    if (s.outlineState == 0) {
+        DrawOutline();
+    } else if (s.outlineState == 1) {
+        s.movePending = 1;
+        DragStep(gBand.last.x, gBand.last.y);
+    }
+}
+
+void SelectToolAction(HWND window, int x, int y, int action) {
+    SelectionState& s = gSelection;
+    gBand.last = {x, y};
+    switch (action) {
+    case 1:
+        if (PointInSelection(x, y)) {
+            s.grabX = orv::GrabPoint(gView.level, x, gView.g.destX);
+            s.grabY = orv::GrabPoint(gView.level, y, gView.g.destY);
+            gView.dragFlag = 1;
+            s.dragging = 1;
+            s.outlineState = 1;
+            SetCapture(window);
+        } else {
+            StartBand(window, x, y, kBandSelection);
+        }
+        break;
+    case 2:
+        if (gBand.active)
+            MoveBand(window, x, y);
+        else if (s.dragging && s.movePending)
+            DragStep(x, y);
+        break;
+    case 3:
+        if (gBand.active)
+            EndBand(window, x, y);
+        else if (s.dragging)
+            EndDrag(window);
+        break;
+    case 4:
+        if (!s.outlineTimer) break;
+        if (PointInSelection(x, y))
+            CommitSelection();
+        else
+            CancelSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+void StartBand(HWND window, int x, int y, int kind) {
+    RubberBand& b = gBand;
+    if (gView.dragFlag || !gDocument.info) return;
+    const orv::ViewGeometry& g = gView.g;
+    int sx = x, sy = y;
+    if (gView.level <= orv::kZoomOneToOne) {
+        b.startX = orv::WindowToImage(gView.level, x, g.destX, g.sourceX);
+        b.startY = orv::WindowToImage(gView.level, y, g.destY, g.sourceY);
+    } else {
+        // Whole image pixels: the band starts on the pixel grid.
+        const int f = orv::ZoomFactor(gView.level);
+        const int half = kind == kBandLine ? f / 2 : 0;
+        sx = f * ((x - g.destX) / f) + g.destX + half;
+        sy = f * ((y - g.destY) / f) + g.destY + half;
+        b.startX = g.sourceX + (x - g.destX) / f;
+        b.startY = g.sourceY + (y - g.destY) / f;
+    }
+    b.window = window;
+    b.kind = kind;
+    b.dc = GetDC(window);
+    if (!b.dc) return;
+    SetCapture(window);
+    gView.dragFlag = 1;
+    gView.dragDc = b.dc;
+    b.active = 1;
+    b.oldPalette = nullptr;
+    if (gDocument.displayPalette) {
+        b.oldPalette = SelectPalette(b.dc, gDocument.displayPalette, FALSE);
+        RealizePalette(b.dc);
+    }
+    int width = 1, fill = 0;
+    if (gBandStyleHook) gBandStyleHook(&width, &fill);
+    b.lineWidth = width < kLineWidthMin || width > kLineWidthMax ? 1 : width;
+    b.fillStyle = fill == 1 ? 1 : 0;
+    b.oldPen = SelectObject(b.dc, GetStockObject(WHITE_PEN));
+    b.oldBrush = SelectObject(b.dc, GetStockObject(NULL_BRUSH));
+    b.oldRop = SetROP2(b.dc, R2_NOT);
+    b.rect = {sx, sy, sx, sy};
+    b.drawn = 0;
+    b.scrollDirection = 10;
+    b.last = {x, y};
+}
+
+void MoveBand(HWND, int x, int y) {
+    RubberBand& b = gBand;
+    if (!b.active) return;
+    b.last = {x, y};
+    AutoScroll(ScrollDirectionOf(x, y));
+    const orv::ViewGeometry& g = gView.g;
+    int nx = x, ny = y;
+    if (gView.level > orv::kZoomOneToOne) {
+        // The far edge of the pixel under the mouse.
+        const int f = orv::ZoomFactor(gView.level);
+        const int half = b.kind == kBandLine ? f / 2 : 0;
+        nx = f * ((x - g.destX) / f + 1) + g.destX + half;
+        ny = f * ((y - g.destY) / f + 1) + g.destY + half;
+        if (b.drawn && nx == b.rect.right && ny == b.rect.bottom) return;
+    }
+    EraseBand();
+    b.rect.right = nx;
+    b.rect.bottom = ny;
+    ShowBand();
+}
+
+void EndBand(HWND window, int x, int y) {
+    RubberBand& b = gBand;
+    if (!b.active) return;
+    EraseBand();
+    if (gShell.mainWindow) KillTimer(gShell.mainWindow, kAutoScrollTimer);
+    int ex, ey;
+    ImageEndPoint(x, y, &ex, &ey);
+    const int kind = b.kind;
+    if (kind == kBandLine) {
+        const bool drawn = gBandShapeHook && gBandShapeHook(kind, b.startX, b.startY, ex, ey);
+        if (drawn) PaintImage(b.dc, 5);
+        FinishBand();
+        if (drawn) RecordPage();
+        return;
+    }
+    const int x1 = b.startX < ex ? b.startX : ex, x2 = b.startX < ex ? ex : b.startX;
+    const int y1 = b.startY < ey ? b.startY : ey, y2 = b.startY < ey ? ey : b.startY;
+    if (x1 == x2 || y1 == y2) {
+        FinishBand();
+        return;
+    }
+    if (kind == kBandSelection) {
+        FinishBand();
+        LiftBand(window, x1, y1, x2, y2);
+        return;
+    }
+    const bool drawn = gBandShapeHook && gBandShapeHook(kind, x1, y1, x2, y2);
+    if (drawn) PaintImage(b.dc, 5);
+    FinishBand();
+    if (drawn) RecordPage();
+}

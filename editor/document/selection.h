@@ -1,0 +1,125 @@
+// The floating selection: a rectangle lifted out of the image that floats
+// over it, drawn into the image's own pixels while the covered pixels wait
+// in the under buffer, until it is put down or removed. Also the rubber
+// band the select tool (and the shape and crop tools) drags out.
+#pragma once
+#include <windows.h>
+
+struct SelectionState {
+    int active;           // 1 while a selection floats
+    HGLOBAL info;         // copy of the image's info block with the selection's size
+    BYTE* working;        // the selection's own pixels (what is drawn and saved)
+    BYTE* reserve;        // same size as working, for filter previews
+    BYTE* under;          // image pixels the selection covers; only while floating
+    int width, height;    // in image pixels
+    int placedX, placedY; // image position (top-left) where it is drawn
+    int screenX, screenY; // window rectangle of the selection
+    int screenWidth, screenHeight;
+    BYTE outlineState;     // 0 blinking, 1 being dragged, 2 the window is scrolling
+    int outlinePhase;      // 0 or 1, flips on every blink
+    int grabX, grabY;      // mouse position of a drag in zoomed units
+    int movePending;       // the timer lets a drag step run
+    int dragging;          // a selection drag is on (left button down inside it)
+    UINT_PTR outlineTimer; // 1112 while the selection floats, else 0
+    // The 24-bit counterparts of the background and transparent colour
+    // indices of the settings; set by the colour map, black at every start.
+    COLORREF backgroundColour;
+    COLORREF transparentColour;
+};
+
+extern SelectionState gSelection;
+
+// The main window's timers: the selection outline and drag step, and the
+// auto-scroll while a band is dragged out of the window.
+constexpr UINT_PTR kOutlineTimer = 1112;
+constexpr UINT_PTR kAutoScrollTimer = 1114;
+constexpr UINT kOutlineTimerMs = 200;
+
+// True while a selection floats. With non-null arguments also gives the
+// selection's info block (owned by the selection: do not free it) and its
+// working pixels (bottom-up rows of the info block's biSizeImage bytes), as
+// "Save Selected" writes them.
+bool FloatingSelection(HGLOBAL* info = nullptr, BYTE** pixels = nullptr);
+
+// Lifts the image rectangle [left, right) x [top, bottom) (top-left origin)
+// into a new floating selection; a floating one is dropped first. Mode 5
+// only makes the buffers (text tool). 1 on success; 0 when the rectangle
+// holds no image pixel or memory is short.
+int LiftSelection(HWND window, HGLOBAL info, BYTE* pixels, int left, int top, int right, int bottom,
+                  int mode);
+
+// how: 0 remove (restore the covered pixels), 1 place at the window
+// position, 2 move (remove, then place), 10 fill the placed rectangle with
+// the background colour. Repaints the image window.
+void PlaceSelection(int how);
+
+// Begin / end the floating state: the under buffer and the outline timer.
+void StartFloating(int how);
+void EndFloating();
+
+// Records a page (the image with the selection in it), takes the selection
+// out of the image and frees it.
+void DropSelection();
+
+// Put the selection down where it lies / take it out of the image.
+void CommitSelection();
+void CancelSelection();
+
+// The main window's WM_TIMER for the outline (1112) and auto-scroll (1114).
+void SelectionTimer(HWND mainWindow, UINT_PTR id);
+
+// Whether the window point lies inside the floating selection's rectangle.
+bool PointInSelection(int x, int y);
+
+// The select tool's mouse actions (1 left down, 2 move, 3 left up, 4 right
+// down) at a window point of the image window.
+void SelectToolAction(HWND window, int x, int y, int action);
+
+// Rubber band kinds.
+enum BandKind { kBandRectangle = 0, kBandLine = 1, kBandEllipse = 2, kBandSelection = 100 };
+
+struct RubberBand {
+    int active;         // a band is being dragged
+    int kind;           // BandKind
+    RECT rect;          // window coordinates: fixed corner, moving corner
+    int startX, startY; // band start in image coordinates
+    HDC dc;             // the image window's DC while dragging
+    HGDIOBJ oldPen, oldBrush;
+    HPALETTE oldPalette;
+    int oldRop;
+    int lineWidth;       // style bar width, 1-99
+    int fillStyle;       // 0 empty, 1 filled
+    int scrollDirection; // 0 left, 1 right, 2 up, 3 down, 10 none
+    POINT last;          // last mouse point
+    HWND window;         // the window the band is dragged in
+    int drawn;           // the band is on the screen (drawn once, R2_NOT)
+};
+
+extern RubberBand gBand;
+
+// Band steps for the tools that drag one (select, objects, crop).
+void StartBand(HWND window, int x, int y, int kind);
+void MoveBand(HWND window, int x, int y);
+// Ends the band; for kind 100 lifts the selection. Other kinds hand the
+// ordered image rectangle (or the line's ends) to gBandShapeHook.
+void EndBand(HWND window, int x, int y);
+
+// Where the shape tools draw at the end of a band: kind 0-2 with the image
+// coordinates (x1, y1)-(x2, y2) (ordered for rectangles and ellipses, line
+// ends for kind 1). Returns true when it changed the image (a page is then
+// recorded). Null: the band draws nothing.
+extern bool (*gBandShapeHook)(int kind, int x1, int y1, int x2, int y2);
+
+// The style bar's line width (1-99) and fill style (0 empty, 1 filled),
+// read when a band starts; null: width 1, empty.
+extern void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
+
+// After the view changed (zoom, size, scrolling): the selection's window
+// rectangle follows its image position at the new view.
+void SyncSelectionToView();
+
+// Drops a floating selection, if any, without asking (loads, new images).
+void DropFloatingSelection();
+
+// Frees everything of the selection without recording (program end, tests).
+void DiscardSelection();

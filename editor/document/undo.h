@@ -1,0 +1,49 @@
+// Undo pages: after every change the whole image is copied into a page, and
+// Undo Back / Undo Foward step through them.
+#pragma once
+#include <windows.h>
+
+// 50 pages after page 0 at the largest limit.
+constexpr int kMaxUndoPages = 51;
+constexpr int kUndoLimitMin = 1, kUndoLimitMax = 50, kUndoLimitDefault = 10;
+
+struct UndoPages {
+    // A page's info block is a copy of the image's whose biBitCount holds the
+    // logical depth (1, 4, 8 or 24) at the time of copying; its pixels are a
+    // PixAlloc buffer of biSizeImage bytes. Both null when the slot is empty.
+    HGLOBAL info[kMaxUndoPages];
+    BYTE* pixels[kMaxUndoPages];
+    int newest;  // index of the newest page
+    int current; // the page the image now shows
+    int limit;   // 1-50; the Options dialog sets it, 10 at every start
+};
+
+extern UndoPages gUndo;
+
+// Stores the current image as a new page after a change and sets the
+// modified flag. Pages ahead of the current one are discarded; a full store
+// collapses to the newest page and the new one.
+void RecordPage();
+
+// Discards every page and stores the current image as page 0; clears the
+// modified flag. Called after every load and new image.
+void ResetPages();
+
+// Moves one page forward or back: the document takes the page's image (a
+// new pixel buffer, which is returned; the old one is freed) with its info
+// block, size and logical depth. Null, with nothing changed, when there is
+// no image, no page to go to, the page is empty or memory is short: the new
+// buffer is allocated before anything of the document is touched.
+BYTE* StepPage(bool forward);
+
+// Whether Undo Foward / Undo Back would do anything: an image exists and a
+// page lies ahead of / behind the current one.
+bool CanUndoForward();
+bool CanUndoBack();
+
+// Called after every page operation with the two enabled states, so the
+// toolbar can update its Undo buttons; null when there is no toolbar.
+extern void (*gUndoButtonsChanged)(bool forwardEnabled, bool backEnabled);
+
+// Frees every page (program end, tests).
+void FreeAllPages();
