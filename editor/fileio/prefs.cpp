@@ -1,10 +1,19 @@
 // Dialog IDD_PREFERENCES and the preference values the writers read.
 #include "prefs.h"
 
+#include <commctrl.h>
+
+#include <climits>
+
+#include "document/document.h"
+#include "resource.h"
+#include "shell/dispatch.h"
+#include "shell/help.h"
 #include "shell/settings.h"
 
 FormatPreferences gFormatPreferences = {orv::kPngCompressionAtStart, orv::kTiffCompressionAtStart,
                                         0};
+int (*gPickPaletteIndex)(HWND owner, int* index);
 
 int PrefJpegQuality() {
     return orv::ClampQuality(gSettings.jpegQuality);
@@ -30,6 +39,271 @@ int PrefGifNewTransparentIndex() {
     return orv::ClampGifIndex(gFormatPreferences.gifNewTransparentIndex);
 }
 
-INT_PTR RunPreferencesDialog(HWND) {
-    return IDCANCEL;
+namespace {
+
+constexpr DWORD kPreferencesHelpContext = 353;
+
+const char* const kTabTexts[4] = {"JPG", "PNG", "TIFF", "GIF"};
+const char* const kPngLabels[orv::kPngChoiceCount] = {"Best compression", "Best speed",
+                                                      "Default compression", "No compression"};
+const char* const kTiffLabels[orv::kTiffChoiceCount] = {
+    "None", "LZW", "Pack Bits", "CCITT RLE", "CCITT RLE/W", "CCITT Group 3", "CCITT Group 4"};
+const char* const kGifLabels[orv::kGifChoiceCount] = {"Save original", "Don't save",
+                                                      "Set a new transparency"};
+
+// Set while the dialog itself writes an edit, so the edit's update
+// notification does not store the text back.
+int gRewriting;
+
+void Show(HWND dialog, int id, bool shown) {
+    ShowWindow(GetDlgItem(dialog, id), shown ? SW_SHOW : SW_HIDE);
+}
+
+void ShowRange(HWND dialog, int first, int last, bool shown) {
+    for (int id = first; id <= last; ++id)
+        Show(dialog, id, shown);
+}
+
+void SetNumber(HWND dialog, int id, int value) {
+    gRewriting = 1;
+    SetDlgItemInt(dialog, id, UINT(value), FALSE);
+    gRewriting = 0;
+}
+
+int ShownPage() {
+    return orv::ClampChoice(gSettings.preferencesTab, 4);
+}
+
+// The radio buttons of a page: the first count buttons with the labels,
+// the chosen one checked and focused.
+void ShowChoices(HWND dialog, const char* const* labels, int count, int choice) {
+    for (int i = 0; i < count; ++i) {
+        SetDlgItemTextA(dialog, IDC_PREF_CHOICE0 + i, labels[i]);
+        Show(dialog, IDC_PREF_CHOICE0 + i, true);
+    }
+    int id = IDC_PREF_CHOICE0 + orv::ClampChoice(choice, count);
+    CheckRadioButton(dialog, IDC_PREF_CHOICE0, IDC_PREF_CHOICE6, id);
+    SetFocus(GetDlgItem(dialog, id));
+}
+
+void EnableGifIndex(HWND dialog) {
+    bool on = gSettings.gifTransparencyChoice == 2;
+    EnableWindow(GetDlgItem(dialog, IDC_PREF_GIF_INDEX), on);
+    EnableWindow(GetDlgItem(dialog, IDC_PREF_GET_COLOR), on);
+}
+
+void ShowPage(HWND dialog, int page) {
+    gSettings.preferencesTab = page;
+    switch (page) {
+    case orv::kPageJpeg:
+        ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
+        ShowRange(dialog, IDC_PREF_CHOICE0, IDC_PREF_CHOICE6, false);
+        ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, true);
+        SetNumber(dialog, IDC_PREF_QUALITY, gSettings.jpegQuality);
+        SetNumber(dialog, IDC_PREF_SMOOTHING, gSettings.jpegSmoothing);
+        SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  JPEG - Compression method");
+        break;
+    case orv::kPagePng:
+        ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
+        ShowRange(dialog, IDC_PREF_CHOICE0 + 4, IDC_PREF_CHOICE6, false);
+        ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, false);
+        ShowChoices(dialog, kPngLabels, orv::kPngChoiceCount, gSettings.pngChoice);
+        SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  PNG - Compression method");
+        break;
+    case orv::kPageTiff:
+        ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
+        ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, false);
+        ShowChoices(dialog, kTiffLabels, orv::kTiffChoiceCount, gSettings.tiffChoice);
+        SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  TIFF - Compression method");
+        break;
+    default:
+        ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, false);
+        ShowRange(dialog, IDC_PREF_CHOICE0 + 3, IDC_PREF_CHOICE6, false);
+        SetNumber(dialog, IDC_PREF_GIF_INDEX, gFormatPreferences.gifNewTransparentIndex);
+        ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, true);
+        EnableGifIndex(dialog);
+        ShowChoices(dialog, kGifLabels, orv::kGifChoiceCount, gSettings.gifTransparencyChoice);
+        SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  GIF - transparency color value");
+        break;
+    }
+}
+
+void SwitchToPage(HWND dialog, int page) {
+    TabCtrl_SetCurSel(GetDlgItem(dialog, IDC_PREF_TAB), page);
+    ShowPage(dialog, page);
+}
+
+LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM) {
+    if (gDocument.info && gDocument.gifTransparencyPresent)
+        gFormatPreferences.gifNewTransparentIndex =
+            orv::ClampGifIndex(gDocument.gifTransparentIndex);
+    gFormatPreferences.tiffCompression = orv::TiffCompressionOf(gSettings.tiffChoice);
+    gRewriting = 0;
+    InitCommonControls();
+    HWND tab = GetDlgItem(dialog, IDC_PREF_TAB);
+    for (int i = 0; i < 4; ++i) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(kTabTexts[i]);
+        if (SendMessageA(tab, TCM_INSERTITEMA, WPARAM(i), reinterpret_cast<LPARAM>(&item)) == -1) {
+            DestroyWindow(tab);
+            return TRUE;
+        }
+    }
+    int page = ShownPage();
+    ShowPage(dialog, page);
+    SetDlgItemTextA(dialog, IDC_PREF_QUALITY_LABEL, "Quality = [5 - 100]");
+    SetDlgItemTextA(dialog, IDC_PREF_SMOOTHING_LABEL, "Smoothing = [1 - 100]");
+    TabCtrl_SetCurSel(tab, page);
+    // The page has put the focus on its control.
+    return FALSE;
+}
+
+LRESULT OnNotify(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->idFrom == IDC_PREF_TAB && header->code == TCN_SELCHANGE) {
+        int page = TabCtrl_GetCurSel(header->hwndFrom);
+        if (page >= 0 && page < 4) ShowPage(dialog, page);
+    }
+    return 0;
+}
+
+LRESULT OnRadio(HWND dialog, WORD id, WORD code, LPARAM) {
+    if (code != BN_CLICKED) return 0;
+    int choice = id - IDC_PREF_CHOICE0;
+    switch (ShownPage()) {
+    case orv::kPagePng:
+        if (choice >= orv::kPngChoiceCount) return 0;
+        gSettings.pngChoice = choice;
+        break;
+    case orv::kPageTiff:
+        gSettings.tiffChoice = choice;
+        break;
+    case orv::kPageGif:
+        if (choice >= orv::kGifChoiceCount) return 0;
+        gSettings.gifTransparencyChoice = choice;
+        EnableGifIndex(dialog);
+        break;
+    default:
+        return 0;
+    }
+    CheckRadioButton(dialog, IDC_PREF_CHOICE0, IDC_PREF_CHOICE6, id);
+    return 0;
+}
+
+// Typed numbers are stored at once, as they stand; OK checks them.
+LRESULT OnEdit(HWND dialog, WORD id, WORD code, LPARAM) {
+    if (code != EN_UPDATE || gRewriting) return 0;
+    char text[32] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    uint32_t n = orv::EditNumber(text);
+    int value = n > uint32_t(INT_MAX) ? INT_MAX : int(n);
+    if (id == IDC_PREF_QUALITY)
+        gSettings.jpegQuality = value;
+    else if (id == IDC_PREF_SMOOTHING)
+        gSettings.jpegSmoothing = value;
+    else
+        gFormatPreferences.gifNewTransparentIndex = value;
+    return 0;
+}
+
+LRESULT OnGetColor(HWND dialog, WORD, WORD, LPARAM) {
+    if (!gDocument.info) {
+        MessageBoxA(dialog, "Image was not loaded", nullptr, MB_ICONHAND);
+        return 0;
+    }
+    if (gDocument.logicalDepth > 8) {
+        MessageBoxA(dialog, "This image does not have an color table", nullptr, MB_ICONHAND);
+        return 0;
+    }
+    int index = 0;
+    if (gPickPaletteIndex && gPickPaletteIndex(dialog, &index) == 1) {
+        gFormatPreferences.gifNewTransparentIndex = orv::ClampGifIndex(index);
+        SetNumber(dialog, IDC_PREF_GIF_INDEX, gFormatPreferences.gifNewTransparentIndex);
+    }
+    return 0;
+}
+
+int FaultPage(orv::PrefsFault fault) {
+    return fault == orv::kPrefsBadGifIndex ? orv::kPageGif : orv::kPageJpeg;
+}
+
+int FaultEdit(orv::PrefsFault fault) {
+    return fault == orv::kPrefsBadQuality     ? IDC_PREF_QUALITY
+           : fault == orv::kPrefsBadSmoothing ? IDC_PREF_SMOOTHING
+                                              : IDC_PREF_GIF_INDEX;
+}
+
+LRESULT OnButton(HWND dialog, WORD id, WORD, LPARAM) {
+    if (id == IDC_HELP_BUTTON) {
+        Help(kPreferencesHelpContext);
+        return 0;
+    }
+    if (id == IDOK) {
+        // Values the user typed are checked as typed (negative ones cannot
+        // be typed into these number edits).
+        orv::PrefsFault fault = orv::CheckPreferences(
+            ShownPage(), uint32_t(gSettings.jpegQuality), uint32_t(gSettings.jpegSmoothing),
+            uint32_t(gFormatPreferences.gifNewTransparentIndex));
+        if (fault != orv::kPrefsOk) {
+            SwitchToPage(dialog, FaultPage(fault));
+            MessageBeep(UINT(-1));
+            MessageBoxA(dialog, orv::PrefsFaultText(fault), nullptr, MB_ICONHAND);
+            SetFocus(GetDlgItem(dialog, FaultEdit(fault)));
+            return 0;
+        }
+        gFormatPreferences.tiffCompression = orv::TiffCompressionOf(gSettings.tiffChoice);
+        gFormatPreferences.pngCompression = orv::PngCompressionOf(gSettings.pngChoice);
+    }
+    CloseHelp();
+    EndDialog(dialog, id);
+    return 0;
+}
+
+const CommandEntry kPreferencesCommands[] = {
+    {IDC_HELP_BUTTON, OnButton},
+    {IDOK, OnButton},
+    {IDCANCEL, OnButton},
+    {100, OnRadio},
+    {101, OnRadio},
+    {102, OnRadio},
+    {103, OnRadio},
+    {104, OnRadio},
+    {105, OnRadio},
+    {106, OnRadio},
+    {IDC_PREF_QUALITY, OnEdit},
+    {IDC_PREF_SMOOTHING, OnEdit},
+    {IDC_PREF_GIF_INDEX, OnEdit},
+    {IDC_PREF_GET_COLOR, OnGetColor},
+};
+const CommandTable kPreferencesCommandTable = {ORV_TABLE_SIZE(kPreferencesCommands),
+                                               kPreferencesCommands, kDefaultReturnZero};
+
+LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
+    return DispatchCommandTable(&kPreferencesCommandTable, dialog, wParam, lParam);
+}
+
+const MessageEntry kPreferencesMessages[] = {
+    {WM_COMMAND, OnCommand},
+    {WM_INITDIALOG, OnInitDialog},
+    {WM_NOTIFY, OnNotify},
+};
+const MessageTable kPreferencesMessageTable = {ORV_TABLE_SIZE(kPreferencesMessages),
+                                               kPreferencesMessages, kDefaultReturnZero};
+
+INT_PTR CALLBACK PreferencesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchMessageTable(&kPreferencesMessageTable, dialog, message, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR RunPreferencesDialog(HWND owner) {
+    INT_PTR result =
+        DialogBoxParamA(GetModuleHandleA(nullptr), "IDD_PREFERENCES", owner, PreferencesProc, 0);
+    return result == -1 ? IDCANCEL : result;
+}
+
+LRESULT OnPreferencesCommand(HWND window, WORD, WORD, LPARAM) {
+    RunPreferencesDialog(window);
+    return 0;
 }

@@ -31,3 +31,13 @@ int PrefGifNewTransparentIndex(); // 0-255
 // Dialog IDD_PREFERENCES, modal to the owner. IDOK or IDCANCEL; the choices
 // made before Cancel stay.
 INT_PTR RunPreferencesDialog(HWND owner);
+
+// Command 50007 (File > Preferences > Graphics formats): the dialog owned
+// by the main window.
+LRESULT OnPreferencesCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+
+// The colour map's pick of a palette index for the GIF page's Get Color
+// button: 1 and the index when the user chose one. Null while the program
+// has no colour map; the button then does nothing for images with a
+// colour table.
+extern int (*gPickPaletteIndex)(HWND owner, int* index);

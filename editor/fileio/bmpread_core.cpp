@@ -1,0 +1,402 @@
+#include "bmpread_core.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "orv/bytes.h"
+#include "orv/pixbuf.h"
+
+namespace orv {
+
+namespace {
+
+constexpr size_t kFileHeaderBytes = 14;
+constexpr uint32_t kCoreHeaderBytes = 12;
+constexpr uint32_t kInfoHeaderBytes = 40;
+// The largest header any BMP version has (BITMAPV5HEADER); anything larger
+// is not a BMP this program knows.
+constexpr uint32_t kLargestHeaderBytes = 124;
+// Headers from 52 bytes on carry the red, green and blue masks themselves.
+constexpr uint32_t kHeaderWithMasks = 52;
+constexpr uint32_t kBiJpeg = 4, kBiPng = 5, kBiAlphaBitfields = 6;
+
+bool EndsWith(const char* s, size_t n, const char* tail) {
+    size_t t = std::strlen(tail);
+    return n >= t && std::memcmp(s + n - t, tail, t) == 0;
+}
+
+int LowestSetBit(uint32_t v) {
+    int i = 0;
+    while (!(v & 1u)) {
+        v >>= 1;
+        ++i;
+    }
+    return i;
+}
+
+int SetBits(uint32_t v) {
+    int n = 0;
+    for (; v; v &= v - 1)
+        ++n;
+    return n;
+}
+
+// Fields of either header kind, widened to what the decoder needs.
+struct BmpHeader {
+    uint32_t headerBytes;
+    int64_t width;
+    int64_t height; // positive; topDown tells the row order
+    bool topDown;
+    int bits;
+    uint32_t compression;
+    uint32_t sizeImage;
+    int32_t xPels, yPels;
+    uint32_t clrUsed;
+    bool hasMasks;
+    uint32_t masks[3];
+    size_t tableStart;
+    size_t entryBytes; // 4, or 3 after a 12-byte header
+};
+
+BmpStatus ReadHeader(ByteCursor& c, BmpHeader* h) {
+    *h = BmpHeader{};
+    if (c.u8() != 'B' || c.u8() != 'M' || !c.ok()) return kBmpNotBmp;
+    c.skip(kFileHeaderBytes - 2); // size, reserved words, pixel offset
+    uint32_t headerBytes = c.u32();
+    if (!c.ok()) return kBmpNotBmp;
+    h->headerBytes = headerBytes;
+    if (headerBytes == kCoreHeaderBytes) {
+        h->width = c.u16();
+        h->height = c.u16();
+        c.u16();
+        h->bits = c.u16();
+        h->entryBytes = 3;
+        h->tableStart = kFileHeaderBytes + kCoreHeaderBytes;
+        return c.ok() ? kBmpOk : kBmpNotBmp;
+    }
+    if (headerBytes < kInfoHeaderBytes || headerBytes > kLargestHeaderBytes) return kBmpBadHeader;
+    const uint8_t* p = c.take(headerBytes - 4);
+    if (!p) return kBmpNotBmp;
+    int32_t height = int32_t(LoadLE32(p + 4));
+    h->width = int32_t(LoadLE32(p));
+    // INT32_MIN has no positive counterpart; the size check refuses it.
+    h->topDown = height < 0;
+    h->height = h->topDown ? -int64_t(height) : int64_t(height);
+    h->bits = LoadLE16(p + 10);
+    h->compression = LoadLE32(p + 12);
+    h->sizeImage = LoadLE32(p + 16);
+    h->xPels = int32_t(LoadLE32(p + 20));
+    h->yPels = int32_t(LoadLE32(p + 24));
+    h->clrUsed = LoadLE32(p + 28);
+    h->entryBytes = 4;
+    h->tableStart = kFileHeaderBytes + headerBytes;
+    bool bitfields = h->compression == kBiBitfields || h->compression == kBiAlphaBitfields;
+    if (bitfields) {
+        h->hasMasks = true;
+        if (headerBytes >= kHeaderWithMasks) {
+            for (int i = 0; i < 3; ++i)
+                h->masks[i] = LoadLE32(p + 36 + 4 * i);
+        } else {
+            // A 40-byte header is followed by the masks (and, with the alpha
+            // variant, a fourth one).
+            for (int i = 0; i < 3; ++i)
+                h->masks[i] = c.u32();
+            if (h->compression == kBiAlphaBitfields) c.u32();
+            if (!c.ok()) return kBmpNotBmp;
+            h->tableStart = c.pos;
+        }
+    }
+    return kBmpOk;
+}
+
+BmpStatus CheckHeader(const BmpHeader& h) {
+    switch (h.bits) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return kBmpBadDepth;
+    }
+    switch (h.compression) {
+    case kBiRgb:
+        break;
+    case kBiRle8:
+    case kBiRle4:
+    case kBiJpeg:
+    case kBiPng:
+        return kBmpCompressed;
+    case kBiBitfields:
+    case kBiAlphaBitfields:
+        if (h.bits != 16 && h.bits != 32) return kBmpBadHeader;
+        break;
+    default:
+        return kBmpBadHeader;
+    }
+    if (h.width < 1 || h.height < 1) return kBmpBadHeader;
+    return kBmpOk;
+}
+
+void Widen1Or4(const uint8_t* src, uint8_t* dst, int64_t width, int bits) {
+    if (bits == 1) {
+        for (int64_t x = 0; x < width; ++x)
+            dst[x] = uint8_t((src[x >> 3] >> (7 - (x & 7))) & 1);
+    } else {
+        for (int64_t x = 0; x < width; ++x)
+            dst[x] = uint8_t(x & 1 ? src[x >> 1] & 0x0F : src[x >> 1] >> 4);
+    }
+}
+
+struct Channels {
+    ChannelMask c[3]; // red, green, blue
+};
+
+Channels PrepareChannels(const uint32_t masks[3], bool* irregular) {
+    Channels ch;
+    bool odd = false;
+    for (int i = 0; i < 3; ++i) {
+        if (!MaskIsContiguous(masks[i])) odd = true;
+        ch.c[i] = ReduceMask(masks[i]);
+    }
+    if (irregular) *irregular = odd;
+    return ch;
+}
+
+inline uint8_t Channel(uint32_t px, const ChannelMask& m) {
+    return uint8_t(((px & m.mask) >> m.shift) << (8 - m.bits));
+}
+
+void BitfieldRowTo24(const uint8_t* src, uint8_t* dst, int64_t width, int bits,
+                     const Channels& ch) {
+    for (int64_t x = 0; x < width; ++x) {
+        uint32_t px = bits == 16 ? LoadLE16(src + 2 * x) : LoadLE32(src + 4 * x);
+        dst[3 * x] = Channel(px, ch.c[2]);
+        dst[3 * x + 1] = Channel(px, ch.c[1]);
+        dst[3 * x + 2] = Channel(px, ch.c[0]);
+    }
+}
+
+void DefaultMasks(int bits, uint32_t masks[3]) {
+    if (bits == 16) {
+        masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+    } else {
+        masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+    }
+}
+
+} // namespace
+
+int FormatFromName(char* name) {
+    if (!name) return kFormatUnknown;
+    size_t n = std::strlen(name);
+    for (size_t i = 0; i < n; ++i)
+        name[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+    if (EndsWith(name, n, "jif")) return kFormatJpeg;
+    // ".jpeg" and ".tiff" by the first three letters of a four-letter ending.
+    if (n >= 4 && std::memcmp(name + n - 4, "jpe", 3) == 0) return kFormatJpeg;
+    if (n >= 4 && std::memcmp(name + n - 4, "tif", 3) == 0) return kFormatTiff;
+    static const char* const kEndings[kFormatCount] = {"bmp", "gif", "jpg", "ppm",
+                                                       "tif", "tga", "png", "pcx"};
+    for (int i = 0; i < kFormatCount; ++i)
+        if (EndsWith(name, n, kEndings[i])) return i + 1;
+    return kFormatUnknown;
+}
+
+const char* DefaultExtension(int code) {
+    static const char* const kExtensions[kFormatCount] = {"bmp", "gif", "jpg", "ppm",
+                                                          "tif", "tga", "png", "pcx"};
+    return code >= 1 && code <= kFormatCount ? kExtensions[code - 1] : "";
+}
+
+void ForceExtension(char* name, size_t size, int code) {
+    const char* ext = DefaultExtension(code);
+    size_t n = std::strlen(name);
+    if (!*ext || n + 1 > size) return;
+    if (n >= 4 && name[n - 4] == '.') {
+        std::memcpy(name + n - 3, ext, 3);
+    } else if (n >= 5 && name[n - 5] == '.') {
+        std::memcpy(name + n - 4, ext, 3);
+        name[n - 1] = '\0';
+    }
+}
+
+bool MaskIsContiguous(uint32_t mask) {
+    if (mask == 0) return true;
+    uint32_t run = mask >> LowestSetBit(mask);
+    return (run & (run + 1)) == 0;
+}
+
+ChannelMask ReduceMask(uint32_t mask) {
+    ChannelMask m{0, 0, 8};
+    // A zero mask has no lowest bit to look for: the channel stays 0.
+    if (mask == 0) return m;
+    while (SetBits(mask) > 8)
+        mask &= mask - 1;
+    m.mask = mask;
+    m.shift = LowestSetBit(mask);
+    m.bits = SetBits(mask);
+    return m;
+}
+
+uint8_t* BitfieldsTo24Core(InfoBlock& info, const uint8_t* pixels, const uint32_t* masks,
+                           bool* irregular) {
+    DibHeader& h = info.h;
+    if (!pixels || (h.biBitCount != 16 && h.biBitCount != 32)) return nullptr;
+    uint64_t srcBytes = 0, dstBytes = 0;
+    if (!ImageBytes(h.biWidth, h.biHeight, h.biBitCount, &srcBytes) ||
+        !ImageBytes(h.biWidth, h.biHeight, 24, &dstBytes))
+        return nullptr;
+    uint32_t use[3];
+    if (masks && h.biCompression != kBiRgb)
+        std::memcpy(use, masks, sizeof use);
+    else
+        DefaultMasks(h.biBitCount, use);
+    Channels ch = PrepareChannels(use, irregular);
+    uint8_t* out = PixAlloc(dstBytes);
+    if (!out) return nullptr;
+    const uint64_t srcStride = RowBytes64(h.biWidth, h.biBitCount);
+    const uint64_t dstStride = RowBytes64(h.biWidth, 24);
+    for (int64_t y = 0; y < h.biHeight; ++y)
+        BitfieldRowTo24(pixels + srcStride * y, out + dstStride * y, h.biWidth, h.biBitCount, ch);
+    h.biBitCount = 24;
+    h.biCompression = kBiRgb;
+    h.biSizeImage = uint32_t(dstBytes);
+    return out;
+}
+
+BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* info,
+                    BmpDecoded* out, uint64_t maxBytes) {
+    ByteCursor c(data, size);
+    BmpHeader h;
+    BmpStatus st = ReadHeader(c, &h);
+    if (st != kBmpOk) return st;
+    if ((st = CheckHeader(h)) != kBmpOk) return st;
+
+    const int bits = h.bits;
+    int outBits;
+    if (bits > 8)
+        outBits = 24;
+    else
+        outBits = form == kBmpWorking ? 8 : bits;
+    uint64_t srcBytes = 0, dstBytes = 0;
+    if (!ImageBytes(h.width, h.height, bits, &srcBytes) ||
+        !ImageBytes(h.width, h.height, outBits, &dstBytes) || dstBytes > maxBytes)
+        return kBmpTooLarge;
+    // A stated image size below the rows' size means the rows are not all
+    // there (or are compressed after all).
+    if (h.sizeImage != 0 && h.sizeImage < srcBytes) return kBmpBadHeader;
+
+    const uint64_t pixelOffset = LoadLE32(data + 10);
+    if (pixelOffset < h.tableStart) return kBmpBadHeader;
+    // The colour table at its real length: what biClrUsed says (or the
+    // whole depth), never more than the depth has, and never past the
+    // start of the pixels (writers of short tables put the pixels there).
+    uint32_t entries = 0;
+    if (bits <= 8) {
+        uint32_t full = 1u << bits;
+        entries = h.clrUsed && h.clrUsed < full ? h.clrUsed : full;
+        uint64_t room = (pixelOffset - h.tableStart) / h.entryBytes;
+        if (room < entries) entries = uint32_t(room);
+        if (entries == 0) return kBmpBadHeader;
+        if (h.tableStart + uint64_t(entries) * h.entryBytes > size) return kBmpTruncated;
+    }
+    if (pixelOffset > size || srcBytes > size - pixelOffset) return kBmpTruncated;
+
+    uint8_t* pixels = PixAlloc(dstBytes);
+    if (!pixels) return kBmpNoMemory;
+    const uint8_t* src = data + pixelOffset;
+    const uint64_t srcStride = RowBytes64(h.width, bits);
+    const uint64_t dstStride = RowBytes64(h.width, outBits);
+    uint32_t defaults[3];
+    DefaultMasks(bits, defaults);
+    bool irregular = false;
+    Channels ch{};
+    if (bits == 16 || bits == 32) ch = PrepareChannels(h.hasMasks ? h.masks : defaults, &irregular);
+    for (int64_t y = 0; y < h.height; ++y) {
+        const uint8_t* row = src + srcStride * uint64_t(h.topDown ? h.height - 1 - y : y);
+        uint8_t* dst = pixels + dstStride * uint64_t(y);
+        if (bits == 16 || bits == 32)
+            BitfieldRowTo24(row, dst, h.width, bits, ch);
+        else if (outBits == 8 && bits < 8)
+            Widen1Or4(row, dst, h.width, bits);
+        else
+            std::memcpy(dst, row, size_t(srcStride));
+    }
+
+    std::memset(info, 0, sizeof *info);
+    DibHeader& d = info->h;
+    d.biSize = kInfoHeaderBytes;
+    d.biWidth = int32_t(h.width);
+    d.biHeight = int32_t(h.height);
+    d.biPlanes = 1;
+    d.biBitCount = uint16_t(outBits);
+    d.biCompression = kBiRgb;
+    d.biSizeImage = uint32_t(dstBytes);
+    d.biXPelsPerMeter = h.xPels;
+    d.biYPelsPerMeter = h.yPels;
+    d.biClrUsed = bits <= 8 ? 1u << bits : 256;
+    const uint8_t* table = data + h.tableStart;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* e = table + size_t(i) * h.entryBytes;
+        info->colors[i] = {e[0], e[1], e[2], 0};
+    }
+    out->pixels = pixels;
+    out->logicalDepth = bits <= 8 ? bits : 24;
+    out->irregularMasks = irregular;
+    return kBmpOk;
+}
+
+int ListExactColours(InfoBlock& info, const uint8_t* pixels24, uint8_t* pixels8) {
+    const DibHeader& h = info.h;
+    const uint64_t srcStride = RowBytes64(h.biWidth, 24);
+    const uint64_t dstStride = RowBytes64(h.biWidth, 8);
+    // Open addressing over 24-bit keys; at most 255 colours are ever held,
+    // so a 1024-slot table stays sparse.
+    constexpr uint32_t kSlots = 1024, kEmpty = 0xFFFFFFFFu;
+    uint32_t keys[kSlots];
+    uint8_t index[kSlots];
+    std::memset(keys, 0xFF, sizeof keys);
+    int count = 0;
+    uint32_t lastKey = kEmpty;
+    uint8_t lastIndex = 0;
+    for (int64_t y = 0; y < h.biHeight; ++y) {
+        const uint8_t* s = pixels24 + srcStride * uint64_t(y);
+        uint8_t* d = pixels8 + dstStride * uint64_t(y);
+        for (int64_t x = 0; x < h.biWidth; ++x, s += 3) {
+            uint32_t key = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+            if (key == lastKey) {
+                d[x] = lastIndex;
+                continue;
+            }
+            uint32_t slot = (key * 2654435761u) >> 22;
+            while (keys[slot] != kEmpty && keys[slot] != key)
+                slot = (slot + 1) & (kSlots - 1);
+            if (keys[slot] == kEmpty) {
+                // The 256th distinct colour: the image needs a palette.
+                if (count == 255) return -1;
+                keys[slot] = key;
+                index[slot] = uint8_t(count);
+                info.colors[count] = {s[0], s[1], s[2], 0};
+                ++count;
+            }
+            lastKey = key;
+            lastIndex = index[slot];
+            d[x] = lastIndex;
+        }
+    }
+    return count;
+}
+
+bool LoadedHeaderIsSound(DibHeader& h, int bufferBits, uint64_t allowedBitCounts) {
+    if (h.biBitCount > 32 || !(allowedBitCounts & (uint64_t(1) << h.biBitCount))) return false;
+    uint64_t bytes = 0;
+    if (!ImageBytes(h.biWidth, h.biHeight, bufferBits, &bytes)) return false;
+    if (h.biSizeImage != bytes) return false;
+    if (h.biClrUsed > 256) h.biClrUsed = 256;
+    return true;
+}
+
+} // namespace orv

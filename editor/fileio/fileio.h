@@ -1,0 +1,78 @@
+// Turning files into the image document and back: the format of a name,
+// the Open and Save As dialogs, the load and save dispatch over the eight
+// formats, the BMP reader, and the loaders of the image viewer.
+#pragma once
+#include <windows.h>
+#include <commdlg.h>
+
+#include "fileio/bmpread_core.h"
+#include "orvlib.h"
+
+// The format code (1 BMP ... 8 PCX) a name ends with, 0 when unknown.
+// Lower-cases the name in place.
+int FormatFromName(char* name);
+
+// The Open (mode 0) or Save As (mode 1) dialog. 1 when a file was chosen:
+// the document's file path, the current format code (the filter chosen) and
+// the last directory are set. Save As forces the name's extension to the
+// chosen format and asks before replacing the file that will really be
+// written. 0 on Cancel, nothing changed.
+int FileDialog(HWND owner, int mode);
+
+// Tests replace the system dialogs: called with the prepared structure and
+// the mode, returns what GetOpenFileName / GetSaveFileName would.
+extern BOOL (*gRunFileDialog)(OPENFILENAMEA* ofn, int mode);
+
+// Reads the document's file path with the reader of the format code into
+// the document (the old image is freed first). 1 on success; 0 with a
+// message and no image.
+int LoadImageFile(int code);
+
+// Writes an image (the document's, or a floating selection's with its own
+// info block) in the current format. Returns the pixel buffer the caller
+// keeps: the one passed in, or a new one when the save changed the image
+// (a 24-bit image saved as GIF holds its reduced colours afterwards; the
+// old buffer is then freed). *saved is 1 only when the whole file was
+// written; a failure leaves any old file as it was and has been reported.
+BYTE* SaveImageFile(const char* path, HGLOBAL info, BYTE* pixels, int* saved);
+
+// The grey-scale dialog a JPEG save of a palette image asks first; 0 from it
+// abandons the save. Null: the save goes ahead (the file is written grey).
+extern int (*gGrayScaleForJpeg)(HWND owner);
+
+// Save As for the whole image, as the save prompt uses it: 1 when saved,
+// 0 when the dialog was cancelled or the save failed.
+int SaveDocumentAs(HWND owner);
+
+// The built-in BMP reader: fills the document from path. 1 on success; 0
+// with nothing adopted (the caller reports it).
+int ReadBmp(const char* path);
+
+// 16- and 32-bit pixels to a new 24-bit buffer (the old one is freed); the
+// header becomes 24-bit. masks: red, green, blue, used when biCompression is
+// non-zero. warn 1 tells the user about masks that are not one run of
+// bits. Null on failure, nothing changed.
+BYTE* BitfieldsTo24(HGLOBAL info, BYTE* pixels, const DWORD* masks, int warn);
+
+// A 24-bit image as a new 8-bit buffer: its exact colours when it has at
+// most 255, otherwise the nearest entries of the palette (whose colours then
+// fill the table). The header becomes 8-bit; the 24-bit buffer stays the
+// caller's. Null when memory is short, the header unchanged.
+BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBeginProc begin,
+                   ProgressStepProc step, ProgressEndProc end);
+
+// The image viewer's loader: the picture of path as 24-bit bottom-up pixels
+// for the caller's zeroed info block, or null. Shows no message and never
+// touches the document.
+BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code);
+
+// The viewer's BMP reader: 1-, 4-, 8- and 24-bit pixels as stored (16 and
+// 32 bits as 24), bottom-up, for the caller's info block; null on failure.
+BYTE* ReadBmpPlain(const char* path, HGLOBAL info);
+
+// The first image at start: the file named on the command line, else the
+// settings' last file, else the first-run picture of the program folder
+// (silently none when that is missing). An unknown command-line name opens
+// the Open dialog. Leaves the zoom at 1:1 and fits the window to a loaded
+// image.
+void LoadStartImage(HWND mainWindow);
