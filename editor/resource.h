@@ -4,6 +4,15 @@
 #define IDS_RESOURCE_NAME 125
 #define IDS_PALETTE_FILTER 129
 
+// Pictures drawn at build time: the toolbar strip and the image window's
+// tool cursors (zoom, pen, flood fill, airbrush, cross).
+#define IDB_TOOLBAR 14
+#define IDR_CURSOR_ZOOM 34
+#define IDR_CURSOR_PEN 35
+#define IDR_CURSOR_FLOOD 36
+#define IDR_CURSOR_AIRBRUSH 37
+#define IDR_CURSOR_CROSS 38
+
 // Shared dialog buttons (IDOK 1 and IDCANCEL 2 are the system's).
 #define IDC_HELP_BUTTON 9
 
@@ -22,6 +31,18 @@
 #define IDC_NEWBIT_DEPTH8 208
 #define IDC_NEWBIT_GREY8 209
 #define IDC_NEWBIT_DEPTH24 224
+
+// Dialog IDD_PREFERENCES: graphics format preferences on four tab pages.
+#define IDC_PREF_CHOICE0 100 // radio buttons 100-106: choice = id - 100
+#define IDC_PREF_CHOICE6 106
+#define IDC_PREF_TAB 200
+#define IDC_PREF_QUALITY_LABEL 201
+#define IDC_PREF_SMOOTHING_LABEL 202
+#define IDC_PREF_SMOOTHING 203
+#define IDC_PREF_QUALITY 204
+#define IDC_PREF_TITLE 300
+#define IDC_PREF_GIF_INDEX 400
+#define IDC_PREF_GET_COLOR 401
 
 // Main menu ORVSCAN and pop-up BACKPOPMENU. The command ids double as the
 // numbers of their status-line help strings.

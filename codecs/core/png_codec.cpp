@@ -146,7 +146,6 @@ void Encode(png_structp png, png_infop pinfo, const orv::InfoBlock& info, const 
     if (h.biBitCount == 24) {
         png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_bgr(png);
     } else {
         int entries = UsedEntries(info, pixels);
         if (entries == 256 && IsGreyRamp(info)) {
@@ -163,10 +162,13 @@ void Encode(png_structp png, png_infop pinfo, const orv::InfoBlock& info, const 
                          PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                          PNG_FILTER_TYPE_DEFAULT);
             png_set_PLTE(png, pinfo, palette, entries);
-            if (depth < 8) png_set_packing(png);
         }
     }
     png_write_info(png, pinfo);
+    // Row transforms go after the header: writing it resets the depth that
+    // packing works from.
+    if (h.biBitCount == 24) png_set_bgr(png);
+    if (png_get_bit_depth(png, pinfo) < 8) png_set_packing(png);
     for (int32_t y = 0; y < h.biHeight; ++y)
         png_write_row(png, const_cast<png_bytep>(PictureRow(pixels, h, y)));
     png_write_end(png, pinfo);

@@ -406,7 +406,11 @@ bool WriteImage(TIFF* tif, const orv::InfoBlock& info, const uint8_t* pixels, in
         if (form.photometric == PHOTOMETRIC_PALETTE)
             TIFFSetField(tif, TIFFTAG_COLORMAP, form.red, form.green, form.blue);
     }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    // libtiff's word-aligned RLE coder loses the alignment between rows, so
+    // that its own decoder misreads the second row on; with one row per strip
+    // every row starts a fresh strip.
+    uint32_t rowsPerStrip = scheme == COMPRESSION_CCITTRLEW ? 1 : TIFFDefaultStripSize(tif, 0);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
     // libtiff may work on the row it is handed (byte swapping, prediction),
     // and the caller's pixels must stay as they are: each row goes through a copy.

@@ -9,6 +9,7 @@
 #include "resource.h"
 #include "settings.h"
 #include "shell.h"
+#include "stylebar.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     TakeCommandPath(commandLine, gShell.commandPath, sizeof gShell.commandPath);
     LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
     if (!RegisterMainWindowClass(instance)) return 0;
+    if (!RegisterStyleBarClass(instance)) {
+        KovMessages(nullptr, 8003, nullptr, MB_ICONHAND);
+        return 0;
+    }
     FindProgramDirectory();
     orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory,
                          gShell.programDirectory);

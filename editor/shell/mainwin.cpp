@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "bars.h"
 #include "dispatch.h"
 #include "document/document.h"
+#include "document/imagewin.h"
 #include "help.h"
 #include "modules.h"
 #include "orv/dibtypes.h"
@@ -13,6 +15,8 @@
 #include "resource.h"
 #include "settings.h"
 #include "shell.h"
+#include "statusbar.h"
+#include "stylebar.h"
 
 namespace {
 
@@ -205,6 +209,13 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gShell.zOrder = HWND_NOTOPMOST;
     gShell.layoutSuppressed = 0;
     gDocumentLinks.fitWindowToImage = FitWindowToImage;
+    // The status bar first, then the image window, then the style bar with
+    // the toolbar.
+    CreateStatusBar(window);
+    // IMAGE WINDOW: created here, between the two bars.
+    CreateStyleBar(window);
+    CheckMenuItem(GetMenu(window), IDM_TOOLBAR, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(GetMenu(window), IDM_STATUSBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_MODE_NORMAL, MF_BYCOMMAND | MF_CHECKED);
     return 0;
 }
@@ -226,6 +237,11 @@ LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
         OnRestoreWindow(window, IDM_RESTORE_WINDOW, 0, 0);
         return 0;
     }
+    RECT area;
+    GetClientRect(window, &area);
+    LayoutBars(window, &area);
+    // The image window takes the area the bars leave.
+    LayoutImageWindow(area.left, area.top, area.right - area.left, area.bottom - area.top);
     if (!IsZoomed(window) && gShell.windowMode != IDM_MODE_FULL_SCREEN) {
         RECT r;
         GetWindowRect(window, &r);
@@ -243,7 +259,10 @@ LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnSysColorChange(HWND window, UINT, WPARAM, LPARAM) {
+    DestroyStatusBar();
+    CreateStatusBar(window);
     ReadSystemColours();
+    if (gBars.toolbar) SendMessageA(gBars.toolbar, WM_SYSCOLORCHANGE, 0, 0);
     SendMessageA(window, WM_SIZE, 45678, 0);
     return 0;
 }
@@ -280,6 +299,7 @@ const MessageEntry kMainMessages[] = {
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},
     {WM_INITMENU, OnInitMenu},
+    {WM_MENUSELECT, OnMenuSelect},
     {WM_SIZE, OnSize},
     {WM_RBUTTONUP, OnRButtonUp},
     {WM_CLOSE, OnClose},
@@ -380,9 +400,11 @@ void ShowBackgroundMenu(HWND window, int x, int y) {
     if (!menu) return;
     HMENU pop = GetSubMenu(menu, 0);
     gShell.popupShown = 1;
-    // No toolbar, status bar or floating selection exists yet in this program.
-    CheckMenuItem(pop, IDM_TOOLBAR, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(pop, IDM_STATUSBAR, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(pop, IDM_TOOLBAR,
+                  MF_BYCOMMAND | (gBars.toolbarShown ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(pop, IDM_STATUSBAR,
+                  MF_BYCOMMAND | (gBars.statusBarShown ? MF_CHECKED : MF_UNCHECKED));
+    // No floating selection exists yet in this program.
     if (gShell.windowMode != IDM_MODE_FULL_SCREEN)
         EnableMenuItem(pop, IDM_RESTORE_WINDOW, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(pop, IDM_SELECTION_COPY, MF_BYCOMMAND | MF_GRAYED);
@@ -408,7 +430,8 @@ void FitWindowToImage(int show) {
         GetWindowRect(window, &win);
         GetClientRect(window, &client);
         int width = gDocument.width + (win.right - win.left) - (client.right - client.left) + 2;
-        int height = gDocument.height + (win.bottom - win.top) - (client.bottom - client.top) + 2;
+        int height = gDocument.height + (win.bottom - win.top) -
+                     (client.bottom - client.top - BarsHeight()) + 2;
         int x = win.left, y = win.top;
         if (x + width > gShell.screenWidth) {
             x = gShell.screenWidth - width;

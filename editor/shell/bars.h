@@ -1,0 +1,35 @@
+// The bars around the image window: the style bar strip at the top (the
+// toolbar and the controls of the current tool) and the status bar at the
+// bottom, both children of the main window.
+#pragma once
+#include <windows.h>
+
+// Heights and ids of the bars.
+constexpr int kStyleBarHeight = 26; // the toolbar's 24 pixels and a margin
+constexpr int kStyleBarId = 2218;
+constexpr int kToolbarId = 2219;
+constexpr int kStatusBarId = 12888;
+
+struct BarsState {
+    int toolbarShown;   // 1: the style bar strip is visible (command 50600)
+    int statusBarShown; // 1: the status bar is visible (command 50603)
+    int statusBarHeight;
+    HWND statusBar;
+    HWND styleBar;
+    HWND toolbar;
+};
+
+extern BarsState gBars;
+
+// Places the shown bars in the main window's client area (status bar at the
+// bottom with its parts laid out, style bar at the top, both full width) and
+// shrinks the area by them; what is left is the image window's.
+void LayoutBars(HWND mainWindow, RECT* area);
+
+// Height the shown bars take off the main window's client area.
+int BarsHeight();
+
+// Commands 50600 and 50603. internalCall 1 is the call made while leaving
+// full screen, which lays the window out itself.
+void ToggleToolbar(HWND mainWindow);
+void ToggleStatusBar(HWND mainWindow, int internalCall);

@@ -1,0 +1,387 @@
+// The style bar strip: toolbar, tool controls, tooltips and the commands of
+// its buttons.
+#include "stylebar.h"
+
+#include <commctrl.h>
+
+#include "bars.h"
+#include "dispatch.h"
+#include "document/imagewin.h"
+#include "resource.h"
+#include "shell.h"
+#include "statusbar.h"
+#include "statusbar_core.h"
+
+ToolState gTools;
+int (*gTextToolDialog)(HWND owner);
+void (*gCropToFrame)();
+
+namespace {
+
+const char kStyleBarClass[] = "StyleBar";
+
+// The toolbar strip: 23 images of 16 x 16 in bitmap resource 14.
+constexpr int kToolbarBitmapId = IDB_TOOLBAR;
+constexpr int kToolbarImages = 23;
+constexpr int kButtonSize = 16;
+constexpr int kToolbarWidth = 546, kToolbarHeight = 24;
+
+// The tool controls sit right of the toolbar.
+constexpr int kControlX = 550, kControlY = 3;
+constexpr int kSecondListX = 612;
+constexpr int kEditWidth = 40, kEditHeight = 20;
+constexpr int kListWidth = 60, kListDropHeight = 104;
+constexpr int kCropWidth = 50, kCropHeight = 22, kCropY = 2;
+// The up-downs' range: line widths and airbrush sizes of 1-99 pixels.
+constexpr int kSpinMin = 1, kSpinMax = 99;
+constexpr int kLineWidthStart = 1, kAirbrushStart = 20;
+// "Small Fonts" at 11 pixels fits the 20-pixel controls.
+constexpr int kSmallFontHeight = 11;
+
+struct StyleControls {
+    HWND widthEdit, widthSpin;       // pen
+    HWND objectList, fillList;       // objects
+    HWND floodList;                  // flood fill
+    HWND airbrushEdit, airbrushSpin; // airbrush
+    HWND cropButton;                 // crop
+    HFONT font;
+};
+StyleControls gControls;
+
+TBBUTTON Button(int image, int command, BYTE style) {
+    TBBUTTON b{};
+    b.iBitmap = image;
+    b.idCommand = command;
+    b.fsState = TBSTATE_ENABLED;
+    b.fsStyle = style;
+    return b;
+}
+
+TBBUTTON Separator() {
+    TBBUTTON b{};
+    b.fsStyle = TBSTYLE_SEP;
+    return b;
+}
+
+HWND CreateToolbar(HWND styleBar, HINSTANCE instance) {
+    const TBBUTTON buttons[] = {
+        Button(0, IDM_NEW, TBSTYLE_BUTTON),
+        Button(1, IDM_OPEN, TBSTYLE_BUTTON),
+        Button(2, IDM_SAVE, TBSTYLE_BUTTON),
+        Button(3, IDM_PRINT, TBSTYLE_BUTTON),
+        Button(4, IDM_COPY, TBSTYLE_BUTTON),
+        Button(5, IDM_PASTE, TBSTYLE_BUTTON),
+        Button(6, IDM_CUT, TBSTYLE_BUTTON),
+        Button(7, IDM_UNDO_BACK, TBSTYLE_BUTTON),
+        Button(8, IDM_UNDO_FORWARD, TBSTYLE_BUTTON),
+        Separator(),
+        Button(9, IDM_CAPTURE, TBSTYLE_BUTTON),
+        Button(10, IDM_PREF_FORMATS, TBSTYLE_BUTTON),
+        Button(11, IDM_COLOR_ADJUST, TBSTYLE_BUTTON),
+        Button(12, IDM_RESIZE, TBSTYLE_BUTTON),
+        Button(13, IDM_BITS_PER_PIXEL, TBSTYLE_BUTTON),
+        Button(14, kToolText, TBSTYLE_BUTTON),
+        Button(15, IDM_PALETTE_BOX, TBSTYLE_BUTTON),
+        Separator(),
+        Button(16, kToolSelect, TBSTYLE_CHECKGROUP),
+        Button(17, kToolZoom, TBSTYLE_CHECKGROUP),
+        Button(18, kToolPen, TBSTYLE_CHECKGROUP),
+        Button(19, kToolObjects, TBSTYLE_CHECKGROUP),
+        Button(20, kToolFloodFill, TBSTYLE_CHECKGROUP),
+        Button(21, kToolAirbrush, TBSTYLE_CHECKGROUP),
+        Button(22, kToolCrop, TBSTYLE_CHECKGROUP),
+    };
+    // The strip places the toolbar itself, so it must not align or size
+    // itself to the top of its parent over the tool controls.
+    DWORD style =
+        WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
+    HWND toolbar =
+        CreateToolbarEx(styleBar, style, kToolbarId, kToolbarImages, instance, kToolbarBitmapId,
+                        buttons, int(sizeof buttons / sizeof *buttons), kButtonSize, kButtonSize,
+                        kButtonSize, kButtonSize, sizeof(TBBUTTON));
+    if (toolbar) SendMessageA(toolbar, TB_CHECKBUTTON, WPARAM(gView.tool), TRUE);
+    return toolbar;
+}
+
+HWND CreateChild(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w,
+                 int h, int id) {
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
+    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | style, x, y, w, h, parent,
+                                 reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
+    if (child && gControls.font) SendMessageA(child, WM_SETFONT, WPARAM(gControls.font), FALSE);
+    return child;
+}
+
+HWND CreateSpin(HWND parent, HWND buddy, int id, int start) {
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
+    return CreateUpDownControl(WS_CHILD | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS |
+                                   UDS_WRAP,
+                               0, 0, 0, 0, parent, id, instance, buddy, kSpinMax, kSpinMin, start);
+}
+
+HWND CreateList(HWND parent, int id, int x, const char* const* items, int count) {
+    HWND list = CreateChild(parent, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x,
+                            kControlY, kListWidth, kListDropHeight, id);
+    if (!list) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        LRESULT at = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
+        SendMessageA(list, CB_SETITEMDATA, WPARAM(at), i);
+    }
+    SendMessageA(list, CB_SETCURSEL, 0, 0);
+    return list;
+}
+
+void CreateToolControls(HWND styleBar) {
+    StyleControls& c = gControls;
+    c.widthEdit = CreateChild(styleBar, "EDIT", "", WS_BORDER | ES_NUMBER, kControlX, kControlY,
+                              kEditWidth, kEditHeight, kIdWidthEdit);
+    c.widthSpin = CreateSpin(styleBar, c.widthEdit, kIdLineWidthSpin, kLineWidthStart);
+    static const char* const kObjects[] = {"Rect", "Line", "Circle"};
+    c.objectList = CreateList(styleBar, kIdObjectList, kControlX, kObjects, 3);
+    static const char* const kFills[] = {"Empty", "Filled"};
+    c.fillList = CreateList(styleBar, kIdFillList, kSecondListX, kFills, 2);
+    static const char* const kFloods[] = {"Normal", "Global", "X-Direct", "Color"};
+    c.floodList = CreateList(styleBar, kIdFloodList, kControlX, kFloods, 4);
+    c.airbrushEdit = CreateChild(styleBar, "EDIT", "", WS_BORDER | ES_NUMBER, kControlX, kControlY,
+                                 kEditWidth, kEditHeight, kIdWidthEdit);
+    c.airbrushSpin = CreateSpin(styleBar, c.airbrushEdit, kIdAirbrushSpin, kAirbrushStart);
+    c.cropButton = CreateChild(styleBar, "BUTTON", "Crop", BS_PUSHBUTTON | WS_DISABLED, kControlX,
+                               kCropY, kCropWidth, kCropHeight, kIdCropButton);
+}
+
+void Show(HWND control, bool shown) {
+    if (control) ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
+}
+
+void ShowToolControls(int tool) {
+    const StyleControls& c = gControls;
+    Show(c.widthEdit, tool == kToolPen);
+    Show(c.widthSpin, tool == kToolPen);
+    Show(c.objectList, tool == kToolObjects);
+    Show(c.fillList, tool == kToolObjects);
+    Show(c.floodList, tool == kToolFloodFill);
+    Show(c.airbrushEdit, tool == kToolAirbrush);
+    Show(c.airbrushSpin, tool == kToolAirbrush);
+    Show(c.cropButton, tool == kToolCrop);
+}
+
+// The image window's cursor of a tool; null for the text tool, which keeps
+// the one it has.
+HCURSOR ToolCursor(int tool) {
+    switch (tool) {
+    case kToolZoom:
+        return gView.cursors[0];
+    case kToolPen:
+        return gView.cursors[1];
+    case kToolFloodFill:
+        return gView.cursors[2];
+    case kToolAirbrush:
+        return gView.cursors[3];
+    case kToolSelect:
+    case kToolObjects:
+    case kToolCrop:
+        return gView.cursors[4];
+    default:
+        return nullptr;
+    }
+}
+
+int SelectedData(HWND list, int count) {
+    if (!list) return 0;
+    LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (at == CB_ERR) return 0;
+    LRESULT data = SendMessageA(list, CB_GETITEMDATA, WPARAM(at), 0);
+    return data >= 0 && data < count ? int(data) : 0;
+}
+
+int SpinPosition(HWND spin, int fallback) {
+    if (!spin) return fallback;
+    BOOL failed = FALSE;
+    LRESULT pos = SendMessageA(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed));
+    return failed ? fallback : int(pos);
+}
+
+LRESULT OnToolCommand(HWND, WORD id, WORD, LPARAM) {
+    if (id == kToolText) {
+        HWND owner = gShell.mainWindow;
+        if (gTextToolDialog && gTextToolDialog(owner) == 1) ChooseTool(kToolSelect);
+        return 0;
+    }
+    ChooseTool(id);
+    return 0;
+}
+
+LRESULT OnCropCommand(HWND, WORD, WORD, LPARAM) {
+    if (gCropToFrame && gControls.cropButton && IsWindowEnabled(gControls.cropButton))
+        gCropToFrame();
+    return 0;
+}
+
+// The main window carries out every other button's command.
+LRESULT OnForwardCommand(HWND, WORD id, WORD, LPARAM) {
+    if (gShell.mainWindow) PostMessageA(gShell.mainWindow, WM_COMMAND, id, 0);
+    return 0;
+}
+
+const CommandEntry kStyleBarCommands[] = {
+    {IDM_NEW, OnForwardCommand},
+    {IDM_OPEN, OnForwardCommand},
+    {IDM_SAVE, OnForwardCommand},
+    {IDM_PRINT, OnForwardCommand},
+    {IDM_COPY, OnForwardCommand},
+    {IDM_PASTE, OnForwardCommand},
+    {IDM_CUT, OnForwardCommand},
+    {IDM_UNDO_FORWARD, OnForwardCommand},
+    {IDM_UNDO_BACK, OnForwardCommand},
+    {IDM_CAPTURE, OnForwardCommand},
+    {IDM_PREF_FORMATS, OnForwardCommand},
+    {IDM_COLOR_ADJUST, OnForwardCommand},
+    {IDM_RESIZE, OnForwardCommand},
+    {IDM_BITS_PER_PIXEL, OnForwardCommand},
+    // The colour map belongs to the main window's palette command.
+    {IDM_PALETTE_BOX, OnForwardCommand},
+    {IDM_MODE_FULL_SCREEN, OnForwardCommand},
+    {IDM_AUTHOR, OnForwardCommand},
+    {IDM_HELP, OnForwardCommand},
+    {kToolSelect, OnToolCommand},
+    {kToolObjects, OnToolCommand},
+    {kToolFloodFill, OnToolCommand},
+    {kToolPen, OnToolCommand},
+    {kToolZoom, OnToolCommand},
+    {kToolText, OnToolCommand},
+    {kToolAirbrush, OnToolCommand},
+    {kToolCrop, OnToolCommand},
+    {kIdCropButton, OnCropCommand},
+};
+const CommandTable kStyleBarCommandTable = {ORV_TABLE_SIZE(kStyleBarCommands), kStyleBarCommands,
+                                            kDefaultWindowProc};
+
+LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    return DispatchCommandTable(&kStyleBarCommandTable, window, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    gControls = {};
+    gControls.font = CreateFontA(kSmallFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Small Fonts");
+    gBars.toolbar = CreateToolbar(window, instance);
+    CreateToolControls(window);
+    ShowToolControls(gView.tool);
+    return 0;
+}
+
+LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
+    DestroyWindow(window);
+    return 0;
+}
+
+LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
+    if (gBars.styleBar == window) {
+        gBars.styleBar = nullptr;
+        gBars.toolbar = nullptr;
+    }
+    if (gControls.font) DeleteObject(gControls.font);
+    gControls = {};
+    return 0;
+}
+
+// Tooltips of the toolbar: the help string of the button's command gives the
+// tip (before its ';') and the status text (after it).
+LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header->code != TTN_NEEDTEXTA && header->code != TTN_NEEDTEXTW)
+        return DefWindowProcA(window, message, wParam, lParam);
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    char text[260] = "";
+    LoadStringA(instance, UINT(header->idFrom), text, sizeof text);
+    static char tip[orv::kTooltipChars + 1];
+    static wchar_t wideTip[orv::kTooltipChars + 1];
+    const char* status = "";
+    orv::SplitHelpString(text, tip, sizeof tip, &status);
+    if (header->code == TTN_NEEDTEXTA) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        info->hinst = nullptr;
+        info->lpszText = tip;
+    } else {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        if (!MultiByteToWideChar(CP_ACP, 0, tip, -1, wideTip, orv::kTooltipChars + 1))
+            wideTip[0] = 0;
+        info->hinst = nullptr;
+        info->lpszText = wideTip;
+    }
+    SetStatusText(status, 0, 0);
+    return 0;
+}
+
+LRESULT OnSize(HWND, UINT, WPARAM, LPARAM) {
+    if (gBars.toolbar) MoveWindow(gBars.toolbar, 0, 0, kToolbarWidth, kToolbarHeight, TRUE);
+    return 0;
+}
+
+const MessageEntry kStyleBarMessages[] = {
+    {WM_COMMAND, OnCommand}, {WM_CREATE, OnCreate}, {WM_CLOSE, OnClose},
+    {WM_NOTIFY, OnNotify},   {WM_SIZE, OnSize},     {WM_DESTROY, OnDestroy},
+};
+const MessageTable kStyleBarMessageTable = {ORV_TABLE_SIZE(kStyleBarMessages), kStyleBarMessages,
+                                            kDefaultWindowProc};
+
+LRESULT CALLBACK StyleBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DispatchMessageTable(&kStyleBarMessageTable, window, message, wParam, lParam);
+}
+
+} // namespace
+
+ATOM RegisterStyleBarClass(HINSTANCE instance) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
+    if (ATOM atom = ATOM(GetClassInfoExA(instance, kStyleBarClass, &existing))) return atom;
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = StyleBarProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kStyleBarClass;
+    return RegisterClassA(&wc);
+}
+
+HWND CreateStyleBar(HWND mainWindow) {
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (gBars.toolbarShown ? WS_VISIBLE : 0);
+    gBars.styleBar = CreateWindowExA(
+        0, kStyleBarClass, "", style, 0, 0, kToolbarWidth, kStyleBarHeight, mainWindow,
+        reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)), instance, nullptr);
+    if (gBars.styleBar) SendMessageA(gBars.styleBar, WM_SIZE, 0, 0);
+    return gBars.styleBar;
+}
+
+StyleValues ReadStyleValues() {
+    StyleValues v;
+    v.objectKind = SelectedData(gControls.objectList, 3);
+    v.fillStyle = SelectedData(gControls.fillList, 2);
+    v.floodStyle = SelectedData(gControls.floodList, 4);
+    v.lineWidth = SpinPosition(gControls.widthSpin, kLineWidthStart);
+    v.airbrushSize = SpinPosition(gControls.airbrushSpin, kAirbrushStart);
+    return v;
+}
+
+void ChooseTool(WORD tool) {
+    if (tool < kToolSelect || tool > kToolCrop || tool == kToolText) return;
+    gView.tool = tool;
+    if (gBars.toolbar) SendMessageA(gBars.toolbar, TB_CHECKBUTTON, tool, TRUE);
+    ShowToolControls(tool);
+    // The cursor changes at once when the mouse is over the picture.
+    HCURSOR cursor = ToolCursor(tool);
+    POINT pt;
+    if (cursor && gShell.imageWindow && GetCursorPos(&pt) &&
+        WindowFromPoint(pt) == gShell.imageWindow)
+        SetCursor(cursor);
+}
+
+void EnableCropButton(bool enabled) {
+    if (gControls.cropButton) EnableWindow(gControls.cropButton, enabled);
+}

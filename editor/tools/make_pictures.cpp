@@ -1,0 +1,437 @@
+// Build tool: makes the editor's pictures from text descriptions in
+// editor/art: the toolbar strip, the program icon and the tool cursors for
+// the resource compiler, and the first-run picture "firsth.kbm" and the
+// splash picture "blazer.kbm" that ship beside the program. Everything is
+// drawn here, so the files are the same on every build.
+//
+//   make_pictures <art folder> <resource output folder> <data output folder>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// One drawing of an art file: its rows of colour characters.
+struct Art {
+    std::string kind; // "image", "cursor" or "glyph"
+    std::string name;
+    int id = 0;
+    int hotX = 0, hotY = 0;
+    std::vector<std::string> rows;
+};
+
+struct ArtFile {
+    std::vector<char> colourChars; // in order of appearance: the colour table
+    std::map<char, Rgb> colours;
+    std::vector<Art> arts;
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "make_pictures: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// Reads an art file. Each drawing has rowCount rows of rowChars characters,
+// all of them named colours (the font uses "#" and "." without a table).
+ArtFile ReadArt(const std::string& path, int rowChars, int rowCount) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) Fail("cannot open " + path);
+    ArtFile art;
+    char buffer[512];
+    int lineNumber = 0;
+    while (std::fgets(buffer, sizeof buffer, f)) {
+        ++lineNumber;
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        std::string where = path + ":" + std::to_string(lineNumber) + ": ";
+        std::vector<std::string> w = Words(line);
+        // A comment is "#" followed by a space (the font's rows start with "#").
+        if (w.empty() || (line[0] == '#' && (line.size() == 1 || line[1] == ' '))) continue;
+        Art* open = art.arts.empty() ? nullptr : &art.arts.back();
+        bool rowsWanted = open && int(open->rows.size()) < rowCount;
+        if (rowsWanted && w.size() == 1) {
+            if (int(line.size()) != rowChars)
+                Fail(where + "row of " + std::to_string(line.size()) + " characters, not " +
+                     std::to_string(rowChars));
+            for (char c : line)
+                if (open->kind != "glyph" && !art.colours.count(c))
+                    Fail(where + "colour '" + std::string(1, c) + "' is not named");
+            open->rows.push_back(line);
+            continue;
+        }
+        if (w[0] == "hotspot" && w.size() == 3 && open && open->rows.empty()) {
+            open->hotX = std::atoi(w[1].c_str());
+            open->hotY = std::atoi(w[2].c_str());
+            continue;
+        }
+        if (open && int(open->rows.size()) != rowCount)
+            Fail(where + open->name + " has " + std::to_string(open->rows.size()) + " rows");
+        if (w[0] == "colour" && w.size() == 5 && w[1].size() == 1) {
+            Rgb c{uint8_t(std::atoi(w[2].c_str())), uint8_t(std::atoi(w[3].c_str())),
+                  uint8_t(std::atoi(w[4].c_str()))};
+            if (!art.colours.count(w[1][0])) art.colourChars.push_back(w[1][0]);
+            art.colours[w[1][0]] = c;
+        } else if (w[0] == "image" && w.size() == 2) {
+            art.arts.push_back(Art{"image", w[1], 0, 0, 0, {}});
+        } else if (w[0] == "glyph" && w.size() == 2) {
+            art.arts.push_back(Art{"glyph", w[1], 0, 0, 0, {}});
+        } else if (w[0] == "cursor" && w.size() == 3) {
+            art.arts.push_back(Art{"cursor", w[2], std::atoi(w[1].c_str()), 0, 0, {}});
+        } else {
+            Fail(where + "not understood: " + line);
+        }
+    }
+    std::fclose(f);
+    if (!art.arts.empty() && int(art.arts.back().rows.size()) != rowCount)
+        Fail(path + ": the last drawing is incomplete");
+    return art;
+}
+
+// Little-endian output.
+struct Bytes {
+    std::vector<uint8_t> data;
+    void U8(unsigned v) { data.push_back(uint8_t(v)); }
+    void U16(unsigned v) {
+        U8(v & 0xFF);
+        U8((v >> 8) & 0xFF);
+    }
+    void U32(uint32_t v) {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) Fail("cannot create " + path);
+    bool ok = std::fwrite(bytes.data.data(), 1, bytes.data.size(), f) == bytes.data.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::remove(path.c_str());
+        Fail("cannot write " + path);
+    }
+}
+
+uint32_t RowBytes(int width, int bits) {
+    return uint32_t((width * bits + 31) / 32 * 4);
+}
+
+void InfoHeader(Bytes* b, int width, int height, int bits, uint32_t imageBytes, uint32_t colours) {
+    b->U32(40);
+    b->U32(uint32_t(width));
+    b->U32(uint32_t(height));
+    b->U16(1);
+    b->U16(unsigned(bits));
+    b->U32(0); // BI_RGB
+    b->U32(imageBytes);
+    b->U32(2835); // 72 dots per inch
+    b->U32(2835);
+    b->U32(colours);
+    b->U32(0);
+}
+
+// An indexed picture (8 bits) or a true-colour one, rows top-down in memory.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> table;       // empty: 24 bits per pixel
+    std::vector<uint8_t> indexes; // 8-bit pictures
+    std::vector<Rgb> colours;     // 24-bit pictures
+};
+
+// A BMP file: bottom-up rows, 8 bits with its colour table or 24 bits.
+void WriteBmp(const std::string& path, const Picture& p) {
+    int bits = p.table.empty() ? 24 : 8;
+    uint32_t row = RowBytes(p.width, bits);
+    uint32_t tableBytes = uint32_t(p.table.size()) * 4;
+    uint32_t imageBytes = row * uint32_t(p.height);
+    Bytes b;
+    b.U8('B');
+    b.U8('M');
+    b.U32(14 + 40 + tableBytes + imageBytes);
+    b.U32(0);
+    b.U32(14 + 40 + tableBytes);
+    InfoHeader(&b, p.width, p.height, bits, imageBytes, uint32_t(p.table.size()));
+    for (const Rgb& c : p.table) {
+        b.U8(c.b);
+        b.U8(c.g);
+        b.U8(c.r);
+        b.U8(0);
+    }
+    for (int y = p.height - 1; y >= 0; --y) {
+        size_t start = b.data.size();
+        for (int x = 0; x < p.width; ++x) {
+            size_t i = size_t(y) * size_t(p.width) + size_t(x);
+            if (bits == 8) {
+                b.U8(p.indexes[i]);
+            } else {
+                b.U8(p.colours[i].b);
+                b.U8(p.colours[i].g);
+                b.U8(p.colours[i].r);
+            }
+        }
+        while (b.data.size() - start < row)
+            b.U8(0);
+    }
+    WriteFile(path, b);
+}
+
+// The toolbar strip: the images side by side, indexed by the art's colours.
+void MakeToolbar(const ArtFile& art, const std::string& out) {
+    Picture p;
+    p.width = int(art.arts.size()) * 16;
+    p.height = 16;
+    std::map<char, uint8_t> index;
+    for (char c : art.colourChars) {
+        index[c] = uint8_t(p.table.size());
+        p.table.push_back(art.colours.at(c));
+    }
+    p.indexes.assign(size_t(p.width) * 16, 0);
+    for (size_t n = 0; n < art.arts.size(); ++n)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                p.indexes[size_t(y) * size_t(p.width) + n * 16 + size_t(x)] =
+                    index.at(art.arts[n].rows[size_t(y)][size_t(x)]);
+    WriteBmp(out, p);
+}
+
+// A monochrome 32 x 32 cursor file with the 16 x 16 drawing in its top-left
+// corner: "." transparent, "K" black, "W" white.
+void MakeCursor(const Art& a, const std::string& out) {
+    constexpr int kSide = 32;
+    const uint32_t row = RowBytes(kSide, 1);
+    const uint32_t imageBytes = 40 + 8 + 2 * row * kSide;
+    Bytes b;
+    b.U16(0);
+    b.U16(2); // cursor
+    b.U16(1);
+    b.U8(kSide);
+    b.U8(kSide);
+    b.U8(2);
+    b.U8(0);
+    b.U16(unsigned(a.hotX));
+    b.U16(unsigned(a.hotY));
+    b.U32(imageBytes);
+    b.U32(6 + 16);
+    InfoHeader(&b, kSide, 2 * kSide, 1, 2 * row * kSide, 2);
+    b.U32(0x000000);                       // black
+    b.U32(0xFFFFFF);                       // white
+    for (int mask = 0; mask < 2; ++mask) { // the XOR (colour) mask, then the AND mask
+        for (int y = kSide - 1; y >= 0; --y) {
+            uint32_t bits = 0;
+            for (int x = 0; x < kSide; ++x) {
+                char c = x < 16 && y < 16 ? a.rows[size_t(y)][size_t(x)] : '.';
+                bool set = mask == 0 ? c == 'W' : c == '.';
+                if (set) bits |= 1u << (31 - x);
+            }
+            b.U8(bits >> 24);
+            b.U8((bits >> 16) & 0xFF);
+            b.U8((bits >> 8) & 0xFF);
+            b.U8(bits & 0xFF);
+        }
+    }
+    WriteFile(out, b);
+}
+
+// The program icon at 16 x 16 and doubled to 32 x 32, 32 bits with alpha
+// and the AND mask for older displays; "." is transparent.
+void MakeIcon(const ArtFile& art, const std::string& out) {
+    const Art& a = art.arts.at(0);
+    const int sides[2] = {16, 32};
+    uint32_t sizes[2];
+    for (int i = 0; i < 2; ++i)
+        sizes[i] = 40 + uint32_t(sides[i] * sides[i] * 4) + RowBytes(sides[i], 1) * sides[i];
+    Bytes b;
+    b.U16(0);
+    b.U16(1); // icon
+    b.U16(2);
+    uint32_t offset = 6 + 2 * 16;
+    for (int i = 0; i < 2; ++i) {
+        b.U8(unsigned(sides[i]));
+        b.U8(unsigned(sides[i]));
+        b.U8(0);
+        b.U8(0);
+        b.U16(1);
+        b.U16(32);
+        b.U32(sizes[i]);
+        b.U32(offset);
+        offset += sizes[i];
+    }
+    for (int i = 0; i < 2; ++i) {
+        int side = sides[i], scale = side / 16;
+        InfoHeader(&b, side, 2 * side, 32, 0, 0);
+        for (int y = side - 1; y >= 0; --y)
+            for (int x = 0; x < side; ++x) {
+                char c = a.rows[size_t(y / scale)][size_t(x / scale)];
+                Rgb rgb = art.colours.at(c);
+                bool clear = c == '.';
+                b.U8(clear ? 0 : rgb.b);
+                b.U8(clear ? 0 : rgb.g);
+                b.U8(clear ? 0 : rgb.r);
+                b.U8(clear ? 0 : 255);
+            }
+        for (int y = side - 1; y >= 0; --y) {
+            size_t start = b.data.size();
+            for (int x0 = 0; x0 < side; x0 += 8) {
+                unsigned bits = 0;
+                for (int x = x0; x < x0 + 8; ++x)
+                    if (a.rows[size_t(y / scale)][size_t(x / scale)] == '.')
+                        bits |= 0x80u >> (x - x0);
+                b.U8(bits);
+            }
+            while (b.data.size() - start < RowBytes(side, 1))
+                b.U8(0);
+        }
+    }
+    WriteFile(out, b);
+}
+
+// Text in the 5 x 7 font, scaled, with a shadow one scaled pixel down-right.
+struct Font {
+    std::map<char, const Art*> glyphs;
+    explicit Font(const ArtFile& art) {
+        for (const Art& a : art.arts)
+            glyphs[a.name == "space" ? ' ' : a.name[0]] = &a;
+    }
+    int Width(const char* text, int scale) const { return int(std::strlen(text)) * 6 * scale; }
+    template <typename Plot> void Draw(const char* text, int x, int y, int scale, Plot plot) const {
+        for (; *text; ++text, x += 6 * scale) {
+            auto g = glyphs.find(*text);
+            if (g == glyphs.end()) Fail(std::string("no glyph for '") + *text + "'");
+            for (int gy = 0; gy < 7; ++gy)
+                for (int gx = 0; gx < 5; ++gx)
+                    if (g->second->rows[size_t(gy)][size_t(gx)] == '#')
+                        for (int sy = 0; sy < scale; ++sy)
+                            for (int sx = 0; sx < scale; ++sx)
+                                plot(x + gx * scale + sx, y + gy * scale + sy);
+        }
+    }
+};
+
+uint8_t Mix(int a, int b, int t, int range) {
+    return uint8_t(a + (b - a) * t / range);
+}
+
+// The first-run picture: a landscape under a sky with the first steps
+// written on it. True colour, so every reader of BMP files shows it.
+void MakeFirstRun(const Font& font, const std::string& out) {
+    Picture p;
+    p.width = 480;
+    p.height = 300;
+    p.colours.resize(size_t(p.width) * size_t(p.height));
+    auto at = [&](int x, int y) -> Rgb& {
+        return p.colours[size_t(y) * size_t(p.width) + size_t(x)];
+    };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            Rgb sky{Mix(20, 110, y, p.height), Mix(40, 160, y, p.height),
+                    Mix(110, 225, y, p.height)};
+            // Two rolling hills along the bottom.
+            int hill1 = 235 + (x - 120) * (x - 120) / 900;
+            int hill2 = 255 + (x - 390) * (x - 390) / 1400;
+            if (y > hill1 || y > hill2)
+                sky = Rgb{Mix(40, 10, y - 200, 100), Mix(150, 80, y - 200, 100),
+                          Mix(60, 20, y - 200, 100)};
+            // The sun.
+            int dx = x - 420, dy = y - 212;
+            if (dx * dx + dy * dy < 22 * 22) sky = Rgb{255, 220, 60};
+            at(x, y) = sky;
+        }
+    auto text = [&](const char* s, int y, int scale, Rgb ink) {
+        int x = (p.width - font.Width(s, scale)) / 2;
+        auto plot = [&](Rgb c) {
+            return [&, c](int px, int py) {
+                if (px >= 0 && py >= 0 && px < p.width && py < p.height) at(px, py) = c;
+            };
+        };
+        font.Draw(s, x + 2, y + 2, scale, plot(Rgb{0, 0, 40}));
+        font.Draw(s, x, y, scale, plot(ink));
+    };
+    text("WELCOME TO", 24, 3, Rgb{255, 255, 255});
+    text("ORVANE SCANNER", 56, 4, Rgb{255, 230, 80});
+    text("OPEN A PICTURE WITH FILE > OPEN,", 120, 2, Rgb{255, 255, 255});
+    text("OR MAKE A NEW ONE WITH FILE > NEW.", 142, 2, Rgb{255, 255, 255});
+    text("PAINT WITH THE TOOLS ON THE TOOLBAR.", 176, 2, Rgb{255, 255, 255});
+    WriteBmp(out, p);
+}
+
+// The splash picture: 516 x 248 pixels with 256 colours, a gradient of 240
+// blues and violets and the program's name.
+void MakeSplash(const Font& font, const std::string& out) {
+    constexpr int kGradient = 240;
+    constexpr uint8_t kWhite = 240, kShadow = 241, kGold = 242;
+    Picture p;
+    p.width = 516;
+    p.height = 248;
+    for (int i = 0; i < kGradient; ++i)
+        p.table.push_back(
+            Rgb{Mix(10, 120, i, kGradient), Mix(20, 60, i, kGradient), Mix(90, 200, i, kGradient)});
+    p.table.push_back(Rgb{255, 255, 255});
+    p.table.push_back(Rgb{10, 10, 30});
+    p.table.push_back(Rgb{255, 210, 60});
+    while (p.table.size() < 256)
+        p.table.push_back(Rgb{0, 0, 0});
+    p.indexes.resize(size_t(p.width) * size_t(p.height));
+    const int span = p.width + 2 * p.height;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.indexes[size_t(y) * size_t(p.width) + size_t(x)] =
+                uint8_t((x + 2 * y) * (kGradient - 1) / span);
+    auto text = [&](const char* s, int y, int scale, uint8_t ink) {
+        int x = (p.width - font.Width(s, scale)) / 2;
+        auto plot = [&](uint8_t c) {
+            return [&, c](int px, int py) {
+                if (px >= 0 && py >= 0 && px < p.width && py < p.height)
+                    p.indexes[size_t(py) * size_t(p.width) + size_t(px)] = c;
+            };
+        };
+        font.Draw(s, x + scale / 2 + 1, y + scale / 2 + 1, scale, plot(kShadow));
+        font.Draw(s, x, y, scale, plot(ink));
+    };
+    text("ORVANE SCANNER", 70, 5, kGold);
+    text("RASTER GRAPHICS EDITOR", 140, 2, kWhite);
+    text("LOADING...", 190, 2, kWhite);
+    WriteBmp(out, p);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_pictures <art folder> <resource folder> <data folder>\n");
+        return 2;
+    }
+    std::string art = argv[1], res = argv[2], data = argv[3];
+    MakeToolbar(ReadArt(art + "/toolbar.txt", 16, 16), res + "/toolbar.bmp");
+    MakeIcon(ReadArt(art + "/appicon.txt", 16, 16), res + "/appicon.ico");
+    ArtFile cursors = ReadArt(art + "/cursors.txt", 16, 16);
+    for (const Art& c : cursors.arts)
+        MakeCursor(c, res + "/cursor" + std::to_string(c.id) + ".cur");
+    ArtFile fontArt = ReadArt(art + "/font.txt", 5, 7);
+    Font font(fontArt);
+    MakeFirstRun(font, data + "/firsth.kbm");
+    MakeSplash(font, data + "/blazer.kbm");
+    return 0;
+}

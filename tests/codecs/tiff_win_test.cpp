@@ -1,0 +1,192 @@
+#include "codecs_test_util.h"
+
+using namespace codectest;
+using orvtest::RgbImage;
+
+namespace {
+
+std::string TiffTag(const std::string& file, const char* label) {
+    std::string out = ShOutput("tiffinfo " + Q(file));
+    size_t at = out.find(label);
+    if (at == std::string::npos) return "";
+    size_t end = out.find('\n', at);
+    std::string line = out.substr(at + std::strlen(label), end - at - std::strlen(label));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+} // namespace
+
+// Bilevel (both photometrics, fax and other codings, either fill order),
+// palette, grey and RGB files, stripped and tiled, with every common
+// compression, load with the pixels tifftopnm decodes; multi-page files give
+// their first page.
+TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
+    const int w = 45, h = 37;
+    std::string src = orvtest::TempPath("src.ppm");
+    ASSERT_TRUE(orvtest::WritePpm(src, TestPicture(w, h, 3)));
+    std::string other = orvtest::TempPath("other.ppm");
+    ASSERT_TRUE(orvtest::WritePpm(other, TestPicture(w, h, 8)));
+    std::string grey = orvtest::TempPath("grey.pgm");
+    ASSERT_TRUE(Sh("ppmtopgm " + Q(src) + " > " + Q(grey)));
+    std::string pbm = orvtest::TempPath("bw.pbm");
+    ASSERT_TRUE(Sh("pgmtopbm -threshold " + Q(grey) + " > " + Q(pbm)));
+    std::string q[4];
+    const int counts[4] = {2, 4, 16, 200};
+    for (int i = 0; i < 4; ++i) {
+        q[i] = orvtest::TempPath("q" + std::to_string(i) + ".ppm");
+        ASSERT_TRUE(orvtest::WritePpm(q[i], TestPicture(w, h, 4 + unsigned(i), counts[i])));
+    }
+    std::string rgb = orvtest::TempPath("rgb.tif");
+    ASSERT_TRUE(Sh("pnmtotiff -truecolor " + Q(src) + " > " + Q(rgb)));
+    std::string bw = orvtest::TempPath("bw.tif");
+    ASSERT_TRUE(Sh("pnmtotiff " + Q(pbm) + " > " + Q(bw)));
+    std::string pal = orvtest::TempPath("pal.tif");
+    ASSERT_TRUE(Sh("pnmtotiff " + Q(q[3]) + " > " + Q(pal)));
+    std::string gt = orvtest::TempPath("grey.tif");
+    ASSERT_TRUE(Sh("pnmtotiff " + Q(grey) + " > " + Q(gt)));
+
+    struct Case {
+        const char* name;
+        std::string command; // %o is the output file
+        int bits;
+        int tolerance; // JPEG-coded files: netpbm cannot read them, ImageMagick decodes
+    } cases[] = {
+        {"bilevel min-is-white", "pnmtotiff -miniswhite " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel min-is-black", "pnmtotiff -minisblack " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel PackBits", "pnmtotiff -packbits " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel LZW", "pnmtotiff -lzw " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel CCITT Group 3", "pnmtotiff -g3 " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel CCITT Group 3 2-D", "pnmtotiff -g3 -2d " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel CCITT Group 4", "pnmtotiff -g4 " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel CCITT Group 4 LSB first", "pnmtotiff -g4 -lsb2msb " + Q(pbm) + " > %o", 1, 0},
+        {"bilevel CCITT Group 3 (tiffcp)", "tiffcp -c g3 " + Q(bw) + " %o", 1, 0},
+        {"bilevel tiled", "tiffcp -t -w 16 -l 16 -c g4 " + Q(bw) + " %o", 1, 0},
+        {"palette 1-bit", "pnmtotiff -indexbits 1,2,4,8 " + Q(q[0]) + " > %o", 1, 0},
+        {"palette 2-bit", "pnmtotiff -indexbits 1,2,4,8 " + Q(q[1]) + " > %o", 4, 0},
+        {"palette 4-bit", "pnmtotiff -indexbits 1,2,4,8 " + Q(q[2]) + " > %o", 4, 0},
+        {"palette 8-bit", "pnmtotiff " + Q(q[3]) + " > %o", 8, 0},
+        {"palette 8-bit LZW tiled", "tiffcp -c lzw -t -w 32 -l 16 " + Q(pal) + " %o", 8, 0},
+        {"palette 8-bit PackBits", "tiffcp -c packbits " + Q(pal) + " %o", 8, 0},
+        {"grey 8-bit", "pnmtotiff " + Q(grey) + " > %o", 8, 0},
+        {"grey 8-bit deflate", "tiffcp -c zip " + Q(gt) + " %o", 8, 0},
+        {"grey 8-bit JPEG", "tiffcp -c jpeg -r 16 " + Q(gt) + " %o", 8, 1},
+        {"grey 4-bit", "pamdepth 15 " + Q(grey) + " | pnmtotiff > %o", 4, 0},
+        {"grey 16-bit", "pamdepth 65535 " + Q(grey) + " | pnmtotiff > %o", 8, 0},
+        {"RGB", "pnmtotiff -truecolor " + Q(src) + " > %o", 24, 0},
+        {"RGB LZW with predictor", "pnmtotiff -truecolor -lzw -predictor 2 " + Q(src) + " > %o", 24,
+         0},
+        {"RGB deflate", "pnmtotiff -truecolor -flate " + Q(src) + " > %o", 24, 0},
+        {"RGB PackBits", "tiffcp -c packbits " + Q(rgb) + " %o", 24, 0},
+        {"RGB tiled LZW", "tiffcp -c lzw -t -w 16 -l 32 " + Q(rgb) + " %o", 24, 0},
+        {"RGB separate planes", "tiffcp -p separate " + Q(rgb) + " %o", 24, 0},
+        {"RGB JPEG (YCbCr)", "tiffcp -c jpeg -r 16 " + Q(rgb) + " %o", 24, 6},
+        {"RGB JPEG tiled", "tiffcp -c jpeg -t -w 16 -l 16 " + Q(rgb) + " %o", 24, 6},
+        {"RGB 16-bit", "pamdepth 65535 " + Q(src) + " | pnmtotiff -truecolor > %o", 24, 0},
+        {"RGB (ImageMagick)", orvtest::Magick() + " " + Q(src) + " -compress lzw %o", 24, 0},
+        {"two pages: the first",
+         "pnmtotiff -truecolor " + Q(other) + " > %o.2 && tiffcp " + Q(rgb) + " %o.2 %o", 24, 0},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string file = orvtest::TempPath("case" + std::to_string(i) + ".tif");
+        std::string cmd = c.command;
+        for (size_t at; (at = cmd.find("%o")) != std::string::npos;)
+            cmd.replace(at, 2, Q(file));
+        ASSERT_TRUE(Sh(cmd)) << c.name << ": " << cmd;
+        RgbImage expected;
+        if (c.tolerance)
+            ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), file, &expected, "ppm:-")) << c.name;
+        else
+            ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", file, &expected)) << c.name;
+        Loaded got(_TIFFLoad, file);
+        ASSERT_NE(got.pixels, nullptr) << c.name;
+        const orv::DibHeader& hd = got.header.h;
+        EXPECT_EQ(hd.biWidth, w) << c.name;
+        EXPECT_EQ(hd.biHeight, h) << c.name;
+        EXPECT_EQ(hd.biBitCount, c.bits) << c.name;
+        EXPECT_EQ(hd.biSizeImage, orv::RowBytes64(w, c.bits) * h) << c.name;
+        RgbImage picture = Picture(got.header, got.pixels, hd.biBitCount, true);
+        EXPECT_LE(MaxDiff(picture, expected), c.tolerance)
+            << c.name << " " << FirstDifference(picture, expected);
+        EXPECT_EQ(got.release(), "") << c.name;
+    }
+}
+
+// Every depth with every compression the preferences offer comes back from
+// tifftopnm as the picture, and tiffinfo names the compression chosen.
+TEST(TiffSave, CompressionValuesRoundTrip) {
+    struct Image {
+        const char* name;
+        Dib dib;
+    };
+    std::vector<orv::RgbQuad> blackWhite = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::vector<orv::RgbQuad> whiteBlack = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+    Image images[] = {
+        {"1-bit black/white", IndexedDib(45, 21, 1, blackWhite)},
+        {"1-bit white/black", IndexedDib(45, 21, 1, whiteBlack)},
+        {"1-bit two colours", IndexedDib(45, 21, 1, ColourTable(2))},
+        {"4-bit", IndexedDib(45, 21, 4, ColourTable(16))},
+        {"8-bit palette", IndexedDib(45, 21, 8, ColourTable(256))},
+        {"8-bit grey", IndexedDib(45, 21, 8, GreyRamp(256))},
+        {"24-bit", ToDib24(TestPicture(45, 21, 6))},
+    };
+    struct Compression {
+        int value;
+        const char* scheme; // as tiffinfo names it
+        bool bilevelOnly;
+    } compressions[] = {
+        {1, "None", false},           {5, "LZW", false},
+        {32773, "PackBits", false},   {2, "CCITT RLE", true},
+        {32771, "CCITT RLE/W", true}, {3, "CCITT Group 3", true},
+        {4, "CCITT Group 4", true},
+    };
+    for (const Image& im : images) {
+        for (const Compression& c : compressions) {
+            std::string what = std::string(im.name) + " / " + c.scheme;
+            const Dib& dib = im.dib;
+            InfoHandle info;
+            info.set(dib.info);
+            std::vector<uint8_t> pixels = dib.pixels;
+            std::string file = orvtest::TempPath("s.tif");
+            const std::vector<uint8_t> old = {'o', 'l', 'd'};
+            ASSERT_TRUE(orvtest::WriteFileBytes(file, old));
+            int bits = dib.info.h.biBitCount;
+            int result = _TIFFSave(file.c_str(), info.h, pixels.data(), c.value);
+            orv::InfoBlock after = info.get();
+            EXPECT_EQ(std::memcmp(&after, &dib.info, sizeof after), 0) << what;
+            EXPECT_EQ(pixels, dib.pixels) << what;
+            if (c.bilevelOnly && bits != 1) {
+                EXPECT_EQ(result, 0) << what;
+                EXPECT_EQ(orvtest::ReadFileBytes(file), old) << what;
+                continue;
+            }
+            ASSERT_EQ(result, 1) << what;
+            EXPECT_EQ(TiffTag(file, "Compression Scheme: "), c.scheme) << what;
+            RgbImage back;
+            ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", file, &back)) << what;
+            RgbImage expected = Picture(dib);
+            if (c.bilevelOnly && dib.info.colors[0].rgbRed != dib.info.colors[1].rgbRed &&
+                std::string(im.name) == "1-bit two colours") {
+                // Fax codings are black and white: the darker entry is black.
+                bool firstDark = dib.info.colors[0].rgbRed * 3 + dib.info.colors[0].rgbGreen * 6 +
+                                     dib.info.colors[0].rgbBlue <=
+                                 dib.info.colors[1].rgbRed * 3 + dib.info.colors[1].rgbGreen * 6 +
+                                     dib.info.colors[1].rgbBlue;
+                orv::InfoBlock bwInfo = dib.info;
+                bwInfo.colors[firstDark ? 0 : 1] = orv::RgbQuad{0, 0, 0, 0};
+                bwInfo.colors[firstDark ? 1 : 0] = orv::RgbQuad{255, 255, 255, 0};
+                expected = Picture(bwInfo, dib.pixels.data(), 1, false);
+            }
+            EXPECT_EQ(FirstDifference(back, expected), "") << what;
+            Loaded again(_TIFFLoad, file);
+            ASSERT_NE(again.pixels, nullptr) << what;
+            EXPECT_EQ(again.header.h.biBitCount, bits) << what;
+            EXPECT_EQ(FirstDifference(Picture(again.header, again.pixels, bits, true), expected),
+                      "")
+                << what;
+        }
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
