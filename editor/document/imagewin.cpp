@@ -120,59 +120,60 @@ void Stretch(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int
     StretchDIBits(dc, dx, dy, dw, dh, sx, sy, sw, sh, pixels, info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// An image larger than the screen at a shrinking level: tiles of at most a
-// screen of source pixels, each a whole number of factors wide and high.
-void PaintTiles(HDC dc, const BITMAPINFO* info) {
-    const orv::ViewGeometry& g = gView.g;
-    const int f = orv::ZoomFactor(gView.level);
-    const int tw = orv::ShrinkTileSize(gView.level, gDocument.width, ScreenWidth());
-    const int th = orv::ShrinkTileSize(gView.level, gDocument.height, ScreenHeight());
-    for (int ty = 0; ty < g.sourceHeight; ty += th) {
-        const int dy = ty / f;
-        if (dy >= g.destHeight) break;
-        const int sh = ty + th > g.sourceHeight ? g.sourceHeight - ty : th;
-        const int dh = ty + th >= g.sourceHeight ? g.destHeight - dy : sh / f;
-        for (int tx = 0; tx < g.sourceWidth; tx += tw) {
-            const int dx = tx / f;
-            if (dx >= g.destWidth) break;
-            const int sw = tx + tw > g.sourceWidth ? g.sourceWidth - tx : tw;
-            const int dw = tx + tw >= g.sourceWidth ? g.destWidth - dx : sw / f;
-            Stretch(dc, g.destX + dx, g.destY + dy, dw, dh, g.sourceX + tx,
-                    BottomUpY(g.sourceY + ty, sh), sw, sh, gDocument.pixels, info);
-        }
-    }
-}
-
-// An image larger than the screen at a magnifying level: only the visible
-// rectangle is copied and painted.
+// The picture below 1:1, and images larger than the screen above it, are
+// painted from a copy of just the visible part, kept between paints: the
+// copy holds one pixel per screen pixel below 1:1 (the middle pixel of each
+// factor x factor block, as nearest-neighbour sampling takes it) and the
+// visible image pixels above. StretchDIBits thus never gets more than a
+// window of source pixels, and painting costs what the window shows, not
+// what the image holds.
 void PaintVisibleCopy(HDC dc, const orv::InfoBlock* image) {
     const orv::ViewGeometry& g = gView.g;
+    const bool shrink = gView.level < orv::kZoomOneToOne;
+    const int f = orv::ZoomFactor(gView.level);
+    const int width = shrink ? g.destWidth : g.sourceWidth;
+    const int height = shrink ? g.destHeight : g.sourceHeight;
     const int bits = image->h.biBitCount;
-    const uint32_t row = RowBytes(g.sourceWidth, bits);
-    const uint32_t bytes = row * uint32_t(g.sourceHeight);
-    if (!row || g.sourceHeight <= 0) return;
-    if (!gVisible.pixels || gVisible.width != g.sourceWidth || gVisible.height != g.sourceHeight ||
+    const uint32_t row = RowBytes(width, bits);
+    if (!row || height <= 0) return;
+    const uint32_t bytes = row * uint32_t(height);
+    if (!gVisible.pixels || gVisible.width != width || gVisible.height != height ||
         gVisible.bits != bits) {
         if (gVisible.pixels) orv::PixFree(gVisible.pixels, gVisible.bytes);
-        gVisible = {orv::PixAlloc(bytes), bytes, g.sourceWidth, g.sourceHeight, bits};
-        if (!gVisible.pixels) return;
+        gVisible = {orv::PixAlloc(bytes), bytes, width, height, bits};
+        if (!gVisible.pixels) {
+            gVisible = {};
+            return;
+        }
     }
     auto* scratch =
         gShell.scratchInfo ? static_cast<orv::InfoBlock*>(GlobalLock(gShell.scratchInfo)) : nullptr;
     if (!scratch) return;
     *scratch = *image;
-    scratch->h.biWidth = g.sourceWidth;
-    scratch->h.biHeight = g.sourceHeight;
+    scratch->h.biWidth = width;
+    scratch->h.biHeight = height;
     scratch->h.biSizeImage = bytes;
     const uint32_t imageRow = RowBytes(gDocument.width, bits);
     const size_t bpp = bits == 24 ? 3 : 1;
-    const int bottom = BottomUpY(g.sourceY, g.sourceHeight);
-    for (int r = 0; r < g.sourceHeight; ++r)
-        std::memcpy(gVisible.pixels + size_t(r) * row,
-                    gDocument.pixels + size_t(bottom + r) * imageRow + size_t(g.sourceX) * bpp,
-                    size_t(g.sourceWidth) * bpp);
-    Stretch(dc, g.destX, g.destY, g.destWidth, g.destHeight, 0, 0, g.sourceWidth, g.sourceHeight,
-            gVisible.pixels, reinterpret_cast<const BITMAPINFO*>(scratch));
+    const int middle = shrink ? (f - 1) / 2 : 0;
+    for (int r = 0; r < height; ++r) {
+        // Row r of the copy counts from the top of the visible part.
+        int y = shrink ? g.sourceY + r * f + middle : g.sourceY + r;
+        if (y >= gDocument.height) y = gDocument.height - 1;
+        const BYTE* from = gDocument.pixels + size_t(gDocument.height - 1 - y) * imageRow;
+        BYTE* to = gVisible.pixels + size_t(height - 1 - r) * row;
+        if (!shrink) {
+            std::memcpy(to, from + size_t(g.sourceX) * bpp, size_t(width) * bpp);
+            continue;
+        }
+        for (int c = 0; c < width; ++c, to += bpp) {
+            int x = g.sourceX + c * f + middle;
+            if (x >= gDocument.width) x = gDocument.width - 1;
+            std::memcpy(to, from + size_t(x) * bpp, bpp);
+        }
+    }
+    Stretch(dc, g.destX, g.destY, g.destWidth, g.destHeight, 0, 0, width, height, gVisible.pixels,
+            reinterpret_cast<const BITMAPINFO*>(scratch));
     GlobalUnlock(gShell.scratchInfo);
 }
 
@@ -187,6 +188,14 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
     gView.nullPen = GetStockObject(NULL_PEN);
     gView.nullBrush = GetStockObject(NULL_BRUSH);
     (void)window;
+    return 0;
+}
+
+// The window goes with the main window; nothing may paint into it after.
+LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
+    if (gShell.imageWindow == window) gShell.imageWindow = nullptr;
+    if (gVisible.pixels) orv::PixFree(gVisible.pixels, gVisible.bytes);
+    gVisible = {};
     return 0;
 }
 
@@ -363,6 +372,7 @@ const MessageEntry kImageWindowMessages[] = {
     {WM_COMMAND, OnCommand},         {WM_CREATE, OnCreate},       {WM_PAINT, OnPaint},
     {WM_LBUTTONDOWN, OnLButtonDown}, {WM_MOUSEMOVE, OnMouseMove}, {WM_LBUTTONUP, OnLButtonUp},
     {WM_RBUTTONDOWN, OnRButtonDown}, {WM_HSCROLL, OnHScroll},     {WM_VSCROLL, OnVScroll},
+    {WM_DESTROY, OnDestroy},
 };
 const MessageTable kImageWindowMessageTable = {ORV_TABLE_SIZE(kImageWindowMessages),
                                                kImageWindowMessages, kDefaultWindowProc};
@@ -493,15 +503,12 @@ void PaintImage(HDC dc, int mode) {
     const auto* info = reinterpret_cast<const BITMAPINFO*>(image);
     const orv::ViewGeometry& g = gView.g;
     const bool large = gDocument.width > ScreenWidth() || gDocument.height > ScreenHeight();
-    if (!large) {
+    if (large || gView.level < orv::kZoomOneToOne)
+        PaintVisibleCopy(dc, image);
+    else
         Stretch(dc, g.destX, g.destY, g.destWidth, g.destHeight, g.sourceX,
                 BottomUpY(g.sourceY, g.sourceHeight), g.sourceWidth, g.sourceHeight,
                 gDocument.pixels, info);
-    } else if (gView.level > orv::kZoomOneToOne) {
-        PaintVisibleCopy(dc, image);
-    } else {
-        PaintTiles(dc, info);
-    }
     GlobalUnlock(gDocument.info);
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
 }

@@ -149,13 +149,4 @@ int WindowToImage(int level, int windowPos, int dest, int source) {
                                   : source + (windowPos - dest) / f;
 }
 
-int ShrinkTileSize(int level, int imageSize, int screenSize) {
-    const int f = ZoomFactor(level);
-    int size = imageSize;
-    while (size > screenSize && size > 1)
-        size /= 2;
-    size -= size % f;
-    return size < f ? f : size;
-}
-
 } // namespace orv

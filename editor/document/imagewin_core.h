@@ -84,10 +84,4 @@ int ScrollTarget(int request, int trackPosition, int position, int imageSize, in
 // A window coordinate mapped to the image along one axis.
 int WindowToImage(int level, int windowPos, int dest, int source);
 
-// Tiles that draw the visible source span [0, sourceSize) of an image larger
-// than the screen at a level up to 1:1: the tile size per axis is the image
-// size halved until it fits the screen, rounded down to a multiple of the
-// factor (at least the factor).
-int ShrinkTileSize(int level, int imageSize, int screenSize);
-
 } // namespace orv

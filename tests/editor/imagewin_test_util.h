@@ -1,0 +1,103 @@
+// Shared set-up of the image window and selection tests: the real main
+// window (which creates the image window) and small images with known
+// pixels.
+#pragma once
+#include <windows.h>
+
+#include <cstring>
+
+#include "document/document.h"
+#include "document/imagewin.h"
+#include "document/selection.h"
+#include "document/undo.h"
+#include "editor_test_util.h"
+#include "resource.h"
+#include "shell/mainwin.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+
+namespace iwtest {
+
+inline void DrainQuit() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+// The real main window at (20, 30) - (620, 530), shown, with its image window.
+inline HWND MakeMainWindow(const char* dirName) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    static ATOM atom = [instance] {
+        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+        WNDCLASSA existing;
+        // Another test may have registered it already.
+        if (GetClassInfoA(instance, gShell.resourceName, &existing)) return ATOM(1);
+        return RegisterMainWindowClass(instance);
+    }();
+    if (!atom) return nullptr;
+    orv::DefaultSettings(&gSettings);
+    edtest::UseFreshProgramDirectory(dirName);
+    gSettings.windowRect[0] = 20;
+    gSettings.windowRect[1] = 30;
+    gSettings.windowRect[2] = 620;
+    gSettings.windowRect[3] = 530;
+    HWND main = CreateMainWindow(instance);
+    if (main) ShowWindow(main, SW_SHOWNORMAL);
+    return main;
+}
+
+inline void CloseMainWindow(HWND main) {
+    FreeImage(1);
+    FreeAllPages();
+    DiscardSelection();
+    gView.tool = kToolZoom;
+    gView.level = orv::kZoomOneToOne;
+    gView.g = {};
+    gSettings.backgroundOption = 0;
+    gSettings.transparentOption = 0;
+    gUndo.limit = kUndoLimitDefault;
+    DestroyWindow(main);
+    DrainQuit();
+}
+
+// A new blank image of the depth choice (1, 4, 8, 9 or 24); pages reset.
+inline bool NewImage(int width, int height, int depthChoice) {
+    gDocument.newWidth = width;
+    gDocument.newHeight = height;
+    gDocument.newDepthChoice = depthChoice;
+    gDocument.newPaletteFile[0] = 0;
+    return CreateNewImage() == 1;
+}
+
+inline int BytesPerPixel() {
+    return gDocument.logicalDepth > 8 ? 3 : 1;
+}
+
+inline uint32_t ImageRowBytes() {
+    return RowBytes(gDocument.width, gDocument.logicalDepth > 8 ? 24 : 8);
+}
+
+// The bytes of image pixel (x, y), top-left origin.
+inline BYTE* Pixel(int x, int y) {
+    return gDocument.pixels + size_t(gDocument.height - 1 - y) * ImageRowBytes() +
+           size_t(x) * size_t(BytesPerPixel());
+}
+
+// Fills every pixel with a value that tells where it is: 8-bit (x + 16 y)
+// masked to the depth, 24-bit three bytes from x and y.
+inline void FillPattern() {
+    const int mask = gDocument.logicalDepth >= 8 ? 0xFF : (1 << gDocument.logicalDepth) - 1;
+    for (int y = 0; y < gDocument.height; ++y)
+        for (int x = 0; x < gDocument.width; ++x) {
+            BYTE* p = Pixel(x, y);
+            if (BytesPerPixel() == 1) {
+                p[0] = BYTE((x + 16 * y) & mask);
+            } else {
+                p[0] = BYTE(x * 5 + 1);
+                p[1] = BYTE(y * 7 + 2);
+                p[2] = BYTE((x * 3 + y * 11) & 0xFF);
+            }
+        }
+}
+
+} // namespace iwtest
