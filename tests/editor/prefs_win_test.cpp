@@ -1,0 +1,392 @@
+// Dialog IDD_PREFERENCES driven inside its modal loop, and the values it
+// leaves for the image writers.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editor_test_util.h"
+#include "fileio/prefs.h"
+#include "msgbox_hook.h"
+#include "resource.h"
+#include "shell/help.h"
+#include "shell/modules.h"
+#include "shell/settings.h"
+
+namespace {
+
+std::function<void(HWND)> script;
+
+BOOL CALLBACK FindPreferences(HWND w, LPARAM found) {
+    char cls[16];
+    if (GetClassNameA(w, cls, sizeof cls) && std::string(cls) == "#32770" &&
+        GetDlgItem(w, IDC_PREF_TAB)) {
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindPreferences, LPARAM(&dialog));
+    static int waits = 0;
+    if ((!dialog || !IsWindowVisible(dialog)) && ++waits < 100) {
+        SetTimer(nullptr, 0, 5, RunScript);
+        return;
+    }
+    waits = 0;
+    if (!dialog) {
+        ADD_FAILURE() << "dialog IDD_PREFERENCES not found";
+        return;
+    }
+    script(dialog);
+    if (IsWindowVisible(dialog)) EndDialog(dialog, 77);
+}
+
+INT_PTR RunPreferences(std::function<void(HWND)> s) {
+    script = std::move(s);
+    SetTimer(nullptr, 0, 1, RunScript);
+    return RunPreferencesDialog(nullptr);
+}
+
+std::string Text(HWND dialog, int id) {
+    char buf[64];
+    GetDlgItemTextA(dialog, id, buf, sizeof buf);
+    return buf;
+}
+
+void Type(HWND dialog, int id, const char* text) {
+    SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
+    SendDlgItemMessageA(dialog, id, EM_REPLACESEL, TRUE, LPARAM(text));
+}
+
+void Press(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
+// Chooses a tab as a click does: the tab control changes, then notifies.
+void ChooseTab(HWND dialog, int page) {
+    HWND tab = GetDlgItem(dialog, IDC_PREF_TAB);
+    SendMessageA(tab, TCM_SETCURSEL, WPARAM(page), 0);
+    NMHDR n{tab, UINT_PTR(IDC_PREF_TAB), UINT(TCN_SELCHANGE)};
+    SendMessageA(dialog, WM_NOTIFY, IDC_PREF_TAB, LPARAM(&n));
+}
+
+bool Shown(HWND dialog, int id) {
+    return IsWindowVisible(GetDlgItem(dialog, id)) != 0;
+}
+
+bool Enabled(HWND dialog, int id) {
+    return IsWindowEnabled(GetDlgItem(dialog, id)) != 0;
+}
+
+// The state at program start: the shipped settings and the start values of
+// the compression numbers.
+void StartFresh() {
+    orv::DefaultSettings(&gSettings);
+    gFormatPreferences = {orv::kPngCompressionAtStart, orv::kTiffCompressionAtStart, 0};
+    FreeImage(1);
+    orvtest::TakeMessageBoxes();
+}
+
+} // namespace
+
+TEST(Preferences, QualityRangeOnTheJpegPage) {
+    struct Row {
+        const char* quality;
+        const char* smoothing;
+        const char* message; // null: accepted
+        int focus;
+    };
+    static const Row kRows[] = {
+        {"95", "1", nullptr, 0},
+        {"100", "100", nullptr, 0},
+        {"5", "50", nullptr, 0},
+        {"4", "1", "This is a incorrect range for Quality[5-95]", IDC_PREF_QUALITY},
+        {"101", "1", "This is a incorrect range for Quality[5-95]", IDC_PREF_QUALITY},
+        {"", "1", "This is a incorrect range for Quality[5-95]", IDC_PREF_QUALITY},
+        {"50", "0", "This is a incorrect range for Smoothing[1-100]", IDC_PREF_SMOOTHING},
+        {"50", "101", "This is a incorrect range for Smoothing[1-100]", IDC_PREF_SMOOTHING},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        StartFresh();
+        gSettings.preferencesTab = orv::kPageJpeg;
+        const Row& r = kRows[i];
+        bool stayed = false;
+        HWND focus = nullptr, expectedFocus = nullptr;
+        INT_PTR result = RunPreferences([&](HWND d) {
+            EXPECT_EQ(Text(d, IDC_PREF_QUALITY), "100") << "row " << i;
+            EXPECT_EQ(Text(d, IDC_PREF_SMOOTHING), "1") << "row " << i;
+            EXPECT_EQ(Text(d, IDC_PREF_QUALITY_LABEL), "Quality = [5 - 100]");
+            EXPECT_EQ(Text(d, IDC_PREF_SMOOTHING_LABEL), "Smoothing = [1 - 100]");
+            EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  JPEG - Compression method");
+            Type(d, IDC_PREF_QUALITY, r.quality);
+            Type(d, IDC_PREF_SMOOTHING, r.smoothing);
+            if (r.message) orvtest::ExpectMessageBox(IDOK);
+            Press(d, IDOK);
+            stayed = IsWindowVisible(d);
+            focus = GetFocus();
+            if (r.focus) expectedFocus = GetDlgItem(d, r.focus);
+            if (stayed) Press(d, IDCANCEL);
+        });
+        auto boxes = orvtest::TakeMessageBoxes();
+        if (r.message) {
+            EXPECT_TRUE(stayed) << "row " << i;
+            EXPECT_EQ(result, IDCANCEL) << "row " << i;
+            ASSERT_EQ(boxes.size(), 1u) << "row " << i;
+            EXPECT_EQ(boxes[0].text, r.message) << "row " << i;
+            EXPECT_EQ(focus, expectedFocus) << "row " << i;
+        } else {
+            EXPECT_EQ(result, IDOK) << "row " << i;
+            EXPECT_TRUE(boxes.empty()) << "row " << i;
+            EXPECT_EQ(gSettings.jpegQuality, atoi(r.quality)) << "row " << i;
+            EXPECT_EQ(gSettings.jpegSmoothing, atoi(r.smoothing)) << "row " << i;
+        }
+    }
+}
+
+// Quality is only checked while the JPEG page is shown: a value kept from
+// typing stays as typed, and the writers get it brought into range.
+TEST(Preferences, Quality200KeptWhenOkOnAnotherPage) {
+    StartFresh();
+    gSettings.preferencesTab = orv::kPageJpeg;
+    INT_PTR result = RunPreferences([](HWND d) {
+        Type(d, IDC_PREF_QUALITY, "200");
+        ChooseTab(d, orv::kPagePng);
+        EXPECT_FALSE(Shown(d, IDC_PREF_QUALITY));
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    EXPECT_EQ(gSettings.jpegQuality, 200);
+    EXPECT_EQ(gSettings.preferencesTab, orv::kPagePng);
+    EXPECT_EQ(PrefJpegQuality(), 100);
+}
+
+// Until the dialog has been opened, TIFF files are written with LZW whatever
+// choice the settings hold; PNG with best compression until OK.
+TEST(Preferences, CompressionValuesFollowTheChoicesOnlyThroughTheDialog) {
+    StartFresh();
+    gSettings.tiffChoice = 0; // "None"
+    gSettings.pngChoice = 3;  // "No compression"
+    EXPECT_EQ(PrefTiffCompression(), 5);
+    EXPECT_EQ(PrefPngCompression(), 9);
+    // Opening derives the TIFF value; Cancel keeps the PNG one.
+    RunPreferences([](HWND d) { Press(d, IDCANCEL); });
+    EXPECT_EQ(PrefTiffCompression(), 1);
+    EXPECT_EQ(PrefPngCompression(), 9);
+    // A choice made before Cancel stays, and counts at the next OK.
+    gSettings.preferencesTab = orv::kPageTiff;
+    INT_PTR result = RunPreferences([](HWND d) {
+        Press(d, 102); // Pack Bits
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(gSettings.tiffChoice, 2);
+    EXPECT_EQ(PrefTiffCompression(), 1);
+    result = RunPreferences([](HWND d) { Press(d, IDOK); });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(PrefTiffCompression(), 32773);
+    EXPECT_EQ(PrefPngCompression(), 0);
+}
+
+TEST(Preferences, PagesShowTheirChoices) {
+    StartFresh();
+    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.pngChoice = 1;
+    gSettings.tiffChoice = 6;
+    RunPreferences([](HWND d) {
+        // GIF page first, as stored; the index is usable only for choice 2.
+        EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(d, IDC_PREF_TAB)), orv::kPageGif);
+        EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  GIF - transparency color value");
+        EXPECT_EQ(Text(d, 100), "Save original");
+        EXPECT_EQ(Text(d, 101), "Don't save");
+        EXPECT_EQ(Text(d, 102), "Set a new transparency");
+        EXPECT_TRUE(Shown(d, 102));
+        EXPECT_FALSE(Shown(d, 103));
+        EXPECT_TRUE(Shown(d, IDC_PREF_GIF_INDEX));
+        EXPECT_TRUE(Shown(d, IDC_PREF_GET_COLOR));
+        EXPECT_FALSE(Enabled(d, IDC_PREF_GIF_INDEX));
+        EXPECT_FALSE(Enabled(d, IDC_PREF_GET_COLOR));
+        EXPECT_EQ(IsDlgButtonChecked(d, 100), BST_CHECKED);
+        Press(d, 102);
+        EXPECT_EQ(gSettings.gifTransparencyChoice, 2);
+        EXPECT_TRUE(Enabled(d, IDC_PREF_GIF_INDEX));
+        EXPECT_TRUE(Enabled(d, IDC_PREF_GET_COLOR));
+        EXPECT_EQ(IsDlgButtonChecked(d, 102), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(d, 100), BST_UNCHECKED);
+        Press(d, 101);
+        EXPECT_FALSE(Enabled(d, IDC_PREF_GIF_INDEX));
+
+        ChooseTab(d, orv::kPagePng);
+        EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  PNG - Compression method");
+        static const char* const kPng[] = {"Best compression", "Best speed", "Default compression",
+                                           "No compression"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Text(d, 100 + i), kPng[i]);
+            EXPECT_TRUE(Shown(d, 100 + i));
+        }
+        for (int id = 104; id <= 106; ++id)
+            EXPECT_FALSE(Shown(d, id)) << id;
+        EXPECT_FALSE(Shown(d, IDC_PREF_GIF_INDEX));
+        EXPECT_EQ(IsDlgButtonChecked(d, 101), BST_CHECKED);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
+        Press(d, 102);
+        EXPECT_EQ(gSettings.pngChoice, 2);
+
+        ChooseTab(d, orv::kPageTiff);
+        EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  TIFF - Compression method");
+        static const char* const kTiff[] = {"None",         "LZW",         "Pack Bits",
+                                            "CCITT RLE",    "CCITT RLE/W", "CCITT Group 3",
+                                            "CCITT Group 4"};
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(Text(d, 100 + i), kTiff[i]);
+            EXPECT_TRUE(Shown(d, 100 + i));
+        }
+        EXPECT_EQ(IsDlgButtonChecked(d, 106), BST_CHECKED);
+        Press(d, 103);
+        EXPECT_EQ(gSettings.tiffChoice, 3);
+
+        // The JPEG page has no choices: its radio buttons are hidden.
+        ChooseTab(d, orv::kPageJpeg);
+        for (int id = 100; id <= 106; ++id)
+            EXPECT_FALSE(Shown(d, id)) << id;
+        EXPECT_TRUE(Shown(d, IDC_PREF_QUALITY));
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(gSettings.gifTransparencyChoice, 1);
+    EXPECT_EQ(gSettings.pngChoice, 2);
+    EXPECT_EQ(gSettings.tiffChoice, 3);
+    EXPECT_EQ(PrefPngCompression(), -1);
+    EXPECT_EQ(PrefTiffCompression(), 2);
+    EXPECT_EQ(gSettings.preferencesTab, orv::kPageJpeg);
+}
+
+// The GIF index is checked on every page; a bad one brings its page back.
+TEST(Preferences, GifIndexRangeCheckedOnEveryPage) {
+    StartFresh();
+    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.gifTransparencyChoice = 2;
+    bool stayed = false;
+    int page = -1;
+    HWND focus = nullptr, edit = nullptr;
+    RunPreferences([&](HWND d) {
+        Type(d, IDC_PREF_GIF_INDEX, "256");
+        ChooseTab(d, orv::kPageTiff);
+        orvtest::ExpectMessageBox(IDOK);
+        Press(d, IDOK);
+        stayed = IsWindowVisible(d);
+        page = TabCtrl_GetCurSel(GetDlgItem(d, IDC_PREF_TAB));
+        focus = GetFocus();
+        edit = GetDlgItem(d, IDC_PREF_GIF_INDEX);
+        EXPECT_TRUE(Shown(d, IDC_PREF_GIF_INDEX));
+        Type(d, IDC_PREF_GIF_INDEX, "255");
+        Press(d, IDOK);
+    });
+    auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Gif transparent color must be in range[0-255]");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(page, orv::kPageGif);
+    EXPECT_EQ(focus, edit);
+    EXPECT_EQ(PrefGifNewTransparentIndex(), 255);
+}
+
+int PickSeven(HWND, int* index) {
+    *index = 7;
+    return 1;
+}
+
+TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
+    StartFresh();
+    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.gifTransparencyChoice = 2;
+    struct Row {
+        int depthChoice; // 0: no image
+        const char* message;
+        const char* index;
+    };
+    static const Row kRows[] = {
+        {0, "Image was not loaded", "0"},
+        {24, "This image does not have an color table", "0"},
+        {8, nullptr, "7"},
+        {1, nullptr, "7"},
+    };
+    gPickPaletteIndex = PickSeven;
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        FreeImage(1);
+        gFormatPreferences.gifNewTransparentIndex = 0;
+        if (kRows[i].depthChoice) {
+            gDocument.newWidth = 4;
+            gDocument.newHeight = 4;
+            gDocument.newDepthChoice = kRows[i].depthChoice;
+            gDocument.newPaletteFile[0] = 0;
+            ASSERT_EQ(CreateNewImage(), 1) << "row " << i;
+        }
+        std::string shown;
+        RunPreferences([&](HWND d) {
+            if (kRows[i].message) orvtest::ExpectMessageBox(IDOK);
+            Press(d, IDC_PREF_GET_COLOR);
+            shown = Text(d, IDC_PREF_GIF_INDEX);
+            Press(d, IDCANCEL);
+        });
+        auto boxes = orvtest::TakeMessageBoxes();
+        if (kRows[i].message) {
+            ASSERT_EQ(boxes.size(), 1u) << "row " << i;
+            EXPECT_EQ(boxes[0].text, kRows[i].message) << "row " << i;
+        } else {
+            EXPECT_TRUE(boxes.empty()) << "row " << i;
+        }
+        EXPECT_EQ(shown, kRows[i].index) << "row " << i;
+    }
+    gPickPaletteIndex = nullptr;
+    FreeImage(1);
+}
+
+// An image with GIF transparency brings its index to the GIF page.
+TEST(Preferences, OpensWithTheImagesTransparentIndex) {
+    StartFresh();
+    gDocument.newWidth = 4;
+    gDocument.newHeight = 4;
+    gDocument.newDepthChoice = 8;
+    gDocument.newPaletteFile[0] = 0;
+    ASSERT_EQ(CreateNewImage(), 1);
+    gDocument.gifTransparencyPresent = 1;
+    gDocument.gifTransparentIndex = 42;
+    gSettings.preferencesTab = orv::kPageGif;
+    std::string shown;
+    RunPreferences([&](HWND d) {
+        shown = Text(d, IDC_PREF_GIF_INDEX);
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(shown, "42");
+    EXPECT_EQ(PrefGifNewTransparentIndex(), 42);
+    gDocument.gifTransparencyPresent = 0;
+    FreeImage(1);
+}
+
+TEST(Preferences, HelpButtonOpensTopic353) {
+    StartFresh();
+    static std::vector<std::pair<UINT, DWORD>> requests;
+    requests.clear();
+    HelpObserver old = gHelpObserver;
+    gHelpObserver = [](UINT command, DWORD context) { requests.push_back({command, context}); };
+    RunPreferences([](HWND d) {
+        Press(d, IDC_HELP_BUTTON);
+        Press(d, IDOK);
+    });
+    gHelpObserver = old;
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first, UINT(HELP_CONTEXT));
+    EXPECT_EQ(requests[0].second, 353u);
+}
+
+TEST(Preferences, CommandBelongsToTheFileCommands) {
+    EXPECT_EQ(FindModuleCommand(IDM_PREF_FORMATS), &kFileCommandTable);
+}
