@@ -18,6 +18,7 @@
 #include "images.h"
 #include "orv/imagesize.h"
 #include "nearest.h"
+#include "orvcodecs.h"
 #include "orvlib.h"
 #include "trifmt.h"
 
@@ -211,6 +212,20 @@ std::vector<Row> MakeRows() {
     encode("bmp-24-encode", "ours24.bmp", false, [](const char* f, HGLOBAL i, BYTE* b) {
         return SaveDIB(f, i, b, NoBegin, NoStep, NoEnd);
     });
+    // The codec modules: the editor's default settings (PNG best compression,
+    // JPEG quality 100 with smoothing 1, TIFF LZW) and the common ones.
+    decode("png-decode", "photo24.png", [](const char* f, HGLOBAL i) { return PNGLoad(f, i, 0); });
+    encode("png-encode-best", "ours24.best.png", false, [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, 9, 0); });
+    encode("png-encode-default", "ours24.png", false, [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, -1, 0); });
+    encode("png-encode-fast", "ours24.fast.png", false, [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, 1, 0); });
+    decode("jpeg-decode", "photo24.jpg", [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });
+    decode("jpeg-progressive-decode", "photo24.prog.jpg", [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });
+    encode("jpeg-encode-q100-smooth1", "ours24.q100.jpg", false, [](const char* f, HGLOBAL i, BYTE* b) { return JPEGSave(f, i, b, 100, 1); });
+    encode("jpeg-encode-q85", "ours24.jpg", false, [](const char* f, HGLOBAL i, BYTE* b) { return JPEGSave(f, i, b, 85, 0); });
+    decode("tiff-lzw-decode", "photo24.tif", [](const char* f, HGLOBAL i) { return _TIFFLoad(f, i, 0); });
+    decode("tiff-none-decode", "photo24.none.tif", [](const char* f, HGLOBAL i) { return _TIFFLoad(f, i, 0); });
+    encode("tiff-lzw-encode", "ours24.tif", false, [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 5); });
+    encode("tiff-none-encode", "ours24.none.tif", false, [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 1); });
     return rows;
 }
 

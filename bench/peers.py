@@ -65,6 +65,11 @@ sh("pnmtoplainpnm photo24.ppm > photo24.p3.ppm")
 if have("vips"):
     sh("vips copy photo24.ppm photo24.v")
 sh("pnmcolormap 16 photo8.ppm > map16.ppm 2>/dev/null")
+sh(f"{convert} photo24.ppm photo24.png")
+sh("cjpeg -quality 85 photo24.ppm > photo24.jpg")
+sh("cjpeg -quality 85 -progressive photo24.ppm > photo24.prog.jpg")
+sh("pnmtotiff -truecolor -lzw photo24.ppm > photo24.tif 2>/dev/null")
+sh("pnmtotiff -truecolor photo24.ppm > photo24.none.tif 2>/dev/null")
 
 ours = {}
 golden = os.path.join(top, "bench", "golden.txt")
@@ -110,6 +115,32 @@ peers = {
                       "pamtopnm photo8.ppm > out.ppm"),
     "reduce-8-to-1": ("convert -threshold", f"{convert} photo8.ppm -threshold 50% out.pbm",
                       f"{convert} photo8.ppm null:"),
+    # ImageMagick's PNG quality: tens digit the zlib level, units 5 the
+    # adaptive filters libpng uses by default.
+    "png-decode": [("convert", f"{convert} photo24.png null:", magick_start),
+                   ("pngtopnm", "pngtopnm photo24.png > /dev/null", None)],
+    "png-encode-best": [("convert -quality 95", f"{convert} photo24.ppm -quality 95 out.png", f"{convert} photo24.ppm null:"),
+                        ("pnmtopng -compression 9", "pnmtopng -compression 9 photo24.ppm > out.png", "pamtopnm photo24.ppm > /dev/null")],
+    "png-encode-default": [("convert -quality 65", f"{convert} photo24.ppm -quality 65 out.png", f"{convert} photo24.ppm null:"),
+                           ("pnmtopng", "pnmtopng photo24.ppm > out.png", "pamtopnm photo24.ppm > /dev/null")],
+    "png-encode-fast": [("convert -quality 15", f"{convert} photo24.ppm -quality 15 out.png", f"{convert} photo24.ppm null:"),
+                        ("pnmtopng -compression 1", "pnmtopng -compression 1 photo24.ppm > out.png", "pamtopnm photo24.ppm > /dev/null")],
+    "jpeg-decode": [("convert", f"{convert} photo24.jpg null:", magick_start),
+                    ("djpeg", "djpeg photo24.jpg > /dev/null", None)],
+    "jpeg-progressive-decode": [("convert", f"{convert} photo24.prog.jpg null:", magick_start),
+                                ("djpeg", "djpeg photo24.prog.jpg > /dev/null", None)],
+    "jpeg-encode-q100-smooth1": [("convert -quality 100 4:2:0", f"{convert} photo24.ppm -quality 100 -sampling-factor 2x2 out.jpg", f"{convert} photo24.ppm null:"),
+                                 ("cjpeg -quality 100 -smooth 1", "cjpeg -quality 100 -smooth 1 photo24.ppm > out.jpg", None)],
+    "jpeg-encode-q85": [("convert -quality 85", f"{convert} photo24.ppm -quality 85 out.jpg", f"{convert} photo24.ppm null:"),
+                        ("cjpeg -quality 85", "cjpeg -quality 85 photo24.ppm > out.jpg", None)],
+    "tiff-lzw-decode": [("convert", f"{convert} photo24.tif null:", magick_start),
+                        ("tifftopnm", "tifftopnm photo24.tif > /dev/null 2>&1", None)],
+    "tiff-none-decode": [("convert", f"{convert} photo24.none.tif null:", magick_start),
+                         ("tifftopnm", "tifftopnm photo24.none.tif > /dev/null 2>&1", None)],
+    "tiff-lzw-encode": [("convert -compress lzw", f"{convert} photo24.ppm -compress lzw out.tif", f"{convert} photo24.ppm null:"),
+                        ("pnmtotiff -lzw", "pnmtotiff -truecolor -lzw photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
+    "tiff-none-encode": [("convert -compress none", f"{convert} photo24.ppm -compress none out.tif", f"{convert} photo24.ppm null:"),
+                         ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }
 
 print(f"{'operation':24} {'ours ms':>9} {'first ms':>9} {'peer ms':>9} {'ratio':>7}  peer")
