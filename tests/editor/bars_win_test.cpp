@@ -515,3 +515,27 @@ TEST(Bars, PicturesAreInTheProgramsResources) {
         EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
     }
 }
+
+// Started with no file and no last file, the editor opens the first-run
+// picture the build put beside the program.
+TEST(Bars, FirstRunPictureIsTheStartImage) {
+    HWND probe = MakeMain("bars_firstrun_probe");
+    ASSERT_TRUE(probe);
+    Close(probe);
+    orv::DefaultSettings(&gSettings);
+    std::string dir = ORV_PICTURES_DIR;
+    for (char& c : dir)
+        if (c == '/') c = '\\';
+    lstrcpynA(gShell.programDirectory, dir.c_str(), sizeof gShell.programDirectory);
+    gShell.commandPath[0] = 0;
+    gSettings.maximised = 0;
+    HWND main = CreateMainWindow(GetModuleHandleA(nullptr));
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    ASSERT_TRUE(gDocument.info);
+    EXPECT_EQ(gDocument.width, 480);
+    EXPECT_EQ(gDocument.height, 300);
+    EXPECT_EQ(gDocument.logicalDepth, 24);
+    EXPECT_STREQ(gDocument.titleName, "STARTING - HELP ");
+    Close(main);
+}
