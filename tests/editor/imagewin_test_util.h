@@ -24,18 +24,26 @@ inline void DrainQuit() {
     }
 }
 
-// The real main window at (20, 30) - (620, 530), shown, with its image window.
+// Whether these helpers registered the main window class (and so take it
+// away again, leaving other tests to register it their own way).
+inline bool& RegisteredHere() {
+    static bool registered;
+    return registered;
+}
+
+// The real main window at (20, 30) - (620, 530), shown, with its image
+// window. The selection options start off.
 inline HWND MakeMainWindow(const char* dirName) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    static ATOM atom = [instance] {
-        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
-        WNDCLASSA existing;
-        // Another test may have registered it already.
-        if (GetClassInfoA(instance, gShell.resourceName, &existing)) return ATOM(1);
-        return RegisterMainWindowClass(instance);
-    }();
-    if (!atom) return nullptr;
+    LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+    WNDCLASSA existing;
+    if (!GetClassInfoA(instance, gShell.resourceName, &existing)) {
+        if (!RegisterMainWindowClass(instance)) return nullptr;
+        RegisteredHere() = true;
+    }
     orv::DefaultSettings(&gSettings);
+    gSettings.backgroundOption = 0;
+    gSettings.transparentOption = 0;
     edtest::UseFreshProgramDirectory(dirName);
     gSettings.windowRect[0] = 20;
     gSettings.windowRect[1] = 30;
@@ -58,6 +66,10 @@ inline void CloseMainWindow(HWND main) {
     gUndo.limit = kUndoLimitDefault;
     DestroyWindow(main);
     DrainQuit();
+    if (RegisteredHere()) {
+        UnregisterClassA(gShell.resourceName, GetModuleHandleA(nullptr));
+        RegisteredHere() = false;
+    }
 }
 
 // A new blank image of the depth choice (1, 4, 8, 9 or 24); pages reset.
