@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDS_RESOURCE_NAME 125
+#define IDS_FILE_FILTER 126
 #define IDS_PALETTE_FILTER 129
 
 // Pictures drawn at build time: the toolbar strip and the image window's

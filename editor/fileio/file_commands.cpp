@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/selection.h"
 #include "fileio.h"
+#include "prefs.h"
 #include "resource.h"
 #include "shell/mainwin.h"
 #include "shell/modules.h"
@@ -161,6 +162,7 @@ const CommandEntry kFileCommands[] = {
     {IDM_SAVE, OnFileCommand},
     {IDM_SAVE_AS, OnFileCommand},
     {IDM_SAVE_SELECTED, OnFileCommand},
+    {IDM_PREF_FORMATS, OnPreferencesCommand},
 };
 
 } // namespace

@@ -129,16 +129,6 @@ bool LoadTopDown(BYTE* (*load)(const char*, HGLOBAL, int), const char* path, uin
 }
 
 #if ORV_HAVE_CODECS
-BYTE* PngLoadAdapter(const char* path, HGLOBAL info, int messages) {
-    return PNGLoad(path, info, messages);
-}
-BYTE* JpegLoadAdapter(const char* path, HGLOBAL info, int messages) {
-    return JPEGLoad(path, info, messages);
-}
-BYTE* TiffLoadAdapter(const char* path, HGLOBAL info, int messages) {
-    return _TIFFLoad(path, info, messages);
-}
-
 // The logical depth of a paletted PNG of the given bits per pixel: 2-bit
 // files have no depth of their own in the editor and keep 16 colours.
 int PngLogicalDepth(int bits) {
@@ -302,11 +292,11 @@ int LoadImageFile(int code) {
         break;
 #if ORV_HAVE_CODECS
     case orv::kFormatJpeg:
-        ok = LoadTopDown(JpegLoadAdapter, path, Bits(8) | Bits(24));
+        ok = LoadTopDown(JPEGLoad, path, Bits(8) | Bits(24));
         flip = true;
         break;
     case orv::kFormatTiff:
-        ok = LoadTopDown(TiffLoadAdapter, path, kPaletteBits | Bits(24));
+        ok = LoadTopDown(_TIFFLoad, path, kPaletteBits | Bits(24));
         flip = true;
         break;
     case orv::kFormatPng:

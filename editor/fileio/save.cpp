@@ -8,6 +8,7 @@
 #include "fileio.h"
 #include "nearest.h"
 #include "orv/pixbuf.h"
+#include "prefs.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "trifmt.h"
@@ -20,11 +21,6 @@ constexpr char kGifReducedText[] =
     "GIF format supports only 256 colors or less\nGif was saved as 8 bit(256 color) image";
 constexpr char kCcittText[] =
     "CCITT TIFF types of TIFF compression can save only 1 BPP (Black and White) image.";
-
-// PNG and TIFF values the program starts with, until the Graphics formats
-// dialog derives them from the saved choices.
-constexpr int kStartPngValue = 9;
-constexpr int kStartTiffValue = 5;
 
 int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
@@ -44,13 +40,12 @@ struct SavePrefs {
 // left there (a smoothing factor above 100 makes libjpeg write a broken file).
 SavePrefs CurrentPrefs() {
     SavePrefs p;
-    p.jpegQuality = Clamp(gSettings.jpegQuality, orv::kJpegQualityMin, orv::kJpegQualityMax);
-    p.jpegSmoothing =
-        Clamp(gSettings.jpegSmoothing, orv::kJpegSmoothingMin, orv::kJpegSmoothingMax);
-    p.pngValue = Clamp(kStartPngValue, -1, 9);
-    p.tiffValue = kStartTiffValue;
-    p.gifChoice = Clamp(gSettings.gifTransparencyChoice, 0, orv::kGifTransparencyChoiceMax);
-    p.gifNewIndex = Clamp(gSettings.gifTransparentIndex, 0, 255);
+    p.jpegQuality = PrefJpegQuality();
+    p.jpegSmoothing = PrefJpegSmoothing();
+    p.pngValue = PrefPngCompression();
+    p.tiffValue = PrefTiffCompression();
+    p.gifChoice = PrefGifTransparency();
+    p.gifNewIndex = PrefGifNewTransparentIndex();
     return p;
 }
 

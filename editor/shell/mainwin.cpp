@@ -8,6 +8,7 @@
 #include "dispatch.h"
 #include "document/document.h"
 #include "document/imagewin.h"
+#include "fileio/fileio.h"
 #include "help.h"
 #include "modules.h"
 #include "orv/dibtypes.h"
@@ -217,6 +218,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     CheckMenuItem(GetMenu(window), IDM_TOOLBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_STATUSBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_MODE_NORMAL, MF_BYCOMMAND | MF_CHECKED);
+    // The first image comes last, once the bars and the image window exist.
+    LoadStartImage(window);
     return 0;
 }
 
@@ -458,8 +461,9 @@ int SavePrompt() {
     if (!gDocument.modified) return 0;
     int answer = KovMessages(gShell.mainWindow, 9004, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) return 0;
-    // Saving arrives with the file commands; until then Yes keeps the image
-    // rather than dropping unsaved work.
+    // Yes saves through Save As in the chosen format; a cancelled dialog or a
+    // failed save keeps the image, as Cancel does.
+    if (answer == IDYES && SaveDocumentAs(gShell.mainWindow)) return 0;
     return 10;
 }
 

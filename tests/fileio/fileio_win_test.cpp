@@ -1,0 +1,793 @@
+// Opening and saving through the editor's own load and save dispatch, the
+// file commands, the save prompt and the first image at start, checked
+// against the reference tools.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/document.h"
+#include "document/imagewin.h"
+#include "document/selection.h"
+#include "document/undo.h"
+#include "editor_test_util.h"
+#include "fileio/fileio.h"
+#include "fileio/prefs.h"
+#include "image_util.h"
+#include "msgbox_hook.h"
+#include "oracle.h"
+#include "resource.h"
+#include "shell/mainwin.h"
+#include "shell/modules.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "win_dib_fixture.h"
+
+using orvtest::RgbImage;
+
+namespace {
+
+constexpr char kLoadFailed[] = "Error was ocured while reading/loading a image";
+constexpr char kReadError[] = "Error, while reading from file";
+constexpr char kSaveError[] = "Error, while saving a file";
+
+std::string Q(const std::string& s) {
+    return "'" + orvtest::HostPath(s) + "'";
+}
+
+// Runs a tool command line: %M ImageMagick, %I input, %O output.
+bool Make(std::string cmd, const std::string& in, const std::string& out) {
+    auto put = [&cmd](const std::string& key, const std::string& value) {
+        for (size_t at; (at = cmd.find(key)) != std::string::npos;)
+            cmd.replace(at, key.size(), value);
+    };
+    put("%M", orvtest::Magick());
+    put("%I", Q(in));
+    put("%O", Q(out));
+    return orvtest::RunTool(cmd + " 2>/dev/null") == 0;
+}
+
+// A picture with many colours, runs and an odd width.
+RgbImage Picture(int w, int h) {
+    RgbImage img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            p[0] = uint8_t(x * 19 + y * 3);
+            p[1] = uint8_t(y * 23 + (x & 3) * 40);
+            p[2] = uint8_t((x ^ y) * 11);
+        }
+    return img;
+}
+
+std::string SourcePpm() {
+    static std::string path = [] {
+        std::string p = orvtest::TempPath("fileio-src.ppm");
+        orvtest::WritePpm(p, Picture(37, 21));
+        return p;
+    }();
+    return path;
+}
+
+RgbImage DocumentPicture() {
+    orv::InfoBlock b = orvtest::Read(gDocument.info);
+    return orvtest::FromDib(b, gDocument.pixels);
+}
+
+int LoadPath(const std::string& path, int code) {
+    lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
+    return LoadImageFile(code);
+}
+
+// Largest difference of any sample; -1 when the sizes differ.
+int MaxDifference(const RgbImage& a, const RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int worst = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgb[i]) - int(b.rgb[i])));
+    return worst;
+}
+
+// Expects n message boxes during f; those that did not come are used up by
+// boxes of our own, so no expectation leaks. Returns the boxes shown by f.
+std::vector<orvtest::MessageBoxRecord> WithBoxes(int n, const std::function<void()>& f) {
+    orvtest::TakeMessageBoxes();
+    for (int i = 0; i < n; ++i)
+        orvtest::ExpectMessageBox(IDOK);
+    f();
+    std::vector<orvtest::MessageBoxRecord> shown = orvtest::TakeMessageBoxes();
+    for (size_t i = shown.size(); i < size_t(n); ++i)
+        MessageBoxA(nullptr, "spare", "spare", MB_OK);
+    orvtest::TakeMessageBoxes();
+    return shown;
+}
+
+// The settings file as it would be written now.
+std::vector<uint8_t> SettingsBytes() {
+    std::vector<uint8_t> b(orv::kSettingsFileBytes);
+    orv::SerializeSettings(gSettings, b.data());
+    return b;
+}
+
+// A file command as the main window routes it.
+void Command(HWND main, WORD id) {
+    DispatchCommandTable(&kFileCommandTable, main, id, 0);
+}
+
+// Mean absolute difference of the samples, for lossy formats.
+double MeanDifference(const RgbImage& a, const RgbImage& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+void ResetDocument() {
+    FreeImage(1);
+    DiscardSelection();
+    gDocument.modified = 0;
+    gDocument.gifTransparencyPresent = 0;
+    gDocument.logicalDepth = 0;
+}
+
+struct StandIn {
+    HWND main;
+    StandIn() {
+        orv::DefaultSettings(&gSettings);
+        edtest::UseFreshProgramDirectory("fileio");
+        main = edtest::CreateStandInMainWindow();
+        gShell.mainWindow = main;
+        gShell.imageWindow = nullptr;
+        gRunFileDialog = nullptr;
+        ResetDocument();
+    }
+    ~StandIn() {
+        ResetDocument();
+        gShell.mainWindow = nullptr;
+        DestroyWindow(main);
+    }
+};
+
+} // namespace
+
+// Files of the reference tools open with the pixels the tools decode.
+TEST(Open, FilesOfTheReferenceToolsOpenWithTheirPixels) {
+    StandIn standIn;
+    struct Row {
+        const char* make;
+        const char* ext;
+        int code;
+        const char* oracle; // decoder writing PNM; "" = ImageMagick at 8 bits
+        int tolerance;
+        int depth; // expected logical depth
+    };
+    static const Row kRows[] = {
+        {"%M %I BMP3:%O", "bmp", 1, "bmptopnm", 0, 24},
+        {"%M %I %O", "bmp", 1, "", 0, 24},
+        {"%M %I -compress none -colors 200 -type palette BMP3:%O", "bmp", 1, "bmptopnm", 0, 8},
+        {"%M %I -compress none -colors 12 BMP3:%O", "bmp", 1, "bmptopnm", 0, 4},
+        {"%M %I -type bilevel BMP3:%O", "bmp", 1, "bmptopnm", 0, 1},
+        {"%M %I -define bmp:subtype=RGB565 %O", "bmp", 1, "", 7, 24},
+        {"ppmtobmp -os2 -bpp 24 %I > %O", "bmp", 1, "bmptopnm", 0, 24},
+        {"%M %I -colors 64 %O", "gif", 2, "giftopnm", 0, 8},
+        {"pnmquant 16 %I | pamtogif > %O", "gif", 2, "giftopnm", 0, 4},
+        {"%M %I -interlace GIF -colors 200 %O", "gif", 2, "giftopnm", 0, 8},
+        {"ppmtotga -rgb %I > %O", "tga", 6, "tgatoppm", 0, 24},
+        {"%M %I -compress RLE %O", "tga", 6, "tgatoppm", 0, 24},
+        {"ppmtopcx -24bit %I > %O", "pcx", 8, "pcxtoppm", 0, 24},
+        {"pnmquant 200 %I | ppmtopcx -8bit > %O", "pcx", 8, "pcxtoppm", 0, 8},
+        {"pnmquant 16 %I | ppmtopcx > %O", "pcx", 8, "pcxtoppm", 0, 8},
+        {"cp %I %O", "ppm", 4, "pamtopnm", 0, 24},
+        {"pnmtoplainpnm %I > %O", "ppm", 4, "pamtopnm", 0, 24},
+        {"pnmtopng %I > %O", "png", 7, "pngtopnm", 0, 24},
+        {"pnmtopng -interlace %I > %O", "png", 7, "pngtopnm", 0, 24},
+        {"pnmquant 16 %I | pnmtopng > %O", "png", 7, "pngtopnm", 0, 4},
+        {"pnmquant 200 %I | pnmtopng > %O", "png", 7, "pngtopnm", 0, 8},
+        {"ppmtopgm %I | pnmtopng > %O", "png", 7, "pngtopnm", 0, 8},
+        {"%M %I -depth 16 PNG48:%O", "png", 7, "", 0, 24},
+        {"cjpeg -quality 90 %I > %O", "jpg", 3, "djpeg", 2, 24},
+        {"cjpeg -progressive %I > %O", "jpg", 3, "djpeg", 2, 24},
+        {"ppmtopgm %I | cjpeg > %O", "jpg", 3, "djpeg", 2, 8},
+        {"pnmtotiff -lzw %I > %O", "tif", 5, "tifftopnm", 0, 24},
+        {"pnmtotiff -packbits %I > %O", "tif", 5, "tifftopnm", 0, 24},
+        {"ppmtopgm %I | pnmtotiff > %O", "tif", 5, "tifftopnm", 0, 8},
+        {"ppmtopgm %I | pamthreshold | pamtopnm | pnmtotiff -g4 > %O", "tif", 5, "tifftopnm", 0, 1},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        const Row& r = kRows[i];
+        std::string file = orvtest::TempPath("open" + std::to_string(i) + "." + r.ext);
+        ASSERT_TRUE(Make(r.make, SourcePpm(), file)) << "row " << i << ": " << r.make;
+        RgbImage expected;
+        if (*r.oracle)
+            ASSERT_TRUE(orvtest::DecodeWith(r.oracle, file, &expected)) << "row " << i;
+        else
+            ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), file, &expected, "-depth 8 ppm:-"))
+                << "row " << i;
+        ASSERT_EQ(LoadPath(file, r.code), 1) << "row " << i << ": " << r.make;
+        EXPECT_EQ(gDocument.fileType, r.code - 1) << "row " << i;
+        EXPECT_EQ(gDocument.logicalDepth, r.depth) << "row " << i << ": " << r.make;
+        EXPECT_EQ(gDocument.modified, 0) << "row " << i;
+        orv::InfoBlock b = orvtest::Read(gDocument.info);
+        EXPECT_EQ(b.h.biBitCount, r.depth == 24 ? 24 : 8) << "row " << i;
+        EXPECT_EQ(b.h.biCompression, 0u) << "row " << i;
+        EXPECT_EQ(b.h.biClrUsed, r.depth == 1 ? 2u : r.depth == 4 ? 16u : 256u) << "row " << i;
+        EXPECT_EQ(b.h.biSizeImage, RowBytes(b.h.biWidth, b.h.biBitCount) * b.h.biHeight)
+            << "row " << i;
+        EXPECT_EQ(gDocument.width, expected.width) << "row " << i;
+        EXPECT_EQ(gDocument.height, expected.height) << "row " << i;
+        RgbImage got = DocumentPicture();
+        int diff = MaxDifference(got, expected);
+        EXPECT_GE(diff, 0) << "row " << i;
+        EXPECT_LE(diff, r.tolerance)
+            << "row " << i << ": " << r.make << " " << orvtest::FirstDifference(got, expected);
+        ResetDocument();
+    }
+}
+
+// Saving in every format and decoding with the independent tool gives the
+// image's pixels back; 1- and 4-bit images are narrowed on a copy, so the
+// document is untouched.
+TEST(Save, EveryFormatDecodesWithTheReferenceTools) {
+    StandIn standIn;
+    struct Source {
+        const char* make; // a BMP the document is loaded from
+        int depth;
+    };
+    static const Source kSources[] = {
+        {"%M %I BMP3:%O", 24},
+        {"%M %I -compress none -colors 200 -type palette BMP3:%O", 8},
+        {"%M %I -compress none -colors 12 BMP3:%O", 4},
+        {"%M %I -type bilevel BMP3:%O", 1},
+    };
+    struct Format {
+        int code;
+        const char* ext;
+        const char* oracle;
+        int tolerance; // largest sample difference; for JPEG the mean one
+    };
+    static const Format kFormats[] = {
+        {1, "bmp", "bmptopnm", 0},  {2, "gif", "giftopnm", 0}, {4, "ppm", "pamtopnm", 0},
+        {6, "tga", "tgatoppm", 0},  {8, "pcx", "pcxtoppm", 0}, {7, "png", "pngtopnm", 0},
+        {5, "tif", "tifftopnm", 0}, {3, "jpg", "djpeg", 1},
+    };
+    for (size_t s = 0; s < sizeof kSources / sizeof kSources[0]; ++s) {
+        std::string bmp = orvtest::TempPath("savesrc" + std::to_string(s) + ".bmp");
+        ASSERT_TRUE(Make(kSources[s].make, SourcePpm(), bmp)) << "source " << s;
+        for (size_t f = 0; f < sizeof kFormats / sizeof kFormats[0]; ++f) {
+            const Format& fm = kFormats[f];
+            ASSERT_EQ(LoadPath(bmp, 1), 1) << "source " << s;
+            ASSERT_EQ(gDocument.logicalDepth, kSources[s].depth) << "source " << s;
+            // A palette image saved as JPEG is written grey; its colours are
+            // not compared.
+            // A true-colour image saved as GIF is reduced (a test of its own).
+            if ((fm.code == 3 && kSources[s].depth <= 8) ||
+                (fm.code == 2 && kSources[s].depth == 24)) {
+                ResetDocument();
+                continue;
+            }
+            RgbImage before = DocumentPicture();
+            orv::InfoBlock infoBefore = orvtest::Read(gDocument.info);
+            std::vector<uint8_t> pixelsBefore(gDocument.pixels,
+                                              gDocument.pixels + infoBefore.h.biSizeImage);
+            gSettings.formatCode = fm.code;
+            gSettings.jpegQuality = 100;
+            std::string out = orvtest::TempPath("saved" + std::to_string(s) + "-" +
+                                                std::to_string(f) + "." + fm.ext);
+            int saved = 0;
+            BYTE* kept = gDocument.pixels;
+            kept = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
+            gDocument.pixels = kept;
+            EXPECT_EQ(saved, 1) << "source " << s << " format " << fm.ext;
+            RgbImage decoded;
+            ASSERT_TRUE(orvtest::DecodeWith(fm.oracle, out, &decoded))
+                << "source " << s << " format " << fm.ext;
+            if (fm.code == 3) {
+                // Against libjpeg's own encoding at the same quality: the
+                // picture's fine colour detail is lossy at any quality.
+                std::string ppm = orvtest::TempPath("jpegref.ppm");
+                std::string ref = orvtest::TempPath("jpegref.jpg");
+                orvtest::WritePpm(ppm, before);
+                ASSERT_TRUE(Make("cjpeg -quality 100 %I > %O", ppm, ref));
+                RgbImage expected;
+                ASSERT_TRUE(orvtest::DecodeWith("djpeg", ref, &expected));
+                EXPECT_LE(MeanDifference(decoded, expected), fm.tolerance)
+                    << "source " << s << " format " << fm.ext;
+                std::string quality = orvtest::TempPath("quality.txt");
+                ASSERT_TRUE(Make("identify -format %Q %I > %O", out, quality));
+                std::vector<uint8_t> q = orvtest::ReadFileBytes(quality);
+                EXPECT_EQ(std::string(q.begin(), q.end()), "100");
+            } else {
+                int diff = MaxDifference(decoded, before);
+                EXPECT_GE(diff, 0) << "source " << s << " format " << fm.ext;
+                EXPECT_LE(diff, fm.tolerance) << "source " << s << " format " << fm.ext << " "
+                                              << orvtest::FirstDifference(decoded, before);
+            }
+            // The document is as it was: same depth, header and pixels.
+            orv::InfoBlock infoAfter = orvtest::Read(gDocument.info);
+            EXPECT_EQ(gDocument.logicalDepth, kSources[s].depth) << "source " << s;
+            EXPECT_EQ(0, std::memcmp(&infoAfter, &infoBefore, sizeof infoAfter))
+                << "source " << s << " format " << fm.ext;
+            EXPECT_EQ(0, std::memcmp(gDocument.pixels, pixelsBefore.data(), pixelsBefore.size()))
+                << "source " << s << " format " << fm.ext;
+            ResetDocument();
+        }
+    }
+}
+
+// A 24-bit image with at most 255 colours keeps them exactly in a GIF; one
+// with more is mapped to its palette, keeps the reduced colours and the
+// user is told.
+TEST(Save, GifOfATrueColourImage) {
+    StandIn standIn;
+    struct Row {
+        const char* make;
+        bool reduced;
+    };
+    static const Row kRows[] = {
+        {"pnmquant 200 %I | ppmtobmp -bpp 24 > %O", false},
+        {"ppmtobmp -bpp 24 %I > %O", true},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        std::string bmp = orvtest::TempPath("gif24src" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(Make(kRows[i].make, SourcePpm(), bmp)) << "row " << i;
+        ASSERT_EQ(LoadPath(bmp, 1), 1) << "row " << i;
+        ASSERT_EQ(gDocument.logicalDepth, 24);
+        RgbImage before = DocumentPicture();
+        gSettings.formatCode = 2;
+        std::string out = orvtest::TempPath("gif24-" + std::to_string(i) + ".gif");
+        int saved = 0;
+        auto boxes = WithBoxes(1, [&] {
+            gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
+        });
+        EXPECT_EQ(saved, 1) << "row " << i;
+        ASSERT_EQ(boxes.size(), 1u) << "row " << i;
+        EXPECT_EQ(boxes[0].caption, "Information");
+        RgbImage decoded;
+        ASSERT_TRUE(orvtest::DecodeWith("giftopnm", out, &decoded)) << "row " << i;
+        RgbImage after = DocumentPicture();
+        EXPECT_EQ(orvtest::FirstDifference(decoded, after), "") << "row " << i;
+        if (kRows[i].reduced)
+            EXPECT_NE(orvtest::FirstDifference(after, before), "") << "row " << i;
+        else
+            EXPECT_EQ(orvtest::FirstDifference(after, before), "") << "row " << i;
+        orv::InfoBlock b = orvtest::Read(gDocument.info);
+        EXPECT_EQ(b.h.biBitCount, 24) << "row " << i;
+        EXPECT_EQ(b.h.biSizeImage, RowBytes(b.h.biWidth, 24) * b.h.biHeight) << "row " << i;
+        ResetDocument();
+    }
+}
+
+// Damaged files of every format are refused with a message: no image, the
+// settings as they were.
+TEST(Open, DamagedFilesAreRefused) {
+    StandIn standIn;
+    struct Format {
+        const char* make;
+        const char* ext;
+        int code;
+        const char* lastText;
+    };
+    static const Format kFormats[] = {
+        {"%M %I BMP3:%O", "bmp", 1, kLoadFailed},
+        {"%M %I -colors 64 %O", "gif", 2, kReadError},
+        {"cjpeg %I > %O", "jpg", 3, kLoadFailed},
+        {"cp %I %O", "ppm", 4, kLoadFailed},
+        {"pnmtotiff %I > %O", "tif", 5, kLoadFailed},
+        {"ppmtotga -rgb %I > %O", "tga", 6, kLoadFailed},
+        {"pnmtopng %I > %O", "png", 7, kLoadFailed},
+        {"ppmtopcx -24bit %I > %O", "pcx", 8, kLoadFailed},
+    };
+    struct Damage {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> apply;
+    };
+    const Damage kDamages[] = {
+        {"cut to 10 bytes", [](std::vector<uint8_t>& b) { b.resize(10); }},
+        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
+        {"text",
+         [](std::vector<uint8_t>& b) {
+             const char t[] = "this is not a picture at all, only some words of text";
+             b.assign(t, t + sizeof t);
+         }},
+    };
+    for (size_t f = 0; f < sizeof kFormats / sizeof kFormats[0]; ++f) {
+        std::string good = orvtest::TempPath("good." + std::string(kFormats[f].ext));
+        ASSERT_TRUE(Make(kFormats[f].make, SourcePpm(), good)) << kFormats[f].ext;
+        for (size_t d = 0; d < sizeof kDamages / sizeof kDamages[0]; ++d) {
+            std::vector<uint8_t> bytes = orvtest::ReadFileBytes(good);
+            kDamages[d].apply(bytes);
+            std::string bad = orvtest::TempPath("bad" + std::to_string(d) + "." + kFormats[f].ext);
+            ASSERT_TRUE(orvtest::WriteFileBytes(bad, bytes));
+            // An image before the failed open is gone afterwards.
+            ASSERT_EQ(LoadPath(good, kFormats[f].code), 1) << kFormats[f].ext;
+            std::vector<uint8_t> settings = SettingsBytes();
+            int result = -1;
+            auto boxes = WithBoxes(3, [&] { result = LoadPath(bad, kFormats[f].code); });
+            EXPECT_EQ(result, 0) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(gDocument.info, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(gDocument.pixels, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
+            ASSERT_FALSE(boxes.empty()) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(boxes.back().text, kFormats[f].lastText)
+                << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_TRUE(SettingsBytes() == settings) << kFormats[f].ext << " " << kDamages[d].name;
+        }
+    }
+    ResetDocument();
+}
+
+// A save that cannot replace the file reports message 8012, leaves the old
+// file as it was and the image modified.
+TEST(Save, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
+    StandIn standIn;
+    static const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    static const char* const kExts[] = {"", "bmp", "gif", "jpg", "ppm", "tif", "tga", "png", "pcx"};
+    std::string bmp = orvtest::TempPath("failsrc.bmp");
+    ASSERT_TRUE(Make("%M %I BMP3:%O", SourcePpm(), bmp));
+    for (int code : kCodes) {
+        ASSERT_EQ(LoadPath(bmp, 1), 1);
+        std::string target = orvtest::TempPath(std::string("locked.") + kExts[code]);
+        const std::vector<uint8_t> old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+        ASSERT_TRUE(orvtest::WriteFileBytes(target, old));
+        // Held open without sharing: the finished file cannot replace it.
+        HANDLE hold =
+            CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+        lstrcpynA(gDocument.filePath, target.c_str(), sizeof gDocument.filePath);
+        gSettings.formatCode = code;
+        gDocument.modified = 1;
+        orvtest::TakeMessageBoxes();
+        orvtest::ExpectMessageBox(IDYES); // "Do you want to save ...?"
+        auto boxes = WithBoxes(1, [&] { Command(standIn.main, IDM_SAVE); });
+        CloseHandle(hold);
+        ASSERT_GE(boxes.size(), 2u) << kExts[code];
+        EXPECT_EQ(boxes.back().text, kSaveError) << kExts[code];
+        EXPECT_EQ(gDocument.modified, 1) << kExts[code];
+        EXPECT_TRUE(orvtest::ReadFileBytes(target) == old) << kExts[code];
+        ResetDocument();
+    }
+}
+
+// Save on a document with a name asks first and clears the modified flag
+// only after a successful save.
+TEST(Save, SaveCommandAsksAndClearsTheModifiedFlag) {
+    StandIn standIn;
+    std::string bmp = orvtest::TempPath("savecmd.bmp");
+    ASSERT_TRUE(Make("%M %I BMP3:%O", SourcePpm(), bmp));
+    ASSERT_EQ(LoadPath(bmp, 1), 1);
+    std::string target = orvtest::TempPath("savecmd-out.pcx");
+    lstrcpynA(gDocument.filePath, target.c_str(), sizeof gDocument.filePath);
+    gSettings.formatCode = 8;
+    gDocument.modified = 1;
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDNO);
+    Command(standIn.main, IDM_SAVE);
+    EXPECT_EQ(gDocument.modified, 1);
+    EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
+    orvtest::ExpectMessageBox(IDYES);
+    Command(standIn.main, IDM_SAVE);
+    auto shown = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].text.find(target.substr(target.size() - 12)), std::string::npos);
+    EXPECT_EQ(gDocument.modified, 0);
+    RgbImage decoded;
+    ASSERT_TRUE(orvtest::DecodeWith("pcxtoppm", target, &decoded));
+    EXPECT_EQ(orvtest::FirstDifference(decoded, DocumentPicture()), "");
+    // A path of 7 characters or fewer: nothing happens.
+    lstrcpynA(gDocument.filePath, "c:\\a.bm", sizeof gDocument.filePath);
+    gDocument.modified = 1;
+    Command(standIn.main, IDM_SAVE);
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    EXPECT_EQ(gDocument.modified, 1);
+    ResetDocument();
+}
+
+namespace {
+
+// The file dialog as a test answers it.
+struct DialogAnswer {
+    bool ok = false;
+    std::string name;
+    int filter = 1;
+    int calls = 0;
+    int lastMode = -1;
+    DWORD lastFlags = 0;
+    DWORD lastStructSize = 0;
+};
+DialogAnswer gAnswer;
+
+BOOL AnswerDialog(OPENFILENAMEA* ofn, int mode) {
+    ++gAnswer.calls;
+    gAnswer.lastMode = mode;
+    gAnswer.lastFlags = ofn->Flags;
+    gAnswer.lastStructSize = ofn->lStructSize;
+    if (!gAnswer.ok) return FALSE;
+    lstrcpynA(ofn->lpstrFile, gAnswer.name.c_str(), int(ofn->nMaxFile));
+    const char* slash = std::strrchr(gAnswer.name.c_str(), '\\');
+    if (ofn->lpstrFileTitle)
+        lstrcpynA(ofn->lpstrFileTitle, slash ? slash + 1 : gAnswer.name.c_str(),
+                  int(ofn->nMaxFileTitle));
+    ofn->nFilterIndex = DWORD(gAnswer.filter);
+    return TRUE;
+}
+
+std::string Backslashed(std::string s) {
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+} // namespace
+
+// Save As forces the chosen format's extension and asks about the file
+// really written when the dialog asked about another name.
+TEST(SaveAs, ForcedExtensionAsksForTheNameWritten) {
+    StandIn standIn;
+    gRunFileDialog = AnswerDialog;
+    std::string typed = Backslashed(orvtest::TempPath("forced.jpeg"));
+    std::string written = typed.substr(0, typed.size() - 4) + "png";
+    ASSERT_TRUE(orvtest::WriteFileBytes(written, {'x'}));
+    gAnswer = DialogAnswer{};
+    gAnswer.ok = true;
+    gAnswer.name = typed;
+    gAnswer.filter = 7;
+    orvtest::ExpectMessageBox(IDNO);
+    EXPECT_EQ(FileDialog(standIn.main, 1), 0);
+    auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Save As");
+    EXPECT_NE(boxes[0].text.find(written), std::string::npos);
+    EXPECT_EQ(gAnswer.lastStructSize, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(gAnswer.lastFlags & OFN_OVERWRITEPROMPT, DWORD(OFN_OVERWRITEPROMPT));
+
+    orvtest::ExpectMessageBox(IDYES);
+    EXPECT_EQ(FileDialog(standIn.main, 1), 1);
+    EXPECT_STREQ(gDocument.filePath, written.c_str());
+    EXPECT_EQ(gSettings.formatCode, 7);
+    EXPECT_STREQ(gSettings.lastDirectory, written.substr(0, written.rfind('\\')).c_str());
+
+    // No file under the written name: no question.
+    orvtest::TakeMessageBoxes();
+    EXPECT_TRUE(DeleteFileA(written.c_str()));
+    EXPECT_EQ(FileDialog(standIn.main, 1), 1);
+    for (const auto& box : orvtest::TakeMessageBoxes())
+        ADD_FAILURE() << "box " << box.caption << ": " << box.text;
+    // ".tiff" with the TIFF filter becomes ".tif"; a title starting with
+    // "Untiled" moves the counter on.
+    int counter = gDocument.untitledCounter;
+    gAnswer.name = written.substr(0, written.rfind('\\')) + "\\Untiled9.tiff";
+    gAnswer.filter = 5;
+    EXPECT_EQ(FileDialog(standIn.main, 1), 1);
+    std::string path = gDocument.filePath;
+    EXPECT_EQ(path.substr(path.size() - 4), ".tif");
+    EXPECT_EQ(gDocument.untitledCounter, counter + 1);
+    // Cancel changes nothing.
+    gAnswer.ok = false;
+    gSettings.formatCode = 3;
+    EXPECT_EQ(FileDialog(standIn.main, 0), 0);
+    EXPECT_EQ(gSettings.formatCode, 3);
+    EXPECT_STREQ(gDocument.filePath, path.c_str());
+    gRunFileDialog = nullptr;
+}
+
+// Open reads with the reader of the filter chosen, not by the extension.
+TEST(Open, OpenCommandUsesTheChosenFilter) {
+    StandIn standIn;
+    gRunFileDialog = AnswerDialog;
+    std::string gif = Backslashed(orvtest::TempPath("named-wrongly.bmp"));
+    ASSERT_TRUE(Make("%M %I -colors 64 GIF:%O", SourcePpm(), gif));
+    gAnswer = DialogAnswer{};
+    gAnswer.ok = true;
+    gAnswer.name = gif;
+    gAnswer.filter = 2;
+    Command(standIn.main, IDM_OPEN);
+    EXPECT_EQ(gAnswer.lastMode, 0);
+    ASSERT_NE(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.fileType, 1);
+    EXPECT_STREQ(gDocument.titleName, gif.c_str());
+    // The BMP filter on the same file: refused.
+    gAnswer.filter = 1;
+    auto boxes = WithBoxes(1, [&] { Command(standIn.main, IDM_OPEN); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kLoadFailed);
+    EXPECT_EQ(gDocument.info, nullptr);
+    gRunFileDialog = nullptr;
+}
+
+// The save prompt's Yes goes through Save As in the chosen format; Cancel in
+// the dialog or a failed save keeps the image and answers Cancel.
+TEST(SavePrompt, YesSavesInTheChosenFormat) {
+    StandIn standIn;
+    gRunFileDialog = AnswerDialog;
+    std::string bmp = orvtest::TempPath("prompt.bmp");
+    ASSERT_TRUE(Make("%M %I BMP3:%O", SourcePpm(), bmp));
+    ASSERT_EQ(LoadPath(bmp, 1), 1);
+    gDocument.modified = 1;
+
+    gAnswer = DialogAnswer{};
+    orvtest::ExpectMessageBox(IDYES);
+    EXPECT_EQ(SavePrompt(), 10);
+    EXPECT_EQ(gAnswer.calls, 1);
+    EXPECT_EQ(gAnswer.lastMode, 1);
+    EXPECT_EQ(gDocument.modified, 1);
+
+    std::string target = Backslashed(orvtest::TempPath("prompt-out.tga"));
+    gAnswer.ok = true;
+    gAnswer.name = target;
+    gAnswer.filter = 6;
+    orvtest::ExpectMessageBox(IDYES);
+    EXPECT_EQ(SavePrompt(), 0);
+    EXPECT_EQ(gDocument.modified, 0);
+    RgbImage decoded;
+    ASSERT_TRUE(orvtest::DecodeWith("tgatoppm", target, &decoded));
+    EXPECT_EQ(orvtest::FirstDifference(decoded, DocumentPicture()), "");
+
+    // A failed save: Cancel.
+    gDocument.modified = 1;
+    HANDLE hold = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    orvtest::ExpectMessageBox(IDYES);
+    int result = 0;
+    auto boxes = WithBoxes(1, [&] { result = SavePrompt(); });
+    CloseHandle(hold);
+    EXPECT_EQ(result, 10);
+    EXPECT_EQ(gDocument.modified, 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, kSaveError);
+
+    // No: nothing saved, go on.
+    orvtest::ExpectMessageBox(IDNO);
+    EXPECT_EQ(SavePrompt(), 0);
+    gRunFileDialog = nullptr;
+    ResetDocument();
+}
+
+namespace {
+
+// The real main window, created the way the program starts, with the
+// command line and settings set up by the caller first.
+HWND StartMainWindow(const char* dirName, const std::function<void()>& setUp) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    static bool registered = [instance] {
+        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+        WNDCLASSA existing;
+        if (!GetClassInfoA(instance, gShell.resourceName, &existing))
+            RegisterMainWindowClass(instance);
+        RegisterImageWindowClass(instance);
+        return true;
+    }();
+    (void)registered;
+    orv::DefaultSettings(&gSettings);
+    edtest::UseFreshProgramDirectory(dirName);
+    gSettings.windowRect[0] = 20;
+    gSettings.windowRect[1] = 30;
+    gSettings.windowRect[2] = 620;
+    gSettings.windowRect[3] = 530;
+    gShell.commandPath[0] = 0;
+    ResetDocument();
+    setUp();
+    HWND main = CreateMainWindow(instance);
+    if (main) ShowWindow(main, SW_SHOWNORMAL);
+    return main;
+}
+
+void CloseMainWindow(HWND main) {
+    ResetDocument();
+    FreeAllPages();
+    gShell.commandPath[0] = 0;
+    DestroyWindow(main);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    gRunFileDialog = nullptr;
+}
+
+std::string MakeStartPicture(const char* name, int w, int h) {
+    std::string ppm = orvtest::TempPath(std::string(name) + ".ppm");
+    orvtest::WritePpm(ppm, Picture(w, h));
+    std::string bmp = Backslashed(orvtest::TempPath(name));
+    Make("%M %I BMP3:%O", ppm, bmp);
+    return bmp;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+// Start with a file argument: the picture, its name as the title, zoom 1:1
+// and the window fitted to the picture.
+TEST(Start, FileArgumentOpensTheFileFittedAtOneToOne) {
+    std::string file = MakeStartPicture("Start-Arg.BMP", 120, 70);
+    HWND main = StartMainWindow("startarg", [&] {
+        lstrcpynA(gShell.commandPath, file.c_str(), sizeof gShell.commandPath);
+    });
+    ASSERT_TRUE(main);
+    ASSERT_NE(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.width, 120);
+    EXPECT_EQ(gDocument.height, 70);
+    EXPECT_STREQ(gDocument.titleName, Lower(file).c_str());
+    EXPECT_EQ(gSettings.formatCode, 1);
+    EXPECT_EQ(gView.level, 15);
+    // Fitted: the picture and a 2-pixel margin across; the bars take their
+    // share of the height.
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right - client.left, 122);
+    EXPECT_GE(client.bottom - client.top, 72);
+    char title[600];
+    GetWindowTextA(main, title, sizeof title);
+    EXPECT_NE(std::string(title).find("[120x70]"), std::string::npos) << title;
+    EXPECT_NE(std::string(title).find("View[1:1]"), std::string::npos) << title;
+    CloseMainWindow(main);
+}
+
+// A short argument is ignored: the settings' last file, else the first-run
+// picture, else no image and no message. An unknown name opens the Open
+// dialog.
+TEST(Start, ShortOrUnknownArgument) {
+    std::string last = MakeStartPicture("start-last.bmp", 30, 20);
+    HWND main = StartMainWindow("startshort", [&] {
+        lstrcpynA(gShell.commandPath, "x.bmp", sizeof gShell.commandPath);
+        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, last.c_str());
+    });
+    ASSERT_TRUE(main);
+    ASSERT_NE(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.width, 30);
+    EXPECT_STREQ(gDocument.titleName, last.c_str());
+    CloseMainWindow(main);
+
+    // The last file is gone: the first-run picture of the program folder.
+    main = StartMainWindow("startfirst", [&] {
+        lstrcpynA(gShell.commandPath, "\"a.b\"", sizeof gShell.commandPath);
+        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
+        std::string first = std::string(gShell.programDirectory) + "\\firsth.kbm";
+        CopyFileA(last.c_str(), first.c_str(), FALSE);
+    });
+    ASSERT_TRUE(main);
+    ASSERT_NE(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.width, 30);
+    EXPECT_STREQ(gDocument.titleName, "STARTING - HELP ");
+    CloseMainWindow(main);
+
+    // Without the first-run picture: no image, no message.
+    main = StartMainWindow("startnone", [&] {
+        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
+    });
+    ASSERT_TRUE(main);
+    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    CloseMainWindow(main);
+
+    // An unknown extension: the Open dialog.
+    gAnswer = DialogAnswer{};
+    main = StartMainWindow("startunknown", [&] {
+        gRunFileDialog = AnswerDialog;
+        lstrcpynA(gShell.commandPath, "c:\\pictures\\notes.txt", sizeof gShell.commandPath);
+    });
+    ASSERT_TRUE(main);
+    EXPECT_EQ(gAnswer.calls, 1);
+    EXPECT_EQ(gAnswer.lastMode, 0);
+    EXPECT_EQ(gDocument.info, nullptr);
+    CloseMainWindow(main);
+
+    // A named file that does not exist: the loader's message, no image.
+    auto boxes = WithBoxes(2, [&] {
+        main = StartMainWindow("startmissing", [&] {
+            lstrcpynA(gShell.commandPath, "c:\\pictures\\missing.png", sizeof gShell.commandPath);
+        });
+    });
+    ASSERT_TRUE(main);
+    EXPECT_EQ(gDocument.info, nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, kLoadFailed);
+    CloseMainWindow(main);
+}
