@@ -323,6 +323,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 ATOM RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
+    // Registered already (a test program makes several main windows).
+    if (ATOM atom = ATOM(GetClassInfoExA(instance, gShell.resourceName, &wc))) return atom;
+    wc = WNDCLASSEXA{};
+    wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = MainWndProc;
     wc.hInstance = instance;

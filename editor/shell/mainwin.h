@@ -4,6 +4,7 @@
 #include <windows.h>
 
 // Registers the main window class named by the resource name; 0 on failure.
+// A class registered already gives its atom.
 ATOM RegisterMainWindowClass(HINSTANCE instance);
 
 // Clamps the saved rectangle into a screen of the given size so that the

@@ -22,9 +22,13 @@ namespace {
 
 HWND MakeMain(const char* dirName) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
+    // Other tests of this program may have registered the main class.
     static bool registered = [instance] {
         LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
-        return RegisterMainWindowClass(instance) && RegisterStyleBarClass(instance);
+        WNDCLASSA existing;
+        bool main = GetClassInfoA(instance, gShell.resourceName, &existing) ||
+                    RegisterMainWindowClass(instance);
+        return main && RegisterStyleBarClass(instance);
     }();
     if (!registered) return nullptr;
     orv::DefaultSettings(&gSettings);

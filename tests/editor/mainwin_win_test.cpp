@@ -10,6 +10,7 @@
 #include "editor_test_util.h"
 #include "msgbox_hook.h"
 #include "resource.h"
+#include "shell/bars.h"
 #include "shell/help.h"
 #include "shell/mainwin.h"
 #include "shell/settings.h"
@@ -222,7 +223,8 @@ TEST(MainWindow, FitToImage) {
             EXPECT_EQ(win.bottom, gShell.screenHeight - 30) << "row " << i;
         } else {
             EXPECT_EQ(client.right, kRows[i].width + 2) << "row " << i;
-            EXPECT_EQ(client.bottom, kRows[i].height + 2) << "row " << i;
+            // The bars take their own height off the client area.
+            EXPECT_EQ(client.bottom - BarsHeight(), kRows[i].height + 2) << "row " << i;
         }
     }
     FreeImage(1);
