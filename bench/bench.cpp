@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "fileio/bmpread_core.h"
 #include "images.h"
+#include "orv/fileio.h"
 #include "orv/imagesize.h"
 #include "nearest.h"
 #include "orvcodecs.h"
@@ -209,6 +211,19 @@ std::vector<Row> MakeRows() {
     encode("ppm-p6-encode", "ours24.p6.ppm", false, [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 1); });
     decode("ppm-p6-decode", "photo24.ppm", [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
     decode("ppm-p3-decode", "photo24.p3.ppm", [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
+    // The editor's BMP reader as File > Open runs it: the whole file mapped,
+    // then decoded into a new pixel buffer.
+    decode("bmp-24-decode", "photo24.bmp", [](const char* f, HGLOBAL i) -> BYTE* {
+        orv::FileView file;
+        if (!file.open(f)) return nullptr;
+        orv::InfoBlock block;
+        orv::BmpDecoded out;
+        if (orv::DecodeBmp(file.data(), file.size(), orv::kBmpWorking, &block, &out) != orv::kBmpOk)
+            return nullptr;
+        std::memcpy(GlobalLock(i), &block, sizeof block);
+        GlobalUnlock(i);
+        return out.pixels;
+    });
     encode("bmp-24-encode", "ours24.bmp", false, [](const char* f, HGLOBAL i, BYTE* b) {
         return SaveDIB(f, i, b, NoBegin, NoStep, NoEnd);
     });

@@ -62,6 +62,7 @@ sh(f"{convert} photo8.ppm photo8.gif")
 sh(f"{convert} photo24.ppm -compress RLE photo24.tga")
 sh("ppmtopcx -24bit photo24.ppm > photo24.pcx 2>/dev/null")
 sh("pnmtoplainpnm photo24.ppm > photo24.p3.ppm")
+sh("ppmtobmp -bpp 24 photo24.ppm > photo24.bmp 2>/dev/null")
 if have("vips"):
     sh("vips copy photo24.ppm photo24.v")
 sh("pnmcolormap 16 photo8.ppm > map16.ppm 2>/dev/null")
@@ -99,6 +100,8 @@ peers = {
     "ppm-p6-encode": ("pamtopnm", "pamtopnm photo24.ppm > out.ppm", None),
     "ppm-p3-encode": ("convert -compress none", f"{convert} photo24.ppm -compress none out.ppm",
                       f"{convert} photo24.ppm null:"),
+    "bmp-24-decode": [("convert", f"{convert} photo24.bmp null:", magick_start),
+                      ("bmptopnm", "bmptopnm photo24.bmp > /dev/null", None)],
     "bmp-24-encode": ("convert BMP3:", f"{convert} photo24.ppm BMP3:out.bmp", f"{convert} photo24.ppm null:"),
     "expand-8-to-24": ("convert -type truecolor", f"{convert} photo8.gif -type truecolor null:",
                        f"{convert} photo8.gif null:"),
