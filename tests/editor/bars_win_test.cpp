@@ -543,3 +543,41 @@ TEST(Bars, FirstRunPictureIsTheStartImage) {
     EXPECT_STREQ(gDocument.titleName, "STARTING - HELP ");
     Close(main);
 }
+
+// The meter paints one-pixel columns in blue from the left edge of the bar:
+// nothing on the first of three steps, then 167 and 166 columns.
+TEST(Bars, ProgressMeterPaintsItsColumns) {
+    HWND main = MakeMain("bars_meter");
+    ASSERT_TRUE(main);
+    // A 650-pixel client area gives the meter 500 columns.
+    RECT win, client;
+    GetWindowRect(main, &win);
+    GetClientRect(main, &client);
+    SetWindowPos(main, nullptr, 0, 0, 650 + (win.right - win.left) - client.right,
+                 win.bottom - win.top, SWP_NOMOVE | SWP_NOZORDER);
+    RECT bar;
+    GetClientRect(gBars.statusBar, &bar);
+    ASSERT_EQ(bar.right, 650);
+    UpdateWindow(main);
+    UpdateWindow(gBars.statusBar);
+    const int y = gBars.statusBarHeight / 2;
+    const COLORREF blue = RGB(0, 0, 255);
+    auto painted = [&](int x) {
+        HDC dc = GetDC(gBars.statusBar);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(gBars.statusBar, dc);
+        return c == blue;
+    };
+    ProgressBegin(3);
+    ProgressStep();
+    EXPECT_FALSE(painted(0));
+    ProgressStep();
+    EXPECT_TRUE(painted(0));
+    EXPECT_TRUE(painted(166));
+    EXPECT_FALSE(painted(167));
+    ProgressStep();
+    EXPECT_TRUE(painted(332));
+    EXPECT_FALSE(painted(333));
+    ProgressEnd();
+    Close(main);
+}
