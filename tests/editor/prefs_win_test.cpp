@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "editor_test_util.h"
+#include "fileio/fileio.h"
 #include "fileio/prefs.h"
 #include "msgbox_hook.h"
+#include "oracle.h"
 #include "resource.h"
 #include "shell/help.h"
 #include "shell/modules.h"
@@ -389,4 +391,53 @@ TEST(Preferences, HelpButtonOpensTopic353) {
 
 TEST(Preferences, CommandBelongsToTheFileCommands) {
     EXPECT_EQ(FindModuleCommand(IDM_PREF_FORMATS), &kFileCommandTable);
+}
+
+namespace {
+
+// Saves the document in a format as the file commands do; true when written.
+bool SaveAs(const std::string& path, int formatCode) {
+    gSettings.formatCode = formatCode;
+    int saved = 0;
+    gDocument.pixels = SaveImageFile(path.c_str(), gDocument.info, gDocument.pixels, &saved);
+    return saved == 1;
+}
+
+bool ToolSays(const std::string& command) {
+    return orvtest::RunTool(command) == 0;
+}
+
+} // namespace
+
+// What the writers really get: LZW for TIFF until the dialog has derived the
+// value from the choice, and a kept quality of 200 written as 100.
+TEST(Preferences, WritersUseTheValuesInForce) {
+    StartFresh();
+    gSettings.tiffChoice = 0; // "None", as a restart may bring it
+    gDocument.newWidth = 40;
+    gDocument.newHeight = 30;
+    gDocument.newDepthChoice = 24;
+    gDocument.newPaletteFile[0] = 0;
+    ASSERT_EQ(CreateNewImage(), 1);
+    std::string tiff = orvtest::TempPath("prefs_lzw.tif");
+    ASSERT_TRUE(SaveAs(tiff, 5));
+    std::string host = orvtest::HostPath(tiff);
+    EXPECT_TRUE(ToolSays("tiffinfo '" + host + "' | grep -q 'Compression Scheme: LZW'"));
+    RunPreferences([](HWND d) { Press(d, IDCANCEL); });
+    ASSERT_TRUE(SaveAs(tiff, 5));
+    EXPECT_TRUE(ToolSays("tiffinfo '" + host + "' | grep -q 'Compression Scheme: None'"));
+
+    gSettings.preferencesTab = orv::kPageJpeg;
+    RunPreferences([](HWND d) {
+        Type(d, IDC_PREF_QUALITY, "200");
+        ChooseTab(d, orv::kPageGif);
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(gSettings.jpegQuality, 200);
+    std::string jpeg = orvtest::TempPath("prefs_q200.jpg");
+    ASSERT_TRUE(SaveAs(jpeg, 3));
+    EXPECT_TRUE(ToolSays("test \"$(/usr/bin/identify -format %Q '" + orvtest::HostPath(jpeg) +
+                         "')\" = 100"));
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    FreeImage(1);
 }
