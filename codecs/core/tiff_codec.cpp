@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "orv/fileio.h"
@@ -243,9 +245,14 @@ uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t
         err->say("The picture is too large.");
         return nullptr;
     }
-    std::vector<uint32_t> raster;
-    raster.resize(size_t(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+    // Not zero-filled, since a small file may claim a large picture: a read
+    // that succeeds sets every pixel, and any damage stops and fails it.
+    std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t(w) * h]);
+    if (!raster) {
+        err->say("Not enough memory for the picture.");
+        return nullptr;
+    }
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1)) {
         err->say("The TIFF file cannot be read.");
         return nullptr;
     }
@@ -254,7 +261,7 @@ uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t
     if (!pixels) return nullptr;
     uint64_t stride = orv::RowBytes64(w, 24);
     for (uint32_t y = 0; y < h; ++y) {
-        const uint32_t* in = raster.data() + size_t(w) * y;
+        const uint32_t* in = raster.get() + size_t(w) * y;
         uint8_t* out = pixels + stride * y;
         for (uint32_t x = 0; x < w; ++x, out += 3) {
             out[0] = uint8_t(TIFFGetB(in[x]));
