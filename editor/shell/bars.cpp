@@ -8,6 +8,9 @@ BarsState gBars = {1, 1, 0, nullptr, nullptr, nullptr};
 
 namespace {
 
+// The size type the program sends itself to lay the main window out again.
+constexpr WPARAM kRelayout = 45678;
+
 void CheckMenuCommand(HWND mainWindow, UINT id, int checked) {
     HMENU menu = GetMenu(mainWindow);
     if (menu) CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
@@ -43,7 +46,8 @@ void ToggleToolbar(HWND mainWindow) {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
                          (gBars.toolbarShown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     CheckMenuCommand(mainWindow, IDM_TOOLBAR, gBars.toolbarShown);
-    SendMessageA(mainWindow, WM_SIZE, 0, 0);
+    // Not SIZE_RESTORED (0): in full screen that would mean leaving it.
+    SendMessageA(mainWindow, WM_SIZE, kRelayout, 0);
 }
 
 void ToggleStatusBar(HWND mainWindow, int internalCall) {
@@ -60,6 +64,6 @@ void ToggleStatusBar(HWND mainWindow, int internalCall) {
         }
     }
     CheckMenuCommand(mainWindow, IDM_STATUSBAR, gBars.statusBarShown);
-    if (!internalCall) SendMessageA(mainWindow, WM_SIZE, 45678, 0);
+    if (!internalCall) SendMessageA(mainWindow, WM_SIZE, kRelayout, 0);
     ShowPenStatus();
 }

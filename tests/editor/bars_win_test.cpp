@@ -581,3 +581,22 @@ TEST(Bars, ProgressMeterPaintsItsColumns) {
     ProgressEnd();
     Close(main);
 }
+
+// Hiding or showing a bar in full screen lays the window out again without
+// leaving full screen.
+TEST(Bars, TogglingBarsKeepsFullScreen) {
+    HWND main = MakeMain("bars_fullscreen");
+    ASSERT_TRUE(main);
+    Command(main, IDM_MODE_FULL_SCREEN);
+    ASSERT_EQ(gShell.windowMode, IDM_MODE_FULL_SCREEN);
+    static const WORD kCommands[] = {IDM_TOOLBAR, IDM_TOOLBAR, IDM_STATUSBAR, IDM_STATUSBAR};
+    for (size_t i = 0; i < sizeof kCommands / sizeof kCommands[0]; ++i) {
+        Command(main, kCommands[i]);
+        EXPECT_EQ(gShell.windowMode, IDM_MODE_FULL_SCREEN) << "row " << i;
+    }
+    EXPECT_TRUE(IsWindowVisible(gBars.styleBar));
+    EXPECT_TRUE(IsWindowVisible(gBars.statusBar));
+    Command(main, IDM_MODE_FULL_SCREEN);
+    EXPECT_EQ(gShell.windowMode, IDM_MODE_NORMAL);
+    Close(main);
+}
