@@ -37,7 +37,8 @@ enum CursorSlot {
     kCursorSelect,
     kCursorSize
 };
-constexpr int kCursorResources[5] = {34, 35, 36, 37, 38};
+constexpr int kCursorResources[5] = {IDR_CURSOR_ZOOM, IDR_CURSOR_PEN, IDR_CURSOR_FLOOD,
+                                     IDR_CURSOR_AIRBRUSH, IDR_CURSOR_CROSS};
 
 // The visible part of an image larger than the screen, magnified: a copy
 // of just that part is painted, kept between paints.

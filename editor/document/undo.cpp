@@ -1,18 +1,20 @@
 #include "undo.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
 #include "document.h"
 #include "orv/dibtypes.h"
 #include "orv/pixbuf.h"
+#include "resource.h"
+#include "shell/bars.h"
 
 UndoPages gUndo = [] {
     UndoPages u{};
     u.limit = kUndoLimitDefault;
     return u;
 }();
-
-void (*gUndoButtonsChanged)(bool forwardEnabled, bool backEnabled);
 
 namespace {
 
@@ -59,8 +61,11 @@ void StoreImage(int slot) {
     gUndo.pixels[slot] = pixels;
 }
 
+// The toolbar's Undo buttons follow the same rule as the menu items.
 void UpdateButtons() {
-    if (gUndoButtonsChanged) gUndoButtonsChanged(CanUndoForward(), CanUndoBack());
+    if (!gBars.toolbar) return;
+    SendMessageA(gBars.toolbar, TB_ENABLEBUTTON, IDM_UNDO_FORWARD, MAKELONG(CanUndoForward(), 0));
+    SendMessageA(gBars.toolbar, TB_ENABLEBUTTON, IDM_UNDO_BACK, MAKELONG(CanUndoBack(), 0));
 }
 
 } // namespace

@@ -41,9 +41,5 @@ BYTE* StepPage(bool forward);
 bool CanUndoForward();
 bool CanUndoBack();
 
-// Called after every page operation with the two enabled states, so the
-// toolbar can update its Undo buttons; null when there is no toolbar.
-extern void (*gUndoButtonsChanged)(bool forwardEnabled, bool backEnabled);
-
 // Frees every page (program end, tests).
 void FreeAllPages();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "document/imagewin.h"
 #include "mainwin.h"
 #include "orvlib.h"
 #include "resource.h"
@@ -41,6 +42,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
     if (!RegisterMainWindowClass(instance)) return 0;
     if (!RegisterStyleBarClass(instance)) {
+        KovMessages(nullptr, 8003, nullptr, MB_ICONHAND);
+        return 0;
+    }
+    if (!RegisterImageWindowClass(instance)) {
         KovMessages(nullptr, 8003, nullptr, MB_ICONHAND);
         return 0;
     }

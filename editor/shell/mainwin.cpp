@@ -8,6 +8,8 @@
 #include "dispatch.h"
 #include "document/document.h"
 #include "document/imagewin.h"
+#include "document/selection.h"
+#include "document/undo.h"
 #include "fileio/fileio.h"
 #include "help.h"
 #include "modules.h"
@@ -47,13 +49,12 @@ LRESULT OnInitMenu(HWND window, UINT, WPARAM wParam, LPARAM) {
                                               IDM_PRINT, IDM_PAGE_SETUP, IDM_PRINTER_SETUP};
     for (UINT id : kImageFileCommands)
         Enable(menu, id, image);
-    // No floating selection and no undo pages exist yet in this program.
-    bool selection = false;
+    bool selection = FloatingSelection();
     Enable(menu, IDM_SAVE_SELECTED, selection);
     Enable(menu, IDM_CUT, selection);
     Enable(menu, IDM_COPY, selection);
-    Enable(menu, IDM_UNDO_FORWARD, false);
-    Enable(menu, IDM_UNDO_BACK, false);
+    Enable(menu, IDM_UNDO_FORWARD, CanUndoForward());
+    Enable(menu, IDM_UNDO_BACK, CanUndoBack());
     bool clip = IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
     Enable(menu, IDM_PASTE, clip);
     Enable(menu, IDM_PASTE_WINDOW, clip);
@@ -213,7 +214,7 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     // The status bar first, then the image window, then the style bar with
     // the toolbar.
     CreateStatusBar(window);
-    // IMAGE WINDOW: created here, between the two bars.
+    CreateImageWindow(window);
     CreateStyleBar(window);
     CheckMenuItem(GetMenu(window), IDM_TOOLBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_STATUSBAR, MF_BYCOMMAND | MF_CHECKED);
@@ -253,6 +254,11 @@ LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
         gSettings.windowRect[2] = r.right;
         gSettings.windowRect[3] = r.bottom;
     }
+    return 0;
+}
+
+LRESULT OnTimer(HWND window, UINT, WPARAM wParam, LPARAM) {
+    SelectionTimer(window, wParam);
     return 0;
 }
 
@@ -303,6 +309,7 @@ const MessageEntry kMainMessages[] = {
     {WM_DESTROY, OnDestroy},
     {WM_INITMENU, OnInitMenu},
     {WM_MENUSELECT, OnMenuSelect},
+    {WM_TIMER, OnTimer},
     {WM_SIZE, OnSize},
     {WM_RBUTTONUP, OnRButtonUp},
     {WM_CLOSE, OnClose},
@@ -411,12 +418,13 @@ void ShowBackgroundMenu(HWND window, int x, int y) {
                   MF_BYCOMMAND | (gBars.toolbarShown ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuItem(pop, IDM_STATUSBAR,
                   MF_BYCOMMAND | (gBars.statusBarShown ? MF_CHECKED : MF_UNCHECKED));
-    // No floating selection exists yet in this program.
     if (gShell.windowMode != IDM_MODE_FULL_SCREEN)
         EnableMenuItem(pop, IDM_RESTORE_WINDOW, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(pop, IDM_SELECTION_COPY, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(pop, IDM_SELECTION_REMOVE, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(pop, IDM_SAVE_SELECTED, MF_BYCOMMAND | MF_GRAYED);
+    if (!FloatingSelection()) {
+        EnableMenuItem(pop, IDM_SELECTION_COPY, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(pop, IDM_SELECTION_REMOVE, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(pop, IDM_SAVE_SELECTED, MF_BYCOMMAND | MF_GRAYED);
+    }
     ClientToScreen(window, &pt);
     SetFocus(window);
     SetCapture(window);
