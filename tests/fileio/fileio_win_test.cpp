@@ -462,6 +462,7 @@ TEST(Save, SaveCommandAsksAndClearsTheModifiedFlag) {
     ASSERT_TRUE(Make("%M %I BMP3:%O", SourcePpm(), bmp));
     ASSERT_EQ(LoadPath(bmp, 1), 1);
     std::string target = orvtest::TempPath("savecmd-out.pcx");
+    DeleteFileA(target.c_str()); // Wine reuses process ids across runs
     lstrcpynA(gDocument.filePath, target.c_str(), sizeof gDocument.filePath);
     gSettings.formatCode = 8;
     gDocument.modified = 1;
@@ -562,6 +563,7 @@ TEST(SaveAs, ForcedExtensionAsksForTheNameWritten) {
     // "Untiled" moves the counter on.
     int counter = gDocument.untitledCounter;
     gAnswer.name = written.substr(0, written.rfind('\\')) + "\\Untiled9.tiff";
+    DeleteFileA((gAnswer.name.substr(0, gAnswer.name.size() - 1)).c_str());
     gAnswer.filter = 5;
     EXPECT_EQ(FileDialog(standIn.main, 1), 1);
     std::string path = gDocument.filePath;
@@ -789,5 +791,109 @@ TEST(Start, ShortOrUnknownArgument) {
     EXPECT_EQ(gDocument.info, nullptr);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, kLoadFailed);
+    CloseMainWindow(main);
+}
+
+// Each TIFF compression value reaches the file; CCITT values need a 1-bit
+// image and otherwise write nothing.
+TEST(Save, TiffCompressionValues) {
+    StandIn standIn;
+    struct Row {
+        int value;
+        const char* scheme; // as tiffinfo names it
+    };
+    static const Row kRows[] = {
+        {1, "None"},
+        {5, "LZW"},
+        {32773, "PackBits"},
+        {2, "CCITT RLE"},
+        {32771, "CCITT RLE/W"},
+        {3, "CCITT Group 3"},
+        {4, "CCITT Group 4"},
+    };
+    std::string bmp = orvtest::TempPath("tiffsrc.bmp");
+    ASSERT_TRUE(Make("%M %I -type bilevel BMP3:%O", SourcePpm(), bmp));
+    const int saved = gFormatPreferences.tiffCompression;
+    gSettings.formatCode = 5;
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        ASSERT_EQ(LoadPath(bmp, 1), 1);
+        ASSERT_EQ(gDocument.logicalDepth, 1);
+        RgbImage before = DocumentPicture();
+        gFormatPreferences.tiffCompression = kRows[i].value;
+        std::string out = orvtest::TempPath("comp" + std::to_string(i) + ".tif");
+        int ok = 0;
+        gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &ok);
+        EXPECT_EQ(ok, 1) << "row " << i;
+        std::string info = orvtest::TempPath("tiffinfo.txt");
+        ASSERT_TRUE(Make("tiffinfo %I | grep 'Compression Scheme' > %O", out, info)) << "row " << i;
+        std::vector<uint8_t> text = orvtest::ReadFileBytes(info);
+        EXPECT_EQ(std::string(text.begin(), text.end()),
+                  std::string("  Compression Scheme: ") + kRows[i].scheme + "\n")
+            << "row " << i;
+        RgbImage decoded;
+        ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", out, &decoded)) << "row " << i;
+        EXPECT_EQ(orvtest::FirstDifference(decoded, before), "") << "row " << i;
+        ResetDocument();
+    }
+    // A 24-bit image with a CCITT value: the message, no file.
+    std::string bmp24 = orvtest::TempPath("tiffsrc24.bmp");
+    ASSERT_TRUE(Make("%M %I BMP3:%O", SourcePpm(), bmp24));
+    ASSERT_EQ(LoadPath(bmp24, 1), 1);
+    gFormatPreferences.tiffCompression = 4;
+    std::string out = orvtest::TempPath("ccitt24.tif");
+    DeleteFileA(out.c_str()); // Wine reuses process ids across runs
+    int ok = 1;
+    auto boxes = WithBoxes(1, [&] {
+        gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &ok);
+    });
+    EXPECT_EQ(ok, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "CCITT TIFF types of TIFF compression can save only 1 BPP (Black "
+                             "and White) image.");
+    EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
+    gFormatPreferences.tiffCompression = saved;
+    ResetDocument();
+}
+
+// Save Selected writes the floating selection alone; a true-colour one saved
+// as GIF keeps its reduced pixels under its own header, and the document's
+// header and pixels stay as they were.
+TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
+    gAnswer = DialogAnswer{};
+    HWND main = StartMainWindow("saveselected", [] {});
+    ASSERT_TRUE(main);
+    gRunFileDialog = AnswerDialog;
+    std::string bmp = orvtest::TempPath("selsrc.bmp");
+    ASSERT_TRUE(Make("ppmtobmp -bpp 24 %I > %O", SourcePpm(), bmp));
+    ASSERT_EQ(LoadPath(bmp, 1), 1);
+    AdoptOpenedImage();
+    orv::InfoBlock docBefore = orvtest::Read(gDocument.info);
+    ASSERT_EQ(LiftSelection(gShell.imageWindow, gDocument.info, gDocument.pixels, 3, 2, 33, 19, 0),
+              1);
+    HGLOBAL selInfo = nullptr;
+    BYTE* selPixels = nullptr;
+    ASSERT_TRUE(FloatingSelection(&selInfo, &selPixels));
+    std::vector<BYTE> docPixels(gDocument.pixels, gDocument.pixels + docBefore.h.biSizeImage);
+    std::string target = Backslashed(orvtest::TempPath("selection.gif"));
+    gAnswer.ok = true;
+    gAnswer.name = target;
+    gAnswer.filter = 2;
+    auto boxes = WithBoxes(1, [&] { Command(main, IDM_SAVE_SELECTED); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Information");
+    ASSERT_TRUE(FloatingSelection(&selInfo, &selPixels));
+    orv::InfoBlock sel = orvtest::Read(selInfo);
+    EXPECT_EQ(sel.h.biWidth, 30);
+    EXPECT_EQ(sel.h.biHeight, 17);
+    EXPECT_EQ(sel.h.biBitCount, 24);
+    EXPECT_EQ(sel.h.biSizeImage, RowBytes(30, 24) * 17);
+    RgbImage decoded;
+    ASSERT_TRUE(orvtest::DecodeWith("giftopnm", target, &decoded));
+    EXPECT_EQ(orvtest::FirstDifference(decoded, orvtest::FromDib(sel, selPixels)), "");
+    orv::InfoBlock docAfter = orvtest::Read(gDocument.info);
+    EXPECT_EQ(0, std::memcmp(&docAfter.h, &docBefore.h, sizeof docAfter.h));
+    EXPECT_EQ(0, std::memcmp(gDocument.pixels, docPixels.data(), docPixels.size()));
+    // The chosen name is the document's path now, for a later Save.
+    EXPECT_STREQ(gDocument.filePath, target.c_str());
     CloseMainWindow(main);
 }
