@@ -5,6 +5,8 @@
 #include <climits>
 
 #include "fileio/prefs_core.h"
+#include "orv/bytes.h"
+#include "shell/settings_core.h"
 
 TEST(Preferences, CompressionTables) {
     static const int kPng[] = {9, 1, -1, 0};
@@ -111,4 +113,48 @@ TEST(Preferences, FaultTexts) {
     EXPECT_STREQ(orv::PrefsFaultText(orv::kPrefsBadGifIndex),
                  "Gif transparent color must be in range[0-255]");
     EXPECT_EQ(orv::PrefsFaultText(orv::kPrefsOk), nullptr);
+}
+
+// Preference fields of a hand-edited settings file are brought back to their
+// defaults when read, so no choice indexes past a table and no quality or
+// smoothing outside the library's range reaches a writer.
+TEST(Preferences, SettingsFileValuesAreCheckedWhenRead) {
+    struct Row {
+        size_t offset;
+        int32_t stored;
+        int32_t read;
+    };
+    static const Row kRows[] = {
+        {orv::kOffJpegQuality, 95, 95},
+        {orv::kOffJpegQuality, 5, 5},
+        {orv::kOffJpegQuality, 4, 100},
+        {orv::kOffJpegQuality, 200, 100},
+        {orv::kOffJpegSmoothing, 100, 100},
+        {orv::kOffJpegSmoothing, 0, 1},
+        {orv::kOffJpegSmoothing, 101, 1},
+        {orv::kOffPngChoice, 3, 3},
+        {orv::kOffPngChoice, 4, 0},
+        {orv::kOffTiffChoice, 6, 6},
+        {orv::kOffTiffChoice, 7, 0},
+        {orv::kOffTiffChoice, -1, 0},
+        {orv::kOffGifTransparencyChoice, 2, 2},
+        {orv::kOffGifTransparencyChoice, 3, 0},
+        {orv::kOffPreferencesTab, 0, 0},
+        {orv::kOffPreferencesTab, 4, 3},
+        {orv::kOffGifTransparentIndex, 255, 255},
+        {orv::kOffGifTransparentIndex, 256, 0},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        orv::Settings s;
+        orv::DefaultSettings(&s);
+        uint8_t bytes[orv::kSettingsFileBytes];
+        orv::SerializeSettings(s, bytes);
+        orv::StoreLE32(bytes + kRows[i].offset, uint32_t(kRows[i].stored));
+        orv::Settings read;
+        orv::DefaultSettings(&read);
+        orv::ParseSettings(bytes, sizeof bytes, &read);
+        uint8_t again[orv::kSettingsFileBytes];
+        orv::SerializeSettings(read, again);
+        EXPECT_EQ(int32_t(orv::LoadLE32(again + kRows[i].offset)), kRows[i].read) << "row " << i;
+    }
 }
