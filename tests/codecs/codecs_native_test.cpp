@@ -1,0 +1,200 @@
+// The codec cores under the sanitizers: round trips through each writer and
+// reader, and damaged and cut-short files, which must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codec_common.h"
+#include "image_util.h"
+#include "orv/imagesize.h"
+#include "orv/pixbuf.h"
+#ifdef ORV_HAVE_PNG_CORE
+#include "png_codec.h"
+#endif
+#ifdef ORV_HAVE_JPEG_CORE
+#include "jpeg_codec.h"
+#endif
+#ifdef ORV_HAVE_TIFF_CORE
+#include "tiff_codec.h"
+#endif
+
+namespace {
+
+using orvcodec::CodecError;
+
+struct Image {
+    orv::InfoBlock info{};
+    std::vector<uint8_t> pixels; // bottom-up
+};
+
+// A 24-bit picture of gradients, edges and noise, or an 8-bit one indexing a
+// table of the given size.
+Image MakeImage(int w, int h, int bits, int entries) {
+    Image im;
+    orv::DibHeader& hd = im.info.h;
+    hd.biSize = 40;
+    hd.biWidth = w;
+    hd.biHeight = h;
+    hd.biPlanes = 1;
+    hd.biBitCount = uint16_t(bits);
+    hd.biSizeImage = uint32_t(orv::RowBytes64(w, bits) * uint64_t(h));
+    hd.biClrUsed = uint32_t(entries);
+    for (int i = 0; i < entries; ++i)
+        im.info.colors[i] = orv::RgbQuad{uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 5), 0};
+    im.pixels.assign(hd.biSizeImage, 0);
+    uint64_t stride = orv::RowBytes64(w, bits);
+    uint32_t s = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            uint8_t* row = &im.pixels[stride * uint64_t(y)];
+            if (bits == 8) {
+                row[x] = uint8_t((x / 3 + y) % entries);
+            } else {
+                row[x * 3] = uint8_t(x * 4);
+                row[x * 3 + 1] = uint8_t(x < w / 2 ? y * 5 : s);
+                row[x * 3 + 2] = uint8_t((x + y) * 2);
+            }
+        }
+    return im;
+}
+
+// The loaded picture (rows top first, at rowBits) as RGB, next to the
+// written image (bottom-up).
+orvtest::RgbImage Picture(const orv::InfoBlock& info, const uint8_t* px, int rowBits,
+                          bool topDown) {
+    const orv::DibHeader& h = info.h;
+    orvtest::RgbImage img(h.biWidth, h.biHeight);
+    uint64_t stride = orv::RowBytes64(h.biWidth, rowBits);
+    for (int y = 0; y < h.biHeight; ++y) {
+        const uint8_t* row = px + stride * uint64_t(topDown ? y : h.biHeight - 1 - y);
+        for (int x = 0; x < h.biWidth; ++x) {
+            uint8_t* p = img.at(x, y);
+            if (rowBits == 24) {
+                p[0] = row[x * 3 + 2], p[1] = row[x * 3 + 1], p[2] = row[x * 3];
+            } else {
+                const orv::RgbQuad& q = info.colors[row[x]];
+                p[0] = q.rgbRed, p[1] = q.rgbGreen, p[2] = q.rgbBlue;
+            }
+        }
+    }
+    return img;
+}
+
+int MaxDiff(const orvtest::RgbImage& a, const orvtest::RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return 9999;
+    int m = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        m = std::max(m, std::abs(a.rgb[i] - b.rgb[i]));
+    return m;
+}
+
+using ReadFn = uint8_t* (*)(const char*, orv::InfoBlock*, CodecError*);
+
+// Loads every damaged and cut-short version of a valid file; whatever loads
+// must be a whole buffer of the size the header gives.
+void Batter(ReadFn read, const std::vector<uint8_t>& good, const char* name) {
+    std::string file = orvtest::TempPath(std::string("bad.") + name);
+    uint32_t s = 777;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bad = good;
+        if (round < 40) {
+            bad.resize(good.size() * size_t(round) / 40);
+        } else {
+            for (int k = 0; k < 1 + round % 5; ++k) {
+                s ^= s << 13;
+                s ^= s >> 17;
+                s ^= s << 5;
+                size_t at = round % 2 ? s % std::min<size_t>(bad.size(), 300) : s % bad.size();
+                bad[at] = uint8_t(s >> 24);
+            }
+        }
+        ASSERT_TRUE(orvtest::WriteFileBytes(file, bad));
+        orv::InfoBlock info{};
+        CodecError err;
+        uint8_t* px = read(file.c_str(), &info, &err);
+        if (px) {
+            // Touch the last byte the header promises: ASan catches a short buffer.
+            volatile uint8_t last = px[info.h.biSizeImage - 1];
+            (void)last;
+            orv::PixFree(px, info.h.biSizeImage);
+        } else {
+            EXPECT_TRUE(err.set) << name << " round " << round << ": a failure gives its reason";
+        }
+    }
+}
+
+} // namespace
+
+#ifdef ORV_HAVE_PNG_CORE
+TEST(PngCore, RoundTripAndDamagedFiles) {
+    struct Case {
+        int bits, entries;
+    } cases[] = {{24, 0}, {8, 2}, {8, 4}, {8, 16}, {8, 256}};
+    for (const Case& c : cases) {
+        Image im = MakeImage(53, 31, c.bits, c.entries);
+        std::string file = orvtest::TempPath("rt.png");
+        CodecError err;
+        ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 9, &err))
+            << err.text;
+        orv::InfoBlock info{};
+        uint8_t* px = orvcodec::PngRead(file.c_str(), &info, &err);
+        ASSERT_NE(px, nullptr) << err.text;
+        EXPECT_EQ(
+            MaxDiff(Picture(info, px, 24, true), Picture(im.info, im.pixels.data(), c.bits, false)),
+            0)
+            << c.bits << "/" << c.entries;
+        orv::PixFree(px, info.h.biSizeImage);
+        if (c.entries == 16) Batter(orvcodec::PngRead, orvtest::ReadFileBytes(file), "png");
+    }
+    Image im = MakeImage(40, 30, 24, 0);
+    std::string file = orvtest::TempPath("b.png");
+    CodecError err;
+    ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 6, &err));
+    Batter(orvcodec::PngRead, orvtest::ReadFileBytes(file), "png");
+}
+#endif
+
+#ifdef ORV_HAVE_JPEG_CORE
+TEST(JpegCore, RoundTripAndDamagedFiles) {
+    for (int bits : {24, 8}) {
+        Image im = MakeImage(64, 40, bits, bits == 8 ? 256 : 0);
+        if (bits == 8)
+            for (int i = 0; i < 256; ++i)
+                im.info.colors[i] = orv::RgbQuad{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+        std::string file = orvtest::TempPath("rt.jpg");
+        CodecError err;
+        ASSERT_TRUE(orvcodec::JpegWrite(file.c_str(), im.info, im.pixels.data(), 100, 0, &err));
+        orv::InfoBlock info{};
+        uint8_t* px = orvcodec::JpegRead(file.c_str(), &info, &err);
+        ASSERT_NE(px, nullptr) << err.text;
+        EXPECT_EQ(info.h.biBitCount, bits);
+        orv::PixFree(px, info.h.biSizeImage);
+        Batter(orvcodec::JpegRead, orvtest::ReadFileBytes(file), "jpg");
+    }
+}
+#endif
+
+#ifdef ORV_HAVE_TIFF_CORE
+TEST(TiffCore, RoundTripAndDamagedFiles) {
+    for (int value : {1, 5, 32773}) {
+        Image im = MakeImage(45, 33, 24, 0);
+        std::string file = orvtest::TempPath("rt.tif");
+        CodecError err;
+        ASSERT_EQ(orvcodec::TiffWrite(file.c_str(), im.info, im.pixels.data(), value, &err),
+                  orvcodec::kTiffSaved);
+        orv::InfoBlock info{};
+        uint8_t* px = orvcodec::TiffRead(file.c_str(), &info, &err);
+        ASSERT_NE(px, nullptr) << err.text;
+        EXPECT_EQ(
+            MaxDiff(Picture(info, px, 24, true), Picture(im.info, im.pixels.data(), 24, false)), 0);
+        orv::PixFree(px, info.h.biSizeImage);
+        Batter(orvcodec::TiffRead, orvtest::ReadFileBytes(file), "tif");
+    }
+}
+#endif
