@@ -449,3 +449,37 @@ TEST(SelectTool, DraggingMovesTheSelectionAndOffThePictureAsks9008) {
     EXPECT_FALSE(FloatingSelection());
     CloseMainWindow(main);
 }
+
+TEST(SelectTool, ABandDraggedPastTheEdgeScrollsTheView) {
+    HWND main = MakeMainWindow("sel_autoscroll");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(2000, 50, 8));
+    iwtest::FillPattern();
+    gView.tool = kToolSelect;
+    ShowAtOneToOne();
+    const int right = gView.client.right;
+    const int top = gView.g.destY;
+    ASSERT_EQ(gView.g.sourceX, 0);
+    Mouse(WM_LBUTTONDOWN, 10, top + 10);
+    // Left of the window with the view at column 0: nothing to scroll.
+    Mouse(WM_MOUSEMOVE, -5, top + 20);
+    EXPECT_EQ(gView.g.sourceX, 0);
+    Mouse(WM_MOUSEMOVE, right + 20, top + 20);
+    EXPECT_EQ(gView.g.sourceX, 1);
+    EXPECT_EQ(gBand.scrollDirection, 1);
+    // Each tick of the auto-scroll timer scrolls one more column.
+    SendMessageA(main, WM_TIMER, kAutoScrollTimer, 0);
+    SendMessageA(main, WM_TIMER, kAutoScrollTimer, 0);
+    EXPECT_EQ(gView.g.sourceX, 3);
+    // The band keeps its start on image column 10 and ends at the edge.
+    Mouse(WM_LBUTTONUP, right - 1, top + 20);
+    ASSERT_TRUE(FloatingSelection());
+    EXPECT_EQ(gSelection.placedX, 10);
+    EXPECT_EQ(gSelection.width, 3 + right - 1 - 10);
+    EXPECT_EQ(gSelection.height, 10);
+    // The outline blinks on the outline timer.
+    const int phase = gSelection.outlinePhase;
+    SendMessageA(main, WM_TIMER, kOutlineTimer, 0);
+    EXPECT_NE(gSelection.outlinePhase, phase);
+    CloseMainWindow(main);
+}
