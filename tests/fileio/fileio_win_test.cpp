@@ -897,3 +897,61 @@ TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
     EXPECT_STREQ(gDocument.filePath, target.c_str());
     CloseMainWindow(main);
 }
+
+// The viewer's loader gives 24-bit bottom-up pictures of every format for
+// its own info block, silently, and leaves the document alone.
+TEST(Thumbnail, EveryFormatAsTrueColour) {
+    StandIn standIn;
+    struct Row {
+        const char* make;
+        const char* ext;
+        int code;
+        const char* oracle;
+        int tolerance;
+    };
+    static const Row kRows[] = {
+        {"%M %I BMP3:%O", "bmp", 1, "bmptopnm", 0},
+        {"%M %I -compress none -colors 12 BMP3:%O", "bmp", 1, "bmptopnm", 0},
+        {"%M %I -type bilevel BMP3:%O", "bmp", 1, "bmptopnm", 0},
+        {"%M %I -compress none -colors 200 -type palette BMP3:%O", "bmp", 1, "bmptopnm", 0},
+        {"%M %I -colors 64 %O", "gif", 2, "giftopnm", 0},
+        {"ppmtotga -rgb %I > %O", "tga", 6, "tgatoppm", 0},
+        {"pnmquant 16 %I | ppmtopcx > %O", "pcx", 8, "pcxtoppm", 0},
+        {"ppmtopcx -24bit %I > %O", "pcx", 8, "pcxtoppm", 0},
+        {"cp %I %O", "ppm", 4, "pamtopnm", 0},
+        {"pnmquant 16 %I | pnmtopng > %O", "png", 7, "pngtopnm", 0},
+        {"pnmtopng %I > %O", "png", 7, "pngtopnm", 0},
+        {"cjpeg %I > %O", "jpg", 3, "djpeg", 2},
+        {"ppmtopgm %I | pamthreshold | pamtopnm | pnmtotiff -g4 > %O", "tif", 5, "tifftopnm", 0},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        const Row& r = kRows[i];
+        std::string file = orvtest::TempPath("thumb" + std::to_string(i) + "." + r.ext);
+        ASSERT_TRUE(Make(r.make, SourcePpm(), file)) << "row " << i;
+        RgbImage expected;
+        ASSERT_TRUE(orvtest::DecodeWith(r.oracle, file, &expected)) << "row " << i;
+        HGLOBAL info = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+        BYTE* pixels = LoadThumbnailImage(file.c_str(), info, r.code);
+        ASSERT_NE(pixels, nullptr) << "row " << i << ": " << r.make;
+        orv::InfoBlock b = orvtest::Read(info);
+        EXPECT_EQ(b.h.biBitCount, 24) << "row " << i;
+        EXPECT_EQ(b.h.biSizeImage, RowBytes(b.h.biWidth, 24) * b.h.biHeight) << "row " << i;
+        RgbImage got = orvtest::FromDib(b, pixels);
+        int diff = MaxDifference(got, expected);
+        EXPECT_GE(diff, 0) << "row " << i;
+        EXPECT_LE(diff, r.tolerance)
+            << "row " << i << ": " << r.make << " " << orvtest::FirstDifference(got, expected);
+        VirtualFree(pixels, 0, MEM_RELEASE);
+        GlobalFree(info);
+        EXPECT_EQ(gDocument.info, nullptr) << "row " << i;
+    }
+    // Damaged files: null, no message.
+    std::string bad = orvtest::TempPath("thumbbad.png");
+    ASSERT_TRUE(orvtest::WriteFileBytes(bad, {'n', 'o', 't'}));
+    for (int code = 1; code <= 8; ++code) {
+        HGLOBAL info = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+        EXPECT_EQ(LoadThumbnailImage(bad.c_str(), info, code), nullptr) << "code " << code;
+        GlobalFree(info);
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
