@@ -51,7 +51,7 @@ TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
         const char* name;
         std::string command; // %o is the output file
         int bits;
-        int tolerance; // JPEG-coded files: netpbm cannot read them, ImageMagick decodes
+        int tolerance;
     } cases[] = {
         {"bilevel min-is-white", "pnmtotiff -miniswhite " + Q(pbm) + " > %o", 1, 0},
         {"bilevel min-is-black", "pnmtotiff -minisblack " + Q(pbm) + " > %o", 1, 0},
@@ -85,6 +85,14 @@ TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
         {"RGB JPEG tiled", "tiffcp -c jpeg -t -w 16 -l 16 " + Q(rgb) + " %o", 24, 6},
         {"RGB 16-bit", "pamdepth 65535 " + Q(src) + " | pnmtotiff -truecolor > %o", 24, 0},
         {"RGB (ImageMagick)", orvtest::Magick() + " " + Q(src) + " -compress lzw %o", 24, 0},
+        {"RGB + alpha (ImageMagick)",
+         orvtest::Magick() + " " + Q(src) + " " + Q(grey) +
+             " -alpha off -compose copy-opacity -composite -compress zip %o",
+         24, 0},
+        {"grey + alpha (ImageMagick)",
+         orvtest::Magick() + " " + Q(grey) + " " + Q(grey) +
+             " -alpha off -compose copy-opacity -composite -compress RLE %o",
+         8, 0},
         {"two pages: the first",
          "pnmtotiff -truecolor " + Q(other) + " > %o.2 && tiffcp " + Q(rgb) + " %o.2 %o", 24, 0},
     };
@@ -96,7 +104,9 @@ TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
             cmd.replace(at, 2, Q(file));
         ASSERT_TRUE(Sh(cmd)) << c.name << ": " << cmd;
         RgbImage expected;
-        if (c.tolerance)
+        // tifftopnm cannot read JPEG-coded files and blends alpha into the
+        // colours, where the loader drops it: ImageMagick decodes those.
+        if (c.tolerance || std::strstr(c.name, "alpha"))
             ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), file, &expected, "ppm:-")) << c.name;
         else
             ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", file, &expected)) << c.name;
