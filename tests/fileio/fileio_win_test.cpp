@@ -264,11 +264,8 @@ TEST(Save, EveryFormatDecodesWithTheReferenceTools) {
             const Format& fm = kFormats[f];
             ASSERT_EQ(LoadPath(bmp, 1), 1) << "source " << s;
             ASSERT_EQ(gDocument.logicalDepth, kSources[s].depth) << "source " << s;
-            // A palette image saved as JPEG is written grey; its colours are
-            // not compared.
             // A true-colour image saved as GIF is reduced (a test of its own).
-            if ((fm.code == 3 && kSources[s].depth <= 8) ||
-                (fm.code == 2 && kSources[s].depth == 24)) {
+            if (fm.code == 2 && kSources[s].depth == 24) {
                 ResetDocument();
                 continue;
             }
@@ -288,7 +285,15 @@ TEST(Save, EveryFormatDecodesWithTheReferenceTools) {
             RgbImage decoded;
             ASSERT_TRUE(orvtest::DecodeWith(fm.oracle, out, &decoded))
                 << "source " << s << " format " << fm.ext;
-            if (fm.code == 3) {
+            if (fm.code == 3 && kSources[s].depth <= 8) {
+                // A palette image goes out grey: every pixel has equal
+                // samples (the document keeps its colours, checked below).
+                EXPECT_EQ(decoded.width, before.width) << "source " << s;
+                for (size_t k = 0; k + 2 < decoded.rgb.size(); k += 3)
+                    ASSERT_TRUE(decoded.rgb[k] == decoded.rgb[k + 1] &&
+                                decoded.rgb[k] == decoded.rgb[k + 2])
+                        << "source " << s << " sample " << k;
+            } else if (fm.code == 3) {
                 // Against libjpeg's own encoding at the same quality: the
                 // picture's fine colour detail is lossy at any quality.
                 std::string ppm = orvtest::TempPath("jpegref.ppm");
