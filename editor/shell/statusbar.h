@@ -18,8 +18,8 @@ void LayoutStatusParts(int clientWidth);
 // shown.
 void SetStatusText(const char* text, int part, int type);
 
-// Part 1: "Pen R=%d, G=%d, B=%d" for 24-bit images, otherwise the pen and
-// brush indexes.
+// The pen status in part 1: "Pen R=%d, G=%d, B=%d" for 24-bit images,
+// otherwise the pen and brush indexes.
 void ShowPenStatus();
 
 // The main window's WM_MENUSELECT: the command's help string in part 0, the
