@@ -18,6 +18,31 @@ UndoPages gUndo = [] {
 
 namespace {
 
+// One pixel buffer kept back when a page or an image buffer goes, because the
+// next copy is usually of the same size: writing fresh memory costs far more
+// than copying into memory already touched (about 100 ms for a 36 MB image).
+struct SpareBuffer {
+    BYTE* pixels;
+    uint32_t bytes;
+};
+SpareBuffer gSpare;
+
+BYTE* TakeBuffer(uint32_t bytes) {
+    if (gSpare.pixels && gSpare.bytes == bytes) {
+        BYTE* p = gSpare.pixels;
+        gSpare = {};
+        return p;
+    }
+    return orv::PixAlloc(bytes);
+}
+
+// Keeps the buffer as the spare, in place of an older one.
+void GiveBack(BYTE* pixels, uint32_t bytes) {
+    if (!pixels) return;
+    if (gSpare.pixels) orv::PixFree(gSpare.pixels, gSpare.bytes);
+    gSpare = {pixels, bytes};
+}
+
 uint32_t SizeImageOf(HGLOBAL info) {
     const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(info));
     if (!h) return 0;
@@ -27,7 +52,7 @@ uint32_t SizeImageOf(HGLOBAL info) {
 }
 
 void DiscardPage(int i) {
-    if (gUndo.pixels[i]) orv::PixFree(gUndo.pixels[i], SizeImageOf(gUndo.info[i]));
+    if (gUndo.pixels[i]) GiveBack(gUndo.pixels[i], SizeImageOf(gUndo.info[i]));
     if (gUndo.info[i]) GlobalFree(gUndo.info[i]);
     gUndo.pixels[i] = nullptr;
     gUndo.info[i] = nullptr;
@@ -48,7 +73,7 @@ void StoreImage(int slot) {
         auto* h = reinterpret_cast<BITMAPINFOHEADER*>(copy);
         // The page remembers the logical depth; its pixels stay 8 or 24 bits.
         h->biBitCount = d.logicalDepth;
-        pixels = orv::PixAlloc(h->biSizeImage);
+        pixels = TakeBuffer(h->biSizeImage);
         if (pixels) std::memcpy(pixels, d.pixels, h->biSizeImage);
     }
     if (source) GlobalUnlock(d.info);
@@ -130,13 +155,13 @@ BYTE* StepPage(bool forward) {
     orv::InfoBlock block;
     std::memcpy(&block, page, sizeof block);
     GlobalUnlock(u.info[target]);
-    BYTE* pixels = orv::PixAlloc(block.h.biSizeImage);
+    BYTE* pixels = TakeBuffer(block.h.biSizeImage);
     if (!pixels) return nullptr;
     std::memcpy(pixels, u.pixels[target], block.h.biSizeImage);
 
     auto* header = static_cast<BYTE*>(GlobalLock(d.info));
     if (!header) {
-        orv::PixFree(pixels, block.h.biSizeImage);
+        GiveBack(pixels, block.h.biSizeImage);
         return nullptr;
     }
     const uint32_t oldBytes = reinterpret_cast<BITMAPINFOHEADER*>(header)->biSizeImage;
@@ -144,7 +169,7 @@ BYTE* StepPage(bool forward) {
     block.h.biBitCount = uint16_t(depth < 8 ? 8 : depth);
     std::memcpy(header, &block, sizeof block);
     GlobalUnlock(d.info);
-    orv::PixFree(d.pixels, oldBytes);
+    GiveBack(d.pixels, oldBytes);
     d.pixels = pixels;
     d.width = block.h.biWidth;
     d.height = block.h.biHeight;
@@ -157,6 +182,8 @@ BYTE* StepPage(bool forward) {
 void FreeAllPages() {
     for (int i = 0; i < kMaxUndoPages; ++i)
         DiscardPage(i);
+    if (gSpare.pixels) orv::PixFree(gSpare.pixels, gSpare.bytes);
+    gSpare = {};
     gUndo.current = gUndo.newest = 0;
     UpdateButtons();
 }
