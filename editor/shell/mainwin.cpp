@@ -441,6 +441,7 @@ void FitWindowToImage(int show) {
     // Twice: the first move can make the menu bar wrap onto another line,
     // which changes the frame height the second pass measures.
     for (int pass = 0; pass < 2; ++pass) {
+        gView.level = orv::kZoomOneToOne;
         RECT win, client;
         GetWindowRect(window, &win);
         GetClientRect(window, &client);
@@ -467,6 +468,9 @@ void FitWindowToImage(int show) {
         SetWindowPos(window, gShell.zOrder, x, y, width, height, show ? SWP_SHOWWINDOW : 0);
         gShell.layoutSuppressed = 0;
     }
+    // A window already of the fitted size gets no size message: the view
+    // still has to follow the new zoom level.
+    if (show) ComputeView(gView.anchorX, gView.anchorY, kViewKeepAnchor);
 }
 
 int SavePrompt() {

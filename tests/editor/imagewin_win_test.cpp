@@ -294,3 +294,23 @@ TEST(ImageWindow, ImagesLargerThanTheScreenPaintTheVisiblePartOnly) {
     }
     CloseMainWindow(main);
 }
+
+TEST(ImageWindow, FitToImageReturnsToOneToOne) {
+    HWND main = MakeMainWindow("iw_fit");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(120, 80, 8));
+    gView.level = 18;
+    ComputeView(0, 0, kViewKeepAnchor);
+    SendMessageA(main, WM_COMMAND, IDM_FIT_TO_IMAGE, 0);
+    EXPECT_EQ(gView.level, 15);
+    // Fitted again at the fitted size: the view follows the level anyway.
+    gView.level = 17;
+    SendMessageA(main, WM_COMMAND, IDM_FIT_TO_IMAGE, 0);
+    EXPECT_EQ(gView.level, 15);
+    EXPECT_EQ(gView.g.destWidth, 120);
+    EXPECT_EQ(gView.g.destHeight, 80);
+    char title[256] = {};
+    GetWindowTextA(main, title, sizeof title);
+    EXPECT_TRUE(strstr(title, "View[1:1]")) << title;
+    CloseMainWindow(main);
+}
