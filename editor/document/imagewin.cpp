@@ -331,11 +331,16 @@ void Scroll(HWND window, bool vertical, WPARAM wParam) {
             window, vertical ? SB_VERT : SB_HORZ,
             orv::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right),
             position);
-        SyncSelectionToView();
-        if (gView.dragFlag && gView.dragDc)
+        if (gView.dragFlag && gView.dragDc) {
+            // A band being dragged: the selection stays on its image pixels,
+            // so the band's end can put it down where it lies.
+            SyncSelectionToView();
             PaintImage(gView.dragDc, 5);
-        else
+        } else {
+            // The selection floats over the window: scrolling carries it
+            // across the image, the way to move it further than one view.
             RepaintImage();
+        }
     }
     if (floating) gSelection.outlineState = 0;
 }

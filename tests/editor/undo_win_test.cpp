@@ -483,3 +483,24 @@ TEST(SelectTool, ABandDraggedPastTheEdgeScrollsTheView) {
     EXPECT_NE(gSelection.outlinePhase, phase);
     CloseMainWindow(main);
 }
+
+TEST(FloatingSelection, ScrollingCarriesItAcrossTheImage) {
+    HWND main = MakeMainWindow("sel_scroll");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(2000, 40, 8));
+    iwtest::FillPattern();
+    ShowAtOneToOne();
+    const std::vector<BYTE> before = Snapshot();
+    ASSERT_TRUE(Lift(5, 2, 9, 6));
+    const BYTE first = Pixel(5, 2)[0];
+    const int screenX = gSelection.screenX;
+    SendMessageA(gShell.imageWindow, WM_HSCROLL, SB_PAGERIGHT, 0);
+    EXPECT_EQ(gView.g.sourceX, 10);
+    EXPECT_EQ(gSelection.screenX, screenX);
+    EXPECT_EQ(gSelection.placedX, 15);
+    EXPECT_EQ(Pixel(15, 2)[0], first);
+    EXPECT_EQ(Pixel(5, 2)[0], before[size_t(40 - 1 - 2) * iwtest::ImageRowBytes() + 5]);
+    CommitSelection();
+    EXPECT_EQ(Pixel(15, 2)[0], first);
+    CloseMainWindow(main);
+}
