@@ -344,7 +344,9 @@ ATOM RegisterStyleBarClass(HINSTANCE instance) {
     wc.lpfnWndProc = StyleBarProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    // Brush value 5 is the menu colour (system colour index + 1), the grey
+    // behind the tool controls.
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_MENU + 1);
     wc.lpszClassName = kStyleBarClass;
     return RegisterClassA(&wc);
 }
