@@ -22,6 +22,7 @@
 #include "image_util.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
+#include "orv/bytes.h"
 #include "resource.h"
 #include "shell/mainwin.h"
 #include "shell/modules.h"
@@ -142,6 +143,8 @@ struct StandIn {
     StandIn() {
         orv::DefaultSettings(&gSettings);
         edtest::UseFreshProgramDirectory("fileio");
+        LoadStringA(GetModuleHandleA(nullptr), IDS_RESOURCE_NAME, gShell.resourceName,
+                    sizeof gShell.resourceName);
         main = edtest::CreateStandInMainWindow();
         gShell.mainWindow = main;
         gShell.imageWindow = nullptr;
@@ -959,4 +962,70 @@ TEST(Thumbnail, EveryFormatAsTrueColour) {
         GlobalFree(info);
     }
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
+// BMP details through the editor: irregular bit-field masks load with the
+// information box, run-length files are refused with the message, and a
+// 4-bit image is written back as a 4-bit file.
+TEST(Open, BmpMasksRunLengthAndDepthKept) {
+    StandIn standIn;
+    auto bmp16 = [](uint32_t blueMask) {
+        std::vector<uint8_t> f(14 + 40 + 12 + 4, 0);
+        f[0] = 'B', f[1] = 'M';
+        orv::StoreLE32(&f[2], uint32_t(f.size()));
+        orv::StoreLE32(&f[10], 14 + 40 + 12);
+        orv::StoreLE32(&f[14], 40);
+        orv::StoreLE32(&f[18], 1);
+        orv::StoreLE32(&f[22], 1);
+        orv::StoreLE16(&f[26], 1);
+        orv::StoreLE16(&f[28], 16);
+        orv::StoreLE32(&f[30], 3);
+        orv::StoreLE32(&f[54], 0x7C00);
+        orv::StoreLE32(&f[58], 0x03E0);
+        orv::StoreLE32(&f[62], blueMask);
+        orv::StoreLE16(&f[66], 0x7FFF);
+        return f;
+    };
+    std::string odd = orvtest::TempPath("oddmasks.bmp");
+    ASSERT_TRUE(orvtest::WriteFileBytes(odd, bmp16(0x0011)));
+    int result = 0;
+    auto boxes = WithBoxes(1, [&] { result = LoadPath(odd, 1); });
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Invalid Color Masks on 16/32 bit per pixel bitmap!!!");
+    EXPECT_EQ(boxes[0].caption, "ORVSCAN");
+    std::string good = orvtest::TempPath("goodmasks.bmp");
+    ASSERT_TRUE(orvtest::WriteFileBytes(good, bmp16(0x001F)));
+    EXPECT_EQ(LoadPath(good, 1), 1);
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    EXPECT_EQ(gDocument.logicalDepth, 24);
+    EXPECT_EQ(gDocument.pixels[0], 248);
+    EXPECT_EQ(gDocument.pixels[1], 248);
+    EXPECT_EQ(gDocument.pixels[2], 248);
+
+    std::string rle = orvtest::TempPath("runlength.bmp");
+    ASSERT_TRUE(Make("%M %I -colors 100 -compress RLE BMP3:%O", SourcePpm(), rle));
+    boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(gDocument.info, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kLoadFailed);
+
+    std::string four = orvtest::TempPath("four.bmp");
+    ASSERT_TRUE(Make("%M %I -compress none -colors 12 BMP3:%O", SourcePpm(), four));
+    ASSERT_EQ(LoadPath(four, 1), 1);
+    ASSERT_EQ(gDocument.logicalDepth, 4);
+    orv::InfoBlock b = orvtest::Read(gDocument.info);
+    EXPECT_EQ(b.h.biBitCount, 8);
+    EXPECT_EQ(b.h.biClrUsed, 16u);
+    gSettings.formatCode = 1;
+    std::string out = orvtest::TempPath("four-out.bmp");
+    int saved = 0;
+    gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
+    EXPECT_EQ(saved, 1);
+    std::vector<uint8_t> bytes = orvtest::ReadFileBytes(out);
+    ASSERT_GE(bytes.size(), 54u);
+    EXPECT_EQ(orv::LoadLE16(&bytes[28]), 4);
+    EXPECT_EQ(orv::LoadLE32(&bytes[10]), 118u);
+    ResetDocument();
 }
