@@ -314,3 +314,42 @@ TEST(ImageWindow, FitToImageReturnsToOneToOne) {
     EXPECT_TRUE(strstr(title, "View[1:1]")) << title;
     CloseMainWindow(main);
 }
+
+namespace {
+
+int gPopupWasShown = -1;
+
+// Runs inside the pop-up menu's loop: notes that it is open, closes it.
+void CALLBACK LookAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    gPopupWasShown = gShell.popupShown;
+    EndMenu();
+}
+
+} // namespace
+
+TEST(ImageWindow, HoverCapturesInsideAndControlRightClickSwallowsTheNextClick) {
+    HWND main = MakeMainWindow("iw_mouse");
+    ASSERT_TRUE(main);
+    HWND w = gShell.imageWindow;
+    // Without an image the window never keeps the mouse.
+    SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_NE(GetCapture(), w);
+    ASSERT_TRUE(NewImage(40, 30, 8));
+    ComputeView(0, 0, kViewKeepAnchor);
+    SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(GetCapture(), w);
+    SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(-5, 10));
+    EXPECT_NE(GetCapture(), w);
+
+    gView.tool = kToolZoom;
+    SetTimer(nullptr, 0, 50, LookAndCloseMenu);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, MAKELPARAM(20, 20));
+    EXPECT_EQ(gPopupWasShown, 1); // the menu was open
+    EXPECT_EQ(gView.level, 15);          // no zoom-out by the right click
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(gView.level, 15); // swallowed
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(gView.level, 16);
+    CloseMainWindow(main);
+}
