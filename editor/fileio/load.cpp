@@ -5,6 +5,7 @@
 #include "codec_link.h"
 #include "document/document.h"
 #include "fileio.h"
+#include "locked_info.h"
 #include "nearest.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
@@ -21,18 +22,6 @@ constexpr uint64_t Bits(int a) {
     return uint64_t(1) << a;
 }
 constexpr uint64_t kPaletteBits = Bits(1) | Bits(4) | Bits(8);
-
-struct LockedInfo {
-    HGLOBAL handle;
-    orv::InfoBlock* block;
-    explicit LockedInfo(HGLOBAL h)
-        : handle(h), block(h ? static_cast<orv::InfoBlock*>(GlobalLock(h)) : nullptr) {}
-    ~LockedInfo() {
-        if (block) GlobalUnlock(handle);
-    }
-    LockedInfo(const LockedInfo&) = delete;
-    LockedInfo& operator=(const LockedInfo&) = delete;
-};
 
 HGLOBAL NewInfoBlock() {
     return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));

@@ -6,6 +6,7 @@
 #include "codec_link.h"
 #include "document/document.h"
 #include "fileio.h"
+#include "locked_info.h"
 #include "nearest.h"
 #include "orv/pixbuf.h"
 #include "prefs.h"
@@ -48,18 +49,6 @@ SavePrefs CurrentPrefs() {
     p.gifNewIndex = PrefGifNewTransparentIndex();
     return p;
 }
-
-struct LockedInfo {
-    HGLOBAL handle;
-    orv::InfoBlock* block;
-    explicit LockedInfo(HGLOBAL h)
-        : handle(h), block(h ? static_cast<orv::InfoBlock*>(GlobalLock(h)) : nullptr) {}
-    ~LockedInfo() {
-        if (block) GlobalUnlock(handle);
-    }
-    LockedInfo(const LockedInfo&) = delete;
-    LockedInfo& operator=(const LockedInfo&) = delete;
-};
 
 // A writer's own copy of the header, and the buffer it is to write: the
 // image's own pixels, or a narrowed or widened copy that is freed again.
