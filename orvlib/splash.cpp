@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "libmodule.h"
 #include "orv/fileio.h"
@@ -16,8 +17,8 @@ constexpr UINT kCloseDelayMs = 1500;
 constexpr int kPictureX = 20; // where the picture sits in the dialog, pixels
 constexpr int kPictureY = 58;
 constexpr int kDialogCommandClose = 9; // besides IDOK and IDCANCEL
-// The current directory is used up to this length when the registry has no
-// program folder.
+// The program's own folder is used up to this length when the registry has
+// no program folder.
 constexpr DWORD kCurrentDirChars = 1500;
 // The shipped picture is 128 KB; the reader's side limit bounds a sound
 // file far below this.
@@ -37,9 +38,15 @@ std::atomic<HWND> splashWindow{nullptr};
 bool PicturePath(char* path, size_t capacity) {
     char folder[kCurrentDirChars + 1];
     static_assert(kCurrentDirChars + 1 >= kFolderBufferBytes, "folder buffer holds either source");
+    // Without the registry value, the folder of the running program: the
+    // current directory is often a document's folder, which must not
+    // supply the picture.
     if (!ReadProgramFolder(folder)) {
-        DWORD n = GetCurrentDirectoryA(kCurrentDirChars, folder);
+        DWORD n = GetModuleFileNameA(nullptr, folder, kCurrentDirChars);
         if (n == 0 || n >= kCurrentDirChars) return false;
+        char* slash = strrchr(folder, '\\');
+        if (!slash) return false;
+        *slash = '\0';
     }
     int written = std::snprintf(path, capacity, "%s\\blazer.kbm", folder);
     return written > 0 && size_t(written) < capacity;

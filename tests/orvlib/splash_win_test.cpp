@@ -87,7 +87,8 @@ std::string Folder(const char* name) {
 }
 
 // The splash opens with a good, missing or damaged picture, and with the
-// program folder from the registry or the current directory, and closes
+// program folder from the registry or the program's own folder (never the
+// current directory), and closes
 // itself after about 1.5 s.
 TEST(Splash, OpensAndClosesItself) {
     std::vector<uint8_t> good = SplashBmp();
