@@ -178,7 +178,7 @@ void PaintVisibleCopy(HDC dc, const orv::InfoBlock* image) {
     GlobalUnlock(gShell.scratchInfo);
 }
 
-LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnCreate(HWND, UINT, WPARAM, LPARAM lParam) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
     HINSTANCE instance = cs ? cs->hInstance : GetModuleHandleA(nullptr);
     for (int i = 0; i < 5; ++i) {
@@ -188,7 +188,6 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
     gView.cursors[kCursorSize] = LoadCursor(nullptr, IDC_SIZEALL);
     gView.nullPen = GetStockObject(NULL_PEN);
     gView.nullBrush = GetStockObject(NULL_BRUSH);
-    (void)window;
     return 0;
 }
 
