@@ -121,7 +121,8 @@ peers = {
     # ImageMagick's PNG quality: tens digit the zlib level, units 5 the
     # adaptive filters libpng uses by default.
     "png-decode": [("convert", f"{convert} photo24.png null:", magick_start),
-                   ("pngtopnm", "pngtopnm photo24.png > /dev/null", None)],
+                   ("pngtopnm", "pngtopnm photo24.png > /dev/null", None),
+                   ("vips", "vips copy photo24.png out.v", vips_base)],
     "png-encode-best": [("convert -quality 95", f"{convert} photo24.ppm -quality 95 out.png", f"{convert} photo24.ppm null:"),
                         ("pnmtopng -compression 9", "pnmtopng -compression 9 photo24.ppm > out.png", "pamtopnm photo24.ppm > /dev/null")],
     "png-encode-default": [("convert -quality 65", f"{convert} photo24.ppm -quality 65 out.png", f"{convert} photo24.ppm null:"),
@@ -141,7 +142,9 @@ peers = {
     "tiff-none-decode": [("convert", f"{convert} photo24.none.tif null:", magick_start),
                          ("tifftopnm", "tifftopnm photo24.none.tif > /dev/null 2>&1", None)],
     "tiff-lzw-encode": [("convert -compress lzw", f"{convert} photo24.ppm -compress lzw out.tif", f"{convert} photo24.ppm null:"),
-                        ("pnmtotiff -lzw", "pnmtotiff -truecolor -lzw photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
+                        ("pnmtotiff -lzw", "pnmtotiff -truecolor -lzw photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null"),
+                        # libtiff's own converter with the horizontal predictor, as ours writes colour.
+                        ("ppm2tiff -c lzw:2", "ppm2tiff -c lzw:2 photo24.ppm out.tif", "ppm2tiff -c none photo24.ppm out.tif")],
     "tiff-none-encode": [("convert -compress none", f"{convert} photo24.ppm -compress none out.tif", f"{convert} photo24.ppm null:"),
                          ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }

@@ -42,4 +42,8 @@ bool WritableImage(const orv::DibHeader& h, const uint8_t* pixels, int allowedBi
 // Colour-table entries that may be indexed by an image of this header.
 int TableEntries(const orv::DibHeader& h);
 
+// Swaps the first and third byte of each 3-byte pixel (red-green-blue to
+// blue-green-red and back); in and out may be the same row.
+void SwapRedBlue(const uint8_t* in, uint8_t* out, size_t pixels);
+
 } // namespace orvcodec

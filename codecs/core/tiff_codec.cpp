@@ -64,8 +64,15 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
     if (!f->out || n < 0) return -1;
     uint64_t end = f->pos + uint64_t(n);
     if (end > orv::kMaxImageBytes * 2) return -1;
-    if (end > f->out->size()) f->out->resize(size_t(end));
-    if (n) std::memcpy(f->out->data() + f->pos, buf, size_t(n));
+    std::vector<uint8_t>& v = *f->out;
+    // Appending is the common case: the bytes go in once, without first
+    // zero-filling the room they take, and the buffer doubles when full.
+    if (end > v.capacity()) v.reserve(size_t(end > 2 * v.capacity() ? end : 2 * v.capacity()));
+    if (f->pos > v.size()) v.resize(size_t(f->pos));
+    const uint8_t* in = static_cast<const uint8_t*>(buf);
+    size_t inside = size_t(v.size() - f->pos) < size_t(n) ? size_t(v.size() - f->pos) : size_t(n);
+    if (inside) std::memcpy(v.data() + f->pos, in, inside);
+    v.insert(v.end(), in + inside, in + n);
     f->pos = end;
     f->data = f->out->data();
     f->size = f->out->size();
@@ -154,6 +161,10 @@ void ConvertRow(const RowPlan& p, const uint8_t* in, uint64_t inBytes, uint32_t 
             out[x] = in[x * p.samples];
         break;
     case kRgbToBgr:
+        if (p.samples == 3) {
+            SwapRedBlue(in, out, p.width);
+            break;
+        }
         for (uint32_t x = 0; x < p.width; ++x, in += p.samples, out += 3) {
             out[0] = in[2];
             out[1] = in[1];
@@ -174,12 +185,22 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
         if (rps == 0 || rps > height) rps = height;
         uint64_t stripBytes = scanline * rps;
         if (stripBytes > orv::kMaxImageBytes) return false;
-        std::vector<uint8_t> strip(static_cast<size_t>(stripBytes));
+        // When the stored rows have the loaded layout (no padding, no extra
+        // samples) strips are decoded straight into the picture and converted
+        // in place: no second copy of every row.
+        bool direct = scanline == plan.stride &&
+                      (plan.kind == kCopy || (plan.kind == kRgbToBgr && plan.samples == 3));
+        std::vector<uint8_t> strip(direct ? 0 : static_cast<size_t>(stripBytes));
         for (uint32_t row = 0; row < height; row += rps) {
             uint32_t rows = height - row < rps ? height - row : rps;
-            tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), strip.data(),
+            uint8_t* into = direct ? plan.pixels + plan.stride * row : strip.data();
+            tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), into,
                                                 tmsize_t(scanline * rows));
             if (got < 0 || uint64_t(got) < scanline * rows) return false;
+            if (direct) {
+                if (plan.kind == kRgbToBgr) SwapRedBlue(into, into, size_t(plan.width) * rows);
+                continue;
+            }
             for (uint32_t r = 0; r < rows; ++r)
                 ConvertRow(plan, strip.data() + scanline * r, scanline, row + r);
         }
@@ -413,28 +434,44 @@ bool WriteImage(TIFF* tif, const orv::InfoBlock& info, const uint8_t* pixels, in
         if (form.photometric == PHOTOMETRIC_PALETTE)
             TIFFSetField(tif, TIFFTAG_COLORMAP, form.red, form.green, form.blue);
     }
+    bool lzw = scheme == COMPRESSION_LZW;
+    // Colour and grey samples are written as differences from their left
+    // neighbour, which roughly halves what LZW has to code in a photograph;
+    // palette indices have no such order and stay as they are.
+    bool predict = lzw && (bits == 24 || (bits == 8 && IsGreyRamp(info)));
+    if (predict) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    uint64_t scanline = uint64_t(TIFFScanlineSize64(tif));
+    if (scanline == 0) return false;
     // libtiff's word-aligned RLE coder loses the alignment between rows, so
     // that its own decoder misreads the second row on; with one row per strip
-    // every row starts a fresh strip.
-    uint32_t rowsPerStrip = scheme == COMPRESSION_CCITTRLEW ? 1 : TIFFDefaultStripSize(tif, 0);
+    // every row starts a fresh strip. LZW strips of about 64 KB keep the
+    // coder's per-strip set-up small and still let a reader fetch any band
+    // without decoding the whole picture.
+    uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
+    if (scheme == COMPRESSION_CCITTRLEW) rowsPerStrip = 1;
+    if (lzw) rowsPerStrip = uint32_t(scanline >= 65536 ? 1 : 65536 / scanline);
+    if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
-    // libtiff may work on the row it is handed (byte swapping, prediction),
-    // and the caller's pixels must stay as they are: each row goes through a copy.
+    // Whole strips are assembled in a buffer of their own: libtiff works on
+    // what it is handed (prediction, byte swapping), and the caller's pixels
+    // must stay as they are. Rows go in top first, without the DIB padding.
     uint64_t stride = orv::RowBytes64(w, bits);
-    std::vector<uint8_t> row(static_cast<size_t>(stride));
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* in = PictureRow(pixels, h, int(y));
-        if (bits == 24) {
-            for (uint32_t x = 0; x < w; ++x) {
-                row[x * 3] = in[x * 3 + 2];
-                row[x * 3 + 1] = in[x * 3 + 1];
-                row[x * 3 + 2] = in[x * 3];
-            }
-        } else {
-            std::memcpy(row.data(), in, row.size());
+    uint64_t copy = scanline < stride ? scanline : stride;
+    std::vector<uint8_t> strip(static_cast<size_t>(scanline * rowsPerStrip));
+    for (uint32_t y = 0; y < height; y += rowsPerStrip) {
+        uint32_t rows = height - y < rowsPerStrip ? height - y : rowsPerStrip;
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* in = PictureRow(pixels, h, int(y + r));
+            uint8_t* out = strip.data() + scanline * r;
+            if (bits == 24)
+                SwapRedBlue(in, out, w);
+            else
+                std::memcpy(out, in, size_t(copy));
         }
-        if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) return false;
+        if (TIFFWriteEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(),
+                                  tmsize_t(scanline * rows)) < 0)
+            return false;
     }
     return TIFFWriteDirectory(tif) != 0;
 }
@@ -494,6 +531,11 @@ TiffSaveResult TiffWrite(const char* path, const orv::InfoBlock& info, const uin
         return kTiffNeedsBilevel;
     }
     std::vector<uint8_t> bytes;
+    // Room for the picture and a little growth: reserved, not touched, so a
+    // file that compresses well costs only what it uses.
+    uint64_t raw = 0;
+    orv::ImageBytes(info.h.biWidth, info.h.biHeight, info.h.biBitCount, &raw);
+    bytes.reserve(size_t(raw + raw / 8 + 65536));
     MemFile mem;
     mem.out = &bytes;
     TIFF* tif = OpenMem(&mem, "w", err);

@@ -124,6 +124,51 @@ TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
     }
 }
 
+// LZW files span several strips of about 64 KB, the last one short; colour
+// and grey samples are stored as horizontal differences, palette indices as
+// they are. Independent decoders and the reader give the picture back.
+TEST(TiffSave, LzwStripsAndPrediction) {
+    struct Case {
+        const char* name;
+        Dib dib;
+        const char* predictor; // as tiffinfo names it, "" when absent
+        const char* rowsPerStrip;
+    } cases[] = {
+        {"24-bit", ToDib24(TestPicture(701, 157, 3)), "horizontal differencing 2 (0x2)", "31"},
+        {"8-bit grey", IndexedDib(701, 157, 8, GreyRamp(256)), "horizontal differencing 2 (0x2)",
+         "93"},
+        {"8-bit palette", IndexedDib(701, 157, 8, ColourTable(256)), "", "93"},
+        {"4-bit", IndexedDib(701, 157, 4, ColourTable(16)), "", "157"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        InfoHandle info;
+        info.set(c.dib.info);
+        std::vector<uint8_t> pixels = c.dib.pixels;
+        std::string file = orvtest::TempPath("lzw.tif");
+        ASSERT_EQ(_TIFFSave(file.c_str(), info.h, pixels.data(), 5), 1) << c.name;
+        EXPECT_EQ(pixels, c.dib.pixels) << c.name;
+        EXPECT_EQ(TiffTag(file, "Predictor: "), c.predictor) << c.name;
+        EXPECT_EQ(TiffTag(file, "Rows/Strip: "), c.rowsPerStrip) << c.name;
+        RgbImage expected = Picture(c.dib);
+        RgbImage back;
+        ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", file, &back)) << c.name;
+        EXPECT_EQ(FirstDifference(back, expected), "") << c.name;
+        if (*c.predictor) {
+            // A second decoder for the differenced samples.
+            ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), file, &back, "ppm:-")) << c.name;
+            EXPECT_EQ(FirstDifference(back, expected), "") << c.name;
+        }
+        Loaded again(_TIFFLoad, file);
+        ASSERT_NE(again.pixels, nullptr) << c.name;
+        EXPECT_EQ(FirstDifference(
+                      Picture(again.header, again.pixels, c.dib.info.h.biBitCount, true), expected),
+                  "")
+            << c.name;
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
 // Every depth with every compression the preferences offer comes back from
 // tifftopnm as the picture, and tiffinfo names the compression chosen.
 TEST(TiffSave, CompressionValuesRoundTrip) {
