@@ -94,6 +94,10 @@ ORVAPI int CmdBlazer(int, int, int, int);
 ORVAPI INT_PTR CALLBACK BlazerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ORVAPI void KrajBlazer(void);
 
+// A variable-pitch Swiss font of the given weight, width, height and
+// character set; face may be null. The caller owns the font.
+ORVAPI HFONT CreateKovFont(int weight, int width, int height, int charSet, const char* face);
+
 #ifdef __cplusplus
 }
 #endif

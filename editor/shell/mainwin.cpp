@@ -202,6 +202,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gShell.screenHeight = GetDeviceCaps(dc, VERTRES);
     gShell.screenBits = GetDeviceCaps(dc, BITSPIXEL);
     ReleaseDC(nullptr, dc);
+    if (!gShell.smallFont) gShell.smallFont = CreateKovFont(FW_NORMAL, 0, 11, 1, "Small Fonts");
+    if (!gShell.sansFont) gShell.sansFont = CreateKovFont(FW_NORMAL, 0, 13, 1, "MS Sans Serif");
     gShell.blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
     gShell.whitePen = static_cast<HPEN>(GetStockObject(WHITE_PEN));
     if (!gShell.scratchInfo) gShell.scratchInfo = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
@@ -233,6 +235,19 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     if (gShell.mainWindow == window) gShell.mainWindow = nullptr;
     PostQuitMessage(0);
     return 0;
+}
+
+// After the children are gone: the fonts, brush and scratch block they may
+// have used are released once.
+LRESULT OnNcDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HGDIOBJ objects[] = {gShell.smallFont, gShell.sansFont, gShell.backgroundBrush};
+    for (HGDIOBJ object : objects)
+        if (object) DeleteObject(object);
+    gShell.smallFont = gShell.sansFont = nullptr;
+    gShell.backgroundBrush = nullptr;
+    if (gShell.scratchInfo) GlobalFree(gShell.scratchInfo);
+    gShell.scratchInfo = nullptr;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
@@ -307,6 +322,7 @@ const MessageEntry kMainMessages[] = {
     {WM_CREATE, OnCreate},
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},
+    {WM_NCDESTROY, OnNcDestroy},
     {WM_INITMENU, OnInitMenu},
     {WM_MENUSELECT, OnMenuSelect},
     {WM_TIMER, OnTimer},

@@ -24,6 +24,8 @@ struct ShellState {
     HBRUSH backgroundBrush;    // hatch of the image window's empty area
     COLORREF systemColours[4]; // button highlight, face, grey text, dark shadow
     HGLOBAL scratchInfo;       // info block for the painter of large images
+    HFONT smallFont;           // "Small Fonts" 11: style bar, colour map, viewer
+    HFONT sansFont;            // "MS Sans Serif" 13
 };
 
 extern ShellState gShell;

@@ -6,6 +6,7 @@
 
 #include "bars.h"
 #include "dispatch.h"
+#include "orvlib.h"
 #include "document/imagewin.h"
 #include "resource.h"
 #include "shell.h"
@@ -45,6 +46,7 @@ struct StyleControls {
     HWND airbrushEdit, airbrushSpin; // airbrush
     HWND cropButton;                 // crop
     HFONT font;
+    bool ownFont; // made here, not the main window's
 };
 StyleControls gControls;
 
@@ -263,9 +265,13 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     gControls = {};
-    gControls.font = CreateFontA(kSmallFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Small Fonts");
+    // The main window's font; a style bar made without one (in tests) makes
+    // and owns its own.
+    gControls.font = gShell.smallFont;
+    if (!gControls.font) {
+        gControls.font = CreateKovFont(FW_NORMAL, 0, kSmallFontHeight, 1, "Small Fonts");
+        gControls.ownFont = gControls.font != nullptr;
+    }
     gBars.toolbar = CreateToolbar(window, instance);
     CreateToolControls(window);
     ShowToolControls(gView.tool);
@@ -282,7 +288,7 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
         gBars.styleBar = nullptr;
         gBars.toolbar = nullptr;
     }
-    if (gControls.font) DeleteObject(gControls.font);
+    if (gControls.ownFont) DeleteObject(gControls.font);
     gControls = {};
     return 0;
 }
