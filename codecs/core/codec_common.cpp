@@ -62,6 +62,25 @@ int TableEntries(const orv::DibHeader& h) {
     return used == 0 || used > uint32_t(full) ? full : int(used);
 }
 
+namespace {
+PopulateFn gPopulate = nullptr;
+} // namespace
+
+void SetPopulate(PopulateFn fn) {
+    gPopulate = fn;
+}
+
+void PageWarmer::ahead(uint64_t upTo) {
+    // Bands of 4 MB: few enough calls to cost nothing, small enough that
+    // decoding a band keeps it in the caches' reach of the next.
+    constexpr uint64_t kBand = uint64_t(4) << 20;
+    if (!gPopulate || !base || upTo <= done || done >= size) return;
+    uint64_t end = (upTo + kBand - 1) / kBand * kBand;
+    if (end > size) end = size;
+    gPopulate(base + done, size_t(end - done));
+    done = end;
+}
+
 // Four pixels (three little-endian words) at a time: a byte loop that the
 // compiler cannot vectorise costs as much as the decompression it follows.
 void SwapRedBlue(const uint8_t* in, uint8_t* out, size_t pixels) {

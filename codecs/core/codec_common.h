@@ -42,6 +42,25 @@ bool WritableImage(const orv::DibHeader& h, const uint8_t* pixels, int allowedBi
 // Colour-table entries that may be indexed by an image of this header.
 int TableEntries(const orv::DibHeader& h);
 
+// Fresh pages of a new picture buffer cost a fault each on first touch (a
+// 36 MB picture: 9000 of them, about as long as decoding it under Wine). The
+// module edge can install a routine that makes a whole range present in one
+// call; the cores work without one.
+using PopulateFn = void (*)(void* start, size_t bytes);
+void SetPopulate(PopulateFn fn);
+
+// Makes the pages of a buffer present a band at a time, just ahead of the rows
+// a decoder is about to write, so that a damaged file claiming a huge picture
+// costs no more than the rows it really fills.
+struct PageWarmer {
+    uint8_t* base = nullptr;
+    uint64_t size = 0; // bytes of the buffer
+    uint64_t done = 0; // bytes from base already made present
+
+    // Covers base[0, upTo) and the rest of the band it ends in.
+    void ahead(uint64_t upTo);
+};
+
 // Swaps the first and third byte of each 3-byte pixel (red-green-blue to
 // blue-green-red and back); in and out may be the same row.
 void SwapRedBlue(const uint8_t* in, uint8_t* out, size_t pixels);

@@ -96,11 +96,13 @@ void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
     if (!job->pixels) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     uint64_t stride = orv::RowBytes64(cinfo->output_width, bits);
     uint32_t width = cinfo->output_width;
+    PageWarmer warm{job->pixels, job->bytes};
     if (cmyk) {
         job->scratch.resize(size_t(width) * 4);
         bool inverted = cinfo->saw_Adobe_marker;
         while (cinfo->output_scanline < cinfo->output_height) {
             uint8_t* out = job->pixels + stride * cinfo->output_scanline;
+            warm.ahead(stride * (cinfo->output_scanline + 1));
             JSAMPROW row = job->scratch.data();
             if (jpeg_read_scanlines(cinfo, &row, 1) != 1) break;
             CmykToBgr(row, out, width, inverted);
@@ -114,6 +116,7 @@ void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
             if (n > 16) n = 16;
             for (uint32_t i = 0; i < n; ++i)
                 rows[i] = job->pixels + stride * (first + i);
+            warm.ahead(stride * (first + n));
             if (jpeg_read_scanlines(cinfo, rows, n) == 0) break;
         }
     }

@@ -88,7 +88,7 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
     if (depth == 16) png_set_scale_16(png);
     png_set_strip_alpha(png);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
 
     // The rows are 24-bit whatever the file's depth; the header's size says so.
@@ -103,7 +103,19 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
     job->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         job->rows[y] = job->pixels + stride * y;
-    png_read_image(png, job->rows.data());
+    if (passes == 1) {
+        // Bands of rows, with the pages of each made present before it is
+        // decoded. (Interlaced passes spread over the whole picture at once.)
+        PageWarmer warm{job->pixels, job->bytes};
+        constexpr png_uint_32 kBand = 64;
+        for (png_uint_32 y = 0; y < height; y += kBand) {
+            png_uint_32 n = height - y < kBand ? height - y : kBand;
+            warm.ahead(stride * (y + n));
+            png_read_rows(png, job->rows.data() + y, nullptr, n);
+        }
+    } else {
+        png_read_image(png, job->rows.data());
+    }
     png_read_end(png, nullptr);
     *info = result;
 }

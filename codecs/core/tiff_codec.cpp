@@ -191,8 +191,10 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
         bool direct = scanline == plan.stride &&
                       (plan.kind == kCopy || (plan.kind == kRgbToBgr && plan.samples == 3));
         std::vector<uint8_t> strip(direct ? 0 : static_cast<size_t>(stripBytes));
+        PageWarmer warm{plan.pixels, plan.stride * height};
         for (uint32_t row = 0; row < height; row += rps) {
             uint32_t rows = height - row < rps ? height - row : rps;
+            warm.ahead(plan.stride * (row + rows));
             uint8_t* into = direct ? plan.pixels + plan.stride * row : strip.data();
             tmsize_t got = TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, row, 0), into,
                                                 tmsize_t(scanline * rows));
@@ -217,8 +219,10 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
     uint64_t bitsPerPixel = tileRow * 8 / tw;
     std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
     std::vector<uint8_t> band(static_cast<size_t>(scanline * th));
+    PageWarmer warm{plan.pixels, plan.stride * height};
     for (uint32_t y = 0; y < height; y += th) {
         uint32_t rows = height - y < th ? height - y : th;
+        warm.ahead(plan.stride * (y + rows));
         for (uint32_t x = 0; x < width; x += tw) {
             if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) < 0) return false;
             uint32_t cols = width - x < tw ? width - x : tw;

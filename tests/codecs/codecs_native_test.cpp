@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec_common.h"
@@ -129,7 +130,95 @@ void Batter(ReadFn read, const std::vector<uint8_t>& good, const char* name) {
     }
 }
 
+// What the populate routine was asked for, in order.
+struct Populated {
+    std::vector<std::pair<uint8_t*, size_t>> ranges;
+    uint64_t total() const {
+        uint64_t n = 0;
+        for (const auto& r : ranges)
+            n += r.second;
+        return n;
+    }
+};
+Populated* gPopulated = nullptr;
+
+void RecordPopulate(void* start, size_t bytes) {
+    // Reading both ends lets the sanitizer check the range lies in the buffer.
+    volatile uint8_t first = static_cast<uint8_t*>(start)[0];
+    volatile uint8_t last = static_cast<uint8_t*>(start)[bytes - 1];
+    (void)first;
+    (void)last;
+    gPopulated->ranges.push_back({static_cast<uint8_t*>(start), bytes});
+}
+
+// Installs the recording routine for one scope.
+struct RecordingPopulate {
+    Populated seen;
+    RecordingPopulate() {
+        gPopulated = &seen;
+        orvcodec::SetPopulate(RecordPopulate);
+    }
+    ~RecordingPopulate() {
+        orvcodec::SetPopulate(nullptr);
+        gPopulated = nullptr;
+    }
+};
+
+// The ranges follow each other from the start of the buffer.
+std::string Contiguous(const Populated& p, const uint8_t* base) {
+    const uint8_t* at = base;
+    for (size_t i = 0; i < p.ranges.size(); ++i) {
+        if (p.ranges[i].first != at) return "range " + std::to_string(i) + " is not next";
+        at += p.ranges[i].second;
+    }
+    return "";
+}
+
 } // namespace
+
+TEST(CodecCommon, SwapRedBlueInPlaceAndCopying) {
+    for (size_t pixels = 0; pixels < 12; ++pixels) {
+        std::vector<uint8_t> in(pixels * 3 + 1, 0xEE), expected = in;
+        for (size_t i = 0; i < pixels * 3; ++i)
+            in[i] = uint8_t(i * 29 + 7);
+        for (size_t x = 0; x < pixels; ++x) {
+            expected[x * 3] = in[x * 3 + 2];
+            expected[x * 3 + 1] = in[x * 3 + 1];
+            expected[x * 3 + 2] = in[x * 3];
+        }
+        std::vector<uint8_t> out(in.size(), 0xEE);
+        orvcodec::SwapRedBlue(in.data(), out.data(), pixels);
+        EXPECT_EQ(out, expected) << pixels << " pixels, copying";
+        orvcodec::SwapRedBlue(in.data(), in.data(), pixels);
+        EXPECT_EQ(in, expected) << pixels << " pixels, in place";
+    }
+}
+
+TEST(CodecCommon, PageWarmerCoversBandsAheadWithinTheBuffer) {
+    const uint64_t band = uint64_t(4) << 20;
+    std::vector<uint8_t> buffer(size_t(band * 2 + 1000));
+    RecordingPopulate rec;
+    orvcodec::PageWarmer warm{buffer.data(), buffer.size()};
+    struct Step {
+        uint64_t upTo;
+        uint64_t doneAfter;
+    } steps[] = {
+        {0, 0},
+        {1, band},
+        {band, band},
+        {band + 1, 2 * band},
+        {10, 2 * band},
+        {2 * band + 1, buffer.size()},
+        {buffer.size() * 2, buffer.size()},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        warm.ahead(steps[i].upTo);
+        EXPECT_EQ(warm.done, steps[i].doneAfter) << "step " << i;
+        EXPECT_EQ(rec.seen.total(), steps[i].doneAfter) << "step " << i;
+    }
+    EXPECT_EQ(Contiguous(rec.seen, buffer.data()), "");
+    EXPECT_EQ(rec.seen.ranges.size(), 3u);
+}
 
 #ifdef ORV_HAVE_PNG_CORE
 TEST(PngCore, RoundTripAndDamagedFiles) {
@@ -160,7 +249,54 @@ TEST(PngCore, RoundTripAndDamagedFiles) {
 }
 #endif
 
+#ifdef ORV_HAVE_PNG_CORE
+// A picture of several bands is made present band by band, all of it and
+// nothing outside; a file cut short fills a few rows and gets no more than
+// the band they are in.
+TEST(PngCore, PagesOfTheBufferArePopulatedBandByBand) {
+    Image im = MakeImage(2000, 1500, 24, 0);
+    std::string file = orvtest::TempPath("big.png");
+    CodecError err;
+    ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 1, &err)) << err.text;
+    {
+        RecordingPopulate rec;
+        orv::InfoBlock info{};
+        uint8_t* px = orvcodec::PngRead(file.c_str(), &info, &err);
+        ASSERT_NE(px, nullptr) << err.text;
+        EXPECT_EQ(Contiguous(rec.seen, px), "");
+        EXPECT_EQ(rec.seen.total(), info.h.biSizeImage);
+        EXPECT_GE(rec.seen.ranges.size(), 3u);
+        EXPECT_EQ(
+            MaxDiff(Picture(info, px, 24, true), Picture(im.info, im.pixels.data(), 24, false)), 0);
+        orv::PixFree(px, info.h.biSizeImage);
+    }
+    std::vector<uint8_t> bytes = orvtest::ReadFileBytes(file);
+    bytes.resize(bytes.size() / 20);
+    ASSERT_TRUE(orvtest::WriteFileBytes(file, bytes));
+    RecordingPopulate rec;
+    orv::InfoBlock info{};
+    CodecError cut;
+    EXPECT_EQ(orvcodec::PngRead(file.c_str(), &info, &cut), nullptr);
+    EXPECT_LE(rec.seen.total(), uint64_t(4) << 20);
+}
+#endif
+
 #ifdef ORV_HAVE_JPEG_CORE
+// Every row of a large picture lies in a range made present beforehand.
+TEST(JpegCore, PagesOfTheBufferArePopulatedBandByBand) {
+    Image im = MakeImage(2000, 1500, 24, 0);
+    std::string file = orvtest::TempPath("big.jpg");
+    CodecError err;
+    ASSERT_TRUE(orvcodec::JpegWrite(file.c_str(), im.info, im.pixels.data(), 90, 0, &err));
+    RecordingPopulate rec;
+    orv::InfoBlock info{};
+    uint8_t* px = orvcodec::JpegRead(file.c_str(), &info, &err);
+    ASSERT_NE(px, nullptr) << err.text;
+    EXPECT_EQ(Contiguous(rec.seen, px), "");
+    EXPECT_EQ(rec.seen.total(), info.h.biSizeImage);
+    orv::PixFree(px, info.h.biSizeImage);
+}
+
 TEST(JpegCore, RoundTripAndDamagedFiles) {
     for (int bits : {24, 8}) {
         Image im = MakeImage(64, 40, bits, bits == 8 ? 256 : 0);
