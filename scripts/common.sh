@@ -15,7 +15,8 @@ deps_prefix() { # arch
   bash "$top/scripts/build-deps.sh" "$1"
 }
 
-# configure_and_build <name> <cmake args...>
+# configure_and_build <name> <cmake args...>; ORV_TARGETS, when set, names
+# the targets to build instead of all of them.
 configure_and_build() {
   local name=$1; shift
   local dir=$build_root/$name
@@ -27,7 +28,8 @@ configure_and_build() {
       || { cat "$build_root/$name.configure.log"; return 1; }
   fi
   echo "== building $name"
-  ninja -C "$dir" -j"$(nproc)" >"$build_root/$name.build.log" 2>&1 \
+  # shellcheck disable=SC2086
+  ninja -C "$dir" -j"$(nproc)" ${ORV_TARGETS:-} >"$build_root/$name.build.log" 2>&1 \
     || { grep -E -A5 'error|FAILED' "$build_root/$name.build.log" | head -60; return 1; }
 }
 

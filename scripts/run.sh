@@ -5,8 +5,9 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 setup_machine
 mkdir -p "$build_root"
+# The program and what it loads; the tests are the other command's.
 # shellcheck disable=SC2086
-configure_and_build win64 $(win_args x86_64) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ORV_TARGETS=Orvscan configure_and_build win64 $(win_args x86_64) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 run=$build_root/run
 mkdir -p "$run/home"
