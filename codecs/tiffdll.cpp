@@ -12,6 +12,8 @@ int _TIFFSave(const char* fileName, HGLOBAL info, BYTE* pixels, int compression)
     orv::InfoBlock copy;
     if (!fileName || !orvcodec::CopyInfo(info, &copy)) return 0;
     orvcodec::CodecError err;
+    // The file is assembled in memory before it is written out.
+    orvcodec::SetPopulate(orvcodec::PopulatePages);
     return orvcodec::TiffWrite(fileName, copy, pixels, compression, &err) == orvcodec::kTiffSaved
                ? 1
                : 0;

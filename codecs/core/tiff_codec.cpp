@@ -48,6 +48,7 @@ struct MemFile {
     uint64_t size = 0;
     uint64_t pos = 0;
     std::vector<uint8_t>* out = nullptr; // writable files only
+    PageWarmer warm;                     // over the output's reserved room
 };
 
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
@@ -68,6 +69,8 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
     // Appending is the common case: the bytes go in once, without first
     // zero-filling the room they take, and the buffer doubles when full.
     if (end > v.capacity()) v.reserve(size_t(end > 2 * v.capacity() ? end : 2 * v.capacity()));
+    if (v.data() != f->warm.base) f->warm = PageWarmer{v.data(), v.capacity()};
+    f->warm.ahead(end);
     if (f->pos > v.size()) v.resize(size_t(f->pos));
     const uint8_t* in = static_cast<const uint8_t*>(buf);
     size_t inside = size_t(v.size() - f->pos) < size_t(n) ? size_t(v.size() - f->pos) : size_t(n);
