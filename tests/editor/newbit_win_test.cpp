@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_script.h"
 #include "editor_test_util.h"
 #include "msgbox_hook.h"
 #include "resource.h"
@@ -14,60 +15,13 @@
 
 namespace {
 
-// Runs a script inside the dialog's modal loop: a thread timer fires once the
-// loop runs, finds the shown dialog and hands it to the script.
-std::function<void(HWND)> script;
-
-BOOL CALLBACK FindNewBit(HWND w, LPARAM found) {
-    char cls[16];
-    if (GetClassNameA(w, cls, sizeof cls) && std::string(cls) == "#32770" &&
-        GetDlgItem(w, IDC_NEWBIT_WIDTH)) {
-        *reinterpret_cast<HWND*>(found) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindNewBit, LPARAM(&dialog));
-    // The modal loop shows the dialog the first time its queue is empty.
-    static int waits = 0;
-    if ((!dialog || !IsWindowVisible(dialog)) && ++waits < 100) {
-        SetTimer(nullptr, 0, 5, RunScript);
-        return;
-    }
-    waits = 0;
-    if (!dialog) {
-        ADD_FAILURE() << "dialog NEWBIT not found";
-        return;
-    }
-    script(dialog);
-    // A script that left the dialog open must not hang the test.
-    if (IsWindowVisible(dialog)) EndDialog(dialog, 77);
-}
+using orvtest::DialogText;
+using orvtest::PressButton;
+using orvtest::TypeInto;
 
 INT_PTR RunNewBit(std::function<void(HWND)> s) {
-    script = std::move(s);
-    SetTimer(nullptr, 0, 1, RunScript);
-    return RunNewBitDialog(nullptr);
-}
-
-std::string Text(HWND dialog, int id) {
-    char buf[64];
-    GetDlgItemTextA(dialog, id, buf, sizeof buf);
-    return buf;
-}
-
-// Replaces the edit's text the way typing does.
-void Type(HWND dialog, int id, const char* text) {
-    SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
-    SendDlgItemMessageA(dialog, id, EM_REPLACESEL, TRUE, LPARAM(text));
-}
-
-void Press(HWND dialog, int id) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+    return orvtest::RunDialogScript(
+        "NEWBIT", IDC_NEWBIT_WIDTH, [] { return RunNewBitDialog(nullptr); }, std::move(s));
 }
 
 void ResetNewImageFields() {
@@ -86,9 +40,9 @@ TEST(NewBit, ShowsTheLastAcceptedValues) {
     gDocument.newDepthChoice = 24;
     lstrcpyA(gDocument.newPaletteFile, "C:\\pal\\a.kpb");
     INT_PTR r = RunNewBit([](HWND d) {
-        EXPECT_EQ(Text(d, IDC_NEWBIT_WIDTH), "640");
-        EXPECT_EQ(Text(d, IDC_NEWBIT_HEIGHT), "7");
-        EXPECT_EQ(Text(d, IDC_NEWBIT_PALETTE), "C:\\pal\\a.kpb");
+        EXPECT_EQ(DialogText(d, IDC_NEWBIT_WIDTH), "640");
+        EXPECT_EQ(DialogText(d, IDC_NEWBIT_HEIGHT), "7");
+        EXPECT_EQ(DialogText(d, IDC_NEWBIT_PALETTE), "C:\\pal\\a.kpb");
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_NEWBIT_DEPTH24), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_NEWBIT_DEPTH8), BST_UNCHECKED);
         HWND spin = GetDlgItem(d, IDC_NEWBIT_WIDTH_SPIN);
@@ -101,7 +55,7 @@ TEST(NewBit, ShowsTheLastAcceptedValues) {
         HWND hspin = GetDlgItem(d, IDC_NEWBIT_HEIGHT_SPIN);
         EXPECT_EQ(HWND(SendMessageA(hspin, UDM_GETBUDDY, 0, 0)), GetDlgItem(d, IDC_NEWBIT_HEIGHT));
         EXPECT_EQ(SendMessageA(hspin, UDM_GETPOS32, 0, 0), 7);
-        Press(d, IDCANCEL);
+        PressButton(d, IDCANCEL);
     });
     EXPECT_EQ(r, 0);
 }
@@ -123,10 +77,10 @@ TEST(NewBit, EditsAcceptExactlyOneTo8192) {
             {IDC_NEWBIT_HEIGHT, "8192", "8192"},
         };
         for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-            Type(d, cases[i].id, cases[i].typed);
-            EXPECT_EQ(Text(d, cases[i].id), cases[i].shown) << "row " << i;
+            TypeInto(d, cases[i].id, cases[i].typed);
+            EXPECT_EQ(DialogText(d, cases[i].id), cases[i].shown) << "row " << i;
         }
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(gDocument.newWidth, 8192);
@@ -144,15 +98,15 @@ TEST(NewBit, UpDownShowsNoThousandsSeparator) {
     INT_PTR r = RunNewBit([](HWND d) {
         HWND spin = GetDlgItem(d, IDC_NEWBIT_WIDTH_SPIN);
         EXPECT_TRUE(GetWindowLongA(spin, GWL_STYLE) & UDS_NOTHOUSANDS);
-        Type(d, IDC_NEWBIT_WIDTH, "1233");
+        TypeInto(d, IDC_NEWBIT_WIDTH, "1233");
         // An arrow key in the edit steps the up-down, which rewrites the edit.
         SendDlgItemMessageA(d, IDC_NEWBIT_WIDTH, WM_KEYDOWN, VK_UP, 0);
-        EXPECT_EQ(Text(d, IDC_NEWBIT_WIDTH), "1234");
+        EXPECT_EQ(DialogText(d, IDC_NEWBIT_WIDTH), "1234");
         SendMessageA(GetDlgItem(d, IDC_NEWBIT_HEIGHT_SPIN), UDM_SETPOS32, 0, 5678);
-        EXPECT_EQ(Text(d, IDC_NEWBIT_HEIGHT), "5678");
-        Press(d, IDC_NEWBIT_DEPTH1);
+        EXPECT_EQ(DialogText(d, IDC_NEWBIT_HEIGHT), "5678");
+        PressButton(d, IDC_NEWBIT_DEPTH1);
         CheckRadioButton(d, IDC_NEWBIT_DEPTH1, IDC_NEWBIT_DEPTH24, IDC_NEWBIT_DEPTH1);
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(gDocument.newWidth, 1234);
@@ -165,27 +119,27 @@ TEST(NewBit, OkWaitsForBothSizesAndADepth) {
     edtest::UseFreshProgramDirectory("newbit-ok");
     ResetNewImageFields();
     INT_PTR r = RunNewBit([](HWND d) {
-        Type(d, IDC_NEWBIT_WIDTH, "");
-        Press(d, IDOK);
+        TypeInto(d, IDC_NEWBIT_WIDTH, "");
+        PressButton(d, IDOK);
         EXPECT_TRUE(IsWindowVisible(d));
         EXPECT_EQ(gDocument.info, nullptr);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NEWBIT_WIDTH));
-        Type(d, IDC_NEWBIT_WIDTH, "30");
-        Type(d, IDC_NEWBIT_HEIGHT, "");
-        Press(d, IDOK);
+        TypeInto(d, IDC_NEWBIT_WIDTH, "30");
+        TypeInto(d, IDC_NEWBIT_HEIGHT, "");
+        PressButton(d, IDOK);
         EXPECT_TRUE(IsWindowVisible(d));
         EXPECT_EQ(gDocument.info, nullptr);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NEWBIT_HEIGHT));
-        Type(d, IDC_NEWBIT_HEIGHT, "20");
+        TypeInto(d, IDC_NEWBIT_HEIGHT, "20");
         for (int id : {IDC_NEWBIT_DEPTH1, IDC_NEWBIT_DEPTH4, IDC_NEWBIT_DEPTH8, IDC_NEWBIT_GREY8,
                        IDC_NEWBIT_DEPTH24})
             CheckDlgButton(d, id, BST_UNCHECKED);
-        Press(d, IDOK);
+        PressButton(d, IDOK);
         EXPECT_TRUE(IsWindowVisible(d));
         EXPECT_EQ(gDocument.info, nullptr);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NEWBIT_DEPTH4));
         CheckDlgButton(d, IDC_NEWBIT_GREY8, BST_CHECKED);
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(gDocument.newDepthChoice, 9);
@@ -206,11 +160,11 @@ TEST(NewBit, CancelKeepsTheFieldsAndClosesHelp) {
     gHelpObserver = RecordHelp;
     helpCalls.clear();
     INT_PTR r = RunNewBit([](HWND d) {
-        Type(d, IDC_NEWBIT_WIDTH, "300");
-        Press(d, IDC_NEWBIT_CLEAR);
-        EXPECT_EQ(Text(d, IDC_NEWBIT_PALETTE), "");
-        Press(d, IDC_HELP_BUTTON);
-        Press(d, IDCANCEL);
+        TypeInto(d, IDC_NEWBIT_WIDTH, "300");
+        PressButton(d, IDC_NEWBIT_CLEAR);
+        EXPECT_EQ(DialogText(d, IDC_NEWBIT_PALETTE), "");
+        PressButton(d, IDC_HELP_BUTTON);
+        PressButton(d, IDCANCEL);
     });
     gHelpObserver = nullptr;
     EXPECT_EQ(r, 0);

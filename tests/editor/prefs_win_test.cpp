@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_script.h"
 #include "editor_test_util.h"
 #include "fileio/fileio.h"
 #include "fileio/prefs.h"
@@ -21,55 +22,14 @@
 
 namespace {
 
-std::function<void(HWND)> script;
-
-BOOL CALLBACK FindPreferences(HWND w, LPARAM found) {
-    char cls[16];
-    if (GetClassNameA(w, cls, sizeof cls) && std::string(cls) == "#32770" &&
-        GetDlgItem(w, IDC_PREF_TAB)) {
-        *reinterpret_cast<HWND*>(found) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindPreferences, LPARAM(&dialog));
-    static int waits = 0;
-    if ((!dialog || !IsWindowVisible(dialog)) && ++waits < 100) {
-        SetTimer(nullptr, 0, 5, RunScript);
-        return;
-    }
-    waits = 0;
-    if (!dialog) {
-        ADD_FAILURE() << "dialog IDD_PREFERENCES not found";
-        return;
-    }
-    script(dialog);
-    if (IsWindowVisible(dialog)) EndDialog(dialog, 77);
-}
+using orvtest::DialogText;
+using orvtest::PressButton;
+using orvtest::TypeInto;
 
 INT_PTR RunPreferences(std::function<void(HWND)> s) {
-    script = std::move(s);
-    SetTimer(nullptr, 0, 1, RunScript);
-    return RunPreferencesDialog(nullptr);
-}
-
-std::string Text(HWND dialog, int id) {
-    char buf[64];
-    GetDlgItemTextA(dialog, id, buf, sizeof buf);
-    return buf;
-}
-
-void Type(HWND dialog, int id, const char* text) {
-    SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
-    SendDlgItemMessageA(dialog, id, EM_REPLACESEL, TRUE, LPARAM(text));
-}
-
-void Press(HWND dialog, int id) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+    return orvtest::RunDialogScript(
+        "IDD_PREFERENCES", IDC_PREF_TAB, [] { return RunPreferencesDialog(nullptr); },
+        std::move(s));
 }
 
 // Chooses a tab as a click does: the tab control changes, then notifies.
@@ -123,19 +83,19 @@ TEST(Preferences, QualityRangeOnTheJpegPage) {
         bool stayed = false;
         HWND focus = nullptr, expectedFocus = nullptr;
         INT_PTR result = RunPreferences([&](HWND d) {
-            EXPECT_EQ(Text(d, IDC_PREF_QUALITY), "100") << "row " << i;
-            EXPECT_EQ(Text(d, IDC_PREF_SMOOTHING), "1") << "row " << i;
-            EXPECT_EQ(Text(d, IDC_PREF_QUALITY_LABEL), "Quality = [5 - 100]");
-            EXPECT_EQ(Text(d, IDC_PREF_SMOOTHING_LABEL), "Smoothing = [1 - 100]");
-            EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  JPEG - Compression method");
-            Type(d, IDC_PREF_QUALITY, r.quality);
-            Type(d, IDC_PREF_SMOOTHING, r.smoothing);
+            EXPECT_EQ(DialogText(d, IDC_PREF_QUALITY), "100") << "row " << i;
+            EXPECT_EQ(DialogText(d, IDC_PREF_SMOOTHING), "1") << "row " << i;
+            EXPECT_EQ(DialogText(d, IDC_PREF_QUALITY_LABEL), "Quality = [5 - 100]");
+            EXPECT_EQ(DialogText(d, IDC_PREF_SMOOTHING_LABEL), "Smoothing = [1 - 100]");
+            EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  JPEG - Compression method");
+            TypeInto(d, IDC_PREF_QUALITY, r.quality);
+            TypeInto(d, IDC_PREF_SMOOTHING, r.smoothing);
             if (r.message) orvtest::ExpectMessageBox(IDOK);
-            Press(d, IDOK);
+            PressButton(d, IDOK);
             stayed = IsWindowVisible(d);
             focus = GetFocus();
             if (r.focus) expectedFocus = GetDlgItem(d, r.focus);
-            if (stayed) Press(d, IDCANCEL);
+            if (stayed) PressButton(d, IDCANCEL);
         });
         auto boxes = orvtest::TakeMessageBoxes();
         if (r.message) {
@@ -159,10 +119,10 @@ TEST(Preferences, Quality200KeptWhenOkOnAnotherPage) {
     StartFresh();
     gSettings.preferencesTab = orv::kPageJpeg;
     INT_PTR result = RunPreferences([](HWND d) {
-        Type(d, IDC_PREF_QUALITY, "200");
+        TypeInto(d, IDC_PREF_QUALITY, "200");
         ChooseTab(d, orv::kPagePng);
         EXPECT_FALSE(Shown(d, IDC_PREF_QUALITY));
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
@@ -180,19 +140,19 @@ TEST(Preferences, CompressionValuesFollowTheChoicesOnlyThroughTheDialog) {
     EXPECT_EQ(PrefTiffCompression(), 5);
     EXPECT_EQ(PrefPngCompression(), 9);
     // Opening derives the TIFF value; Cancel keeps the PNG one.
-    RunPreferences([](HWND d) { Press(d, IDCANCEL); });
+    RunPreferences([](HWND d) { PressButton(d, IDCANCEL); });
     EXPECT_EQ(PrefTiffCompression(), 1);
     EXPECT_EQ(PrefPngCompression(), 9);
     // A choice made before Cancel stays, and counts at the next OK.
     gSettings.preferencesTab = orv::kPageTiff;
     INT_PTR result = RunPreferences([](HWND d) {
-        Press(d, 102); // Pack Bits
-        Press(d, IDCANCEL);
+        PressButton(d, 102); // Pack Bits
+        PressButton(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(gSettings.tiffChoice, 2);
     EXPECT_EQ(PrefTiffCompression(), 1);
-    result = RunPreferences([](HWND d) { Press(d, IDOK); });
+    result = RunPreferences([](HWND d) { PressButton(d, IDOK); });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(PrefTiffCompression(), 32773);
     EXPECT_EQ(PrefPngCompression(), 0);
@@ -206,10 +166,10 @@ TEST(Preferences, PagesShowTheirChoices) {
     RunPreferences([](HWND d) {
         // GIF page first, as stored; the index is usable only for choice 2.
         EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(d, IDC_PREF_TAB)), orv::kPageGif);
-        EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  GIF - transparency color value");
-        EXPECT_EQ(Text(d, 100), "Save original");
-        EXPECT_EQ(Text(d, 101), "Don't save");
-        EXPECT_EQ(Text(d, 102), "Set a new transparency");
+        EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  GIF - transparency color value");
+        EXPECT_EQ(DialogText(d, 100), "Save original");
+        EXPECT_EQ(DialogText(d, 101), "Don't save");
+        EXPECT_EQ(DialogText(d, 102), "Set a new transparency");
         EXPECT_TRUE(Shown(d, 102));
         EXPECT_FALSE(Shown(d, 103));
         EXPECT_TRUE(Shown(d, IDC_PREF_GIF_INDEX));
@@ -217,21 +177,21 @@ TEST(Preferences, PagesShowTheirChoices) {
         EXPECT_FALSE(Enabled(d, IDC_PREF_GIF_INDEX));
         EXPECT_FALSE(Enabled(d, IDC_PREF_GET_COLOR));
         EXPECT_EQ(IsDlgButtonChecked(d, 100), BST_CHECKED);
-        Press(d, 102);
+        PressButton(d, 102);
         EXPECT_EQ(gSettings.gifTransparencyChoice, 2);
         EXPECT_TRUE(Enabled(d, IDC_PREF_GIF_INDEX));
         EXPECT_TRUE(Enabled(d, IDC_PREF_GET_COLOR));
         EXPECT_EQ(IsDlgButtonChecked(d, 102), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(d, 100), BST_UNCHECKED);
-        Press(d, 101);
+        PressButton(d, 101);
         EXPECT_FALSE(Enabled(d, IDC_PREF_GIF_INDEX));
 
         ChooseTab(d, orv::kPagePng);
-        EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  PNG - Compression method");
+        EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  PNG - Compression method");
         static const char* const kPng[] = {"Best compression", "Best speed", "Default compression",
                                            "No compression"};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(Text(d, 100 + i), kPng[i]);
+            EXPECT_EQ(DialogText(d, 100 + i), kPng[i]);
             EXPECT_TRUE(Shown(d, 100 + i));
         }
         for (int id = 104; id <= 106; ++id)
@@ -239,20 +199,20 @@ TEST(Preferences, PagesShowTheirChoices) {
         EXPECT_FALSE(Shown(d, IDC_PREF_GIF_INDEX));
         EXPECT_EQ(IsDlgButtonChecked(d, 101), BST_CHECKED);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
-        Press(d, 102);
+        PressButton(d, 102);
         EXPECT_EQ(gSettings.pngChoice, 2);
 
         ChooseTab(d, orv::kPageTiff);
-        EXPECT_EQ(Text(d, IDC_PREF_TITLE), "  TIFF - Compression method");
+        EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  TIFF - Compression method");
         static const char* const kTiff[] = {"None",         "LZW",         "Pack Bits",
                                             "CCITT RLE",    "CCITT RLE/W", "CCITT Group 3",
                                             "CCITT Group 4"};
         for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(Text(d, 100 + i), kTiff[i]);
+            EXPECT_EQ(DialogText(d, 100 + i), kTiff[i]);
             EXPECT_TRUE(Shown(d, 100 + i));
         }
         EXPECT_EQ(IsDlgButtonChecked(d, 106), BST_CHECKED);
-        Press(d, 103);
+        PressButton(d, 103);
         EXPECT_EQ(gSettings.tiffChoice, 3);
 
         // The JPEG page has no choices: its radio buttons are hidden.
@@ -260,7 +220,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         for (int id = 100; id <= 106; ++id)
             EXPECT_FALSE(Shown(d, id)) << id;
         EXPECT_TRUE(Shown(d, IDC_PREF_QUALITY));
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(gSettings.gifTransparencyChoice, 1);
     EXPECT_EQ(gSettings.pngChoice, 2);
@@ -279,17 +239,17 @@ TEST(Preferences, GifIndexRangeCheckedOnEveryPage) {
     int page = -1;
     HWND focus = nullptr, edit = nullptr;
     RunPreferences([&](HWND d) {
-        Type(d, IDC_PREF_GIF_INDEX, "256");
+        TypeInto(d, IDC_PREF_GIF_INDEX, "256");
         ChooseTab(d, orv::kPageTiff);
         orvtest::ExpectMessageBox(IDOK);
-        Press(d, IDOK);
+        PressButton(d, IDOK);
         stayed = IsWindowVisible(d);
         page = TabCtrl_GetCurSel(GetDlgItem(d, IDC_PREF_TAB));
         focus = GetFocus();
         edit = GetDlgItem(d, IDC_PREF_GIF_INDEX);
         EXPECT_TRUE(Shown(d, IDC_PREF_GIF_INDEX));
-        Type(d, IDC_PREF_GIF_INDEX, "255");
-        Press(d, IDOK);
+        TypeInto(d, IDC_PREF_GIF_INDEX, "255");
+        PressButton(d, IDOK);
     });
     auto boxes = orvtest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -334,9 +294,9 @@ TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
         std::string shown;
         RunPreferences([&](HWND d) {
             if (kRows[i].message) orvtest::ExpectMessageBox(IDOK);
-            Press(d, IDC_PREF_GET_COLOR);
-            shown = Text(d, IDC_PREF_GIF_INDEX);
-            Press(d, IDCANCEL);
+            PressButton(d, IDC_PREF_GET_COLOR);
+            shown = DialogText(d, IDC_PREF_GIF_INDEX);
+            PressButton(d, IDCANCEL);
         });
         auto boxes = orvtest::TakeMessageBoxes();
         if (kRows[i].message) {
@@ -364,8 +324,8 @@ TEST(Preferences, OpensWithTheImagesTransparentIndex) {
     gSettings.preferencesTab = orv::kPageGif;
     std::string shown;
     RunPreferences([&](HWND d) {
-        shown = Text(d, IDC_PREF_GIF_INDEX);
-        Press(d, IDCANCEL);
+        shown = DialogText(d, IDC_PREF_GIF_INDEX);
+        PressButton(d, IDCANCEL);
     });
     EXPECT_EQ(shown, "42");
     EXPECT_EQ(PrefGifNewTransparentIndex(), 42);
@@ -380,8 +340,8 @@ TEST(Preferences, HelpButtonOpensTopic353) {
     HelpObserver old = gHelpObserver;
     gHelpObserver = [](UINT command, DWORD context) { requests.push_back({command, context}); };
     RunPreferences([](HWND d) {
-        Press(d, IDC_HELP_BUTTON);
-        Press(d, IDOK);
+        PressButton(d, IDC_HELP_BUTTON);
+        PressButton(d, IDOK);
     });
     gHelpObserver = old;
     ASSERT_GE(requests.size(), 1u);
@@ -423,15 +383,15 @@ TEST(Preferences, WritersUseTheValuesInForce) {
     ASSERT_TRUE(SaveAs(tiff, 5));
     std::string host = orvtest::HostPath(tiff);
     EXPECT_TRUE(ToolSays("tiffinfo '" + host + "' | grep -q 'Compression Scheme: LZW'"));
-    RunPreferences([](HWND d) { Press(d, IDCANCEL); });
+    RunPreferences([](HWND d) { PressButton(d, IDCANCEL); });
     ASSERT_TRUE(SaveAs(tiff, 5));
     EXPECT_TRUE(ToolSays("tiffinfo '" + host + "' | grep -q 'Compression Scheme: None'"));
 
     gSettings.preferencesTab = orv::kPageJpeg;
     RunPreferences([](HWND d) {
-        Type(d, IDC_PREF_QUALITY, "200");
+        TypeInto(d, IDC_PREF_QUALITY, "200");
         ChooseTab(d, orv::kPageGif);
-        Press(d, IDOK);
+        PressButton(d, IDOK);
     });
     EXPECT_EQ(gSettings.jpegQuality, 200);
     std::string jpeg = orvtest::TempPath("prefs_q200.jpg");
