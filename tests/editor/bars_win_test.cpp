@@ -21,27 +21,10 @@
 namespace {
 
 HWND MakeMain(const char* dirName) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    // Other tests of this program may have registered the main class.
-    static bool registered = [instance] {
-        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
-        WNDCLASSA existing;
-        bool main = GetClassInfoA(instance, gShell.resourceName, &existing) ||
-                    RegisterMainWindowClass(instance);
-        return main && RegisterStyleBarClass(instance);
-    }();
-    if (!registered) return nullptr;
-    orv::DefaultSettings(&gSettings);
-    edtest::UseFreshProgramDirectory(dirName);
-    gSettings.windowRect[0] = 20;
-    gSettings.windowRect[1] = 30;
-    gSettings.windowRect[2] = 720;
-    gSettings.windowRect[3] = 530;
-    gBars.toolbarShown = 1;
-    gBars.statusBarShown = 1;
-    HWND main = CreateMainWindow(instance);
-    if (main) ShowWindow(main, SW_SHOWNORMAL);
-    return main;
+    return edtest::MakeMainWindow(dirName, 720, 530, [] {
+        gBars.toolbarShown = 1;
+        gBars.statusBarShown = 1;
+    });
 }
 
 void Close(HWND main) {

@@ -1,14 +1,21 @@
 // Shared set-up of the editor's Windows tests: a program directory of its own
-// per test and a plain top-level window standing in for the main window.
+// per test, a plain top-level window standing in for the main window, and the
+// real main window made as the program makes it.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/document.h"
+#include "document/imagewin.h"
 #include "image_util.h"
+#include "resource.h"
+#include "shell/mainwin.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
+#include "shell/stylebar.h"
 
 namespace edtest {
 
@@ -52,6 +59,39 @@ inline HWND CreateStandInMainWindow() {
                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     Received().clear();
     return w;
+}
+
+// Drops the WM_QUIT a destroyed main window posts, so that it cannot end a
+// later modal loop of the same test program.
+inline void DrainQuit() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+// The real main window, made the way the program's entry point makes it: its
+// window classes registered (registering again is harmless, since a test
+// program makes many main windows), settings at their defaults and a fresh
+// program directory. It is placed at (20, 30) - (right, bottom) and shown.
+// setUp, when given, runs just before the window is created, for the
+// settings and globals the window reads as it starts.
+inline HWND MakeMainWindow(const char* dirName, int right, int bottom,
+                           const std::function<void()>& setUp = nullptr) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+    if (!RegisterMainWindowClass(instance) || !RegisterStyleBarClass(instance) ||
+        !RegisterImageWindowClass(instance))
+        return nullptr;
+    orv::DefaultSettings(&gSettings);
+    UseFreshProgramDirectory(dirName);
+    gSettings.windowRect[0] = 20;
+    gSettings.windowRect[1] = 30;
+    gSettings.windowRect[2] = right;
+    gSettings.windowRect[3] = bottom;
+    if (setUp) setUp();
+    HWND main = CreateMainWindow(instance);
+    if (main) ShowWindow(main, SW_SHOWNORMAL);
+    return main;
 }
 
 } // namespace edtest

@@ -18,40 +18,13 @@
 
 namespace iwtest {
 
-inline void DrainQuit() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-}
-
-// Whether these helpers registered the main window class (and so take it
-// away again, leaving other tests to register it their own way).
-inline bool& RegisteredHere() {
-    static bool registered;
-    return registered;
-}
-
 // The real main window at (20, 30) - (620, 530), shown, with its image
 // window. The selection options start off.
 inline HWND MakeMainWindow(const char* dirName) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
-    WNDCLASSA existing;
-    if (!GetClassInfoA(instance, gShell.resourceName, &existing)) {
-        if (!RegisterMainWindowClass(instance)) return nullptr;
-        RegisteredHere() = true;
-    }
-    orv::DefaultSettings(&gSettings);
-    gSettings.backgroundOption = 0;
-    gSettings.transparentOption = 0;
-    edtest::UseFreshProgramDirectory(dirName);
-    gSettings.windowRect[0] = 20;
-    gSettings.windowRect[1] = 30;
-    gSettings.windowRect[2] = 620;
-    gSettings.windowRect[3] = 530;
-    HWND main = CreateMainWindow(instance);
-    if (main) ShowWindow(main, SW_SHOWNORMAL);
-    return main;
+    return edtest::MakeMainWindow(dirName, 620, 530, [] {
+        gSettings.backgroundOption = 0;
+        gSettings.transparentOption = 0;
+    });
 }
 
 inline void CloseMainWindow(HWND main) {
@@ -65,11 +38,7 @@ inline void CloseMainWindow(HWND main) {
     gSettings.transparentOption = 0;
     gUndo.limit = kUndoLimitDefault;
     DestroyWindow(main);
-    DrainQuit();
-    if (RegisteredHere()) {
-        UnregisterClassA(gShell.resourceName, GetModuleHandleA(nullptr));
-        RegisteredHere() = false;
-    }
+    edtest::DrainQuit();
 }
 
 // A new blank image of the depth choice (1, 4, 8, 9 or 24); pages reset.

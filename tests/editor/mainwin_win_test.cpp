@@ -17,29 +17,10 @@
 
 namespace {
 
-void DrainQuit() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-}
+using edtest::DrainQuit;
 
-// The real main window, made the way the program's entry point makes it.
 HWND MakeMainWindow(const char* dirName) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    static ATOM atom = [instance] {
-        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
-        return RegisterMainWindowClass(instance);
-    }();
-    if (!atom) return nullptr;
-    orv::DefaultSettings(&gSettings);
-    edtest::UseFreshProgramDirectory(dirName);
-    gSettings.windowRect[0] = 20;
-    gSettings.windowRect[1] = 30;
-    gSettings.windowRect[2] = 420;
-    gSettings.windowRect[3] = 330;
-    HWND main = CreateMainWindow(instance);
-    if (main) ShowWindow(main, SW_SHOWNORMAL);
-    return main;
+    return edtest::MakeMainWindow(dirName, 420, 330);
 }
 
 bool Grayed(HMENU menu, UINT id) {

@@ -662,28 +662,11 @@ namespace {
 // The real main window, created the way the program starts, with the
 // command line and settings set up by the caller first.
 HWND StartMainWindow(const char* dirName, const std::function<void()>& setUp) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    static bool registered = [instance] {
-        LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
-        WNDCLASSA existing;
-        if (!GetClassInfoA(instance, gShell.resourceName, &existing))
-            RegisterMainWindowClass(instance);
-        RegisterImageWindowClass(instance);
-        return true;
-    }();
-    (void)registered;
-    orv::DefaultSettings(&gSettings);
-    edtest::UseFreshProgramDirectory(dirName);
-    gSettings.windowRect[0] = 20;
-    gSettings.windowRect[1] = 30;
-    gSettings.windowRect[2] = 620;
-    gSettings.windowRect[3] = 530;
-    gShell.commandPath[0] = 0;
-    ResetDocument();
-    setUp();
-    HWND main = CreateMainWindow(instance);
-    if (main) ShowWindow(main, SW_SHOWNORMAL);
-    return main;
+    return edtest::MakeMainWindow(dirName, 620, 530, [&] {
+        gShell.commandPath[0] = 0;
+        ResetDocument();
+        setUp();
+    });
 }
 
 void CloseMainWindow(HWND main) {
@@ -691,9 +674,7 @@ void CloseMainWindow(HWND main) {
     FreeAllPages();
     gShell.commandPath[0] = 0;
     DestroyWindow(main);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    edtest::DrainQuit();
     gRunFileDialog = nullptr;
 }
 
