@@ -5,6 +5,7 @@
 
 #include "orv/bytes.h"
 #include "orv/pixbuf.h"
+#include "palettecore.h"
 
 namespace orv {
 
@@ -23,22 +24,6 @@ constexpr uint32_t kBiJpeg = 4, kBiPng = 5, kBiAlphaBitfields = 6;
 bool EndsWith(const char* s, size_t n, const char* tail) {
     size_t t = std::strlen(tail);
     return n >= t && std::memcmp(s + n - t, tail, t) == 0;
-}
-
-int LowestSetBit(uint32_t v) {
-    int i = 0;
-    while (!(v & 1u)) {
-        v >>= 1;
-        ++i;
-    }
-    return i;
-}
-
-int SetBits(uint32_t v) {
-    int n = 0;
-    for (; v; v &= v - 1)
-        ++n;
-    return n;
 }
 
 // Fields of either header kind, widened to what the decoder needs.
@@ -150,6 +135,12 @@ void Widen1Or4(const uint8_t* src, uint8_t* dst, int64_t width, int bits) {
     }
 }
 
+// The bit-field rules are the library's own, so the editor's reader and the
+// library's palette builder read a mask alike.
+using orvlib::ChannelMask;
+using orvlib::MaskIsContiguous;
+using orvlib::ReduceMask;
+
 struct Channels {
     ChannelMask c[3]; // red, green, blue
 };
@@ -166,7 +157,7 @@ Channels PrepareChannels(const uint32_t masks[3], bool* irregular) {
 }
 
 inline uint8_t Channel(uint32_t px, const ChannelMask& m) {
-    return uint8_t(((px & m.mask) >> m.shift) << (8 - m.bits));
+    return orvlib::ChannelValue(px, m);
 }
 
 void BitfieldRowTo24(const uint8_t* src, uint8_t* dst, int64_t width, int bits,
@@ -221,24 +212,6 @@ void ForceExtension(char* name, size_t size, int code) {
         std::memcpy(name + n - 4, ext, 3);
         name[n - 1] = '\0';
     }
-}
-
-bool MaskIsContiguous(uint32_t mask) {
-    if (mask == 0) return true;
-    uint32_t run = mask >> LowestSetBit(mask);
-    return (run & (run + 1)) == 0;
-}
-
-ChannelMask ReduceMask(uint32_t mask) {
-    ChannelMask m{0, 0, 8};
-    // A zero mask has no lowest bit to look for: the channel stays 0.
-    if (mask == 0) return m;
-    while (SetBits(mask) > 8)
-        mask &= mask - 1;
-    m.mask = mask;
-    m.shift = LowestSetBit(mask);
-    m.bits = SetBits(mask);
-    return m;
 }
 
 uint8_t* BitfieldsTo24Core(InfoBlock& info, const uint8_t* pixels, const uint32_t* masks,

@@ -73,16 +73,6 @@ struct BmpDecoded {
 BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* info,
                     BmpDecoded* out, uint64_t maxBytes = kMaxImageBytes);
 
-// One bit-field channel: mask reduced to its 8 highest bits, where they start
-// and how many there are. A zero mask gives a channel that is always 0.
-struct ChannelMask {
-    uint32_t mask;
-    int shift;
-    int bits;
-};
-bool MaskIsContiguous(uint32_t mask);
-ChannelMask ReduceMask(uint32_t mask);
-
 // Converts the rows of a 16- or 32-bit image (info.h.biBitCount) to a new
 // 24-bit buffer: the masks when given and biCompression is non-zero, the
 // defaults (5-5-5, 8-8-8) otherwise. The header becomes 24-bit and
