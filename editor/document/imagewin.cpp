@@ -523,6 +523,10 @@ void RepaintImage() {
         PlaceSelection(2);
         return;
     }
+    PaintImageWindowNow();
+}
+
+void PaintImageWindowNow() {
     HWND w = gShell.imageWindow;
     if (!w) return;
     HDC dc = GetDC(w);

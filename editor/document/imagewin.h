@@ -69,6 +69,9 @@ void PaintImage(HDC dc, int mode);
 // Moves a floating selection to its window position (which repaints), or
 // paints the picture.
 void RepaintImage();
+// Paints the image window at once as it stands, the floating selection
+// neither placed nor lifted (the selection code paints through this).
+void PaintImageWindowNow();
 
 // Zoom anchor (0, 0) and level 15: every open and Fit to image.
 void ResetZoom();

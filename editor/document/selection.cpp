@@ -49,12 +49,15 @@ orv::SelectionView CurrentView() {
 
 // The background colour as pixel bytes: blue, green, red for 24-bit images,
 // otherwise the index, lowered to the largest index of the logical depth.
+void ColourBytes(COLORREF c, BYTE out[3]) {
+    out[0] = GetBValue(c);
+    out[1] = GetGValue(c);
+    out[2] = GetRValue(c);
+}
+
 void BackgroundBytes(BYTE out[3]) {
     if (gDocument.logicalDepth > 8) {
-        const COLORREF c = gSelection.backgroundColour;
-        out[0] = GetBValue(c);
-        out[1] = GetGValue(c);
-        out[2] = GetRValue(c);
+        ColourBytes(gSelection.backgroundColour, out);
         return;
     }
     int index = gSettings.backgroundIndex & 0xFF;
@@ -64,10 +67,7 @@ void BackgroundBytes(BYTE out[3]) {
 
 void TransparentBytes(BYTE out[3]) {
     if (gDocument.logicalDepth > 8) {
-        const COLORREF c = gSelection.transparentColour;
-        out[0] = GetBValue(c);
-        out[1] = GetGValue(c);
-        out[2] = GetRValue(c);
+        ColourBytes(gSelection.transparentColour, out);
         return;
     }
     out[0] = BYTE(gSettings.transparentIndex & 0xFF);
@@ -97,15 +97,6 @@ void PlacementFromScreen(int* x, int* y) {
     orv::SelectionImagePosition(v, s.screenX, s.screenY, &nx, &ny);
     *x = s.screenX == now.x ? s.placedX : nx;
     *y = s.screenY == now.y ? s.placedY : ny;
-}
-
-void Repaint() {
-    HWND w = gShell.imageWindow;
-    if (!w) return;
-    HDC dc = GetDC(w);
-    if (!dc) return;
-    PaintImage(dc, 0);
-    ReleaseDC(w, dc);
 }
 
 void StartOutlineTimer() {
@@ -419,7 +410,7 @@ void PlaceSelection(int how) {
         BYTE colour[3];
         BackgroundBytes(colour);
         orv::FillRectangle(image, s.placedX, s.placedY, s.width, s.height, colour);
-        Repaint();
+        PaintImageWindowNow();
         return;
     }
     if (how == 0 || how == 2) orv::RestoreUnder(image, s.placedX, s.placedY, under);
@@ -433,7 +424,7 @@ void PlaceSelection(int how) {
         s.placedX = x;
         s.placedY = y;
     }
-    Repaint();
+    PaintImageWindowNow();
 }
 
 void DropSelection() {
