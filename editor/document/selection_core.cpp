@@ -90,12 +90,25 @@ void RestoreUnder(const PixelPlane& image, int x, int y, const PixelPlane& under
         std::memcpy(At(image, x + o.x0, y + r), At(under, o.x0, r), span);
 }
 
+namespace {
+
+// Division rounding towards minus infinity: a window point left of or above
+// the picture belongs to the pixel before it, not to the first one.
+int FloorDiv(int a, int b) {
+    const int q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+} // namespace
+
 ScreenRect SelectionScreenRect(const SelectionView& v, int left, int top, int right, int bottom) {
     const int f = ZoomFactor(v.level);
     ScreenRect s{};
     if (v.level > kZoomOneToOne) {
-        s.x = f * ((v.destX - f * (v.sourceX - left)) / f);
-        s.y = f * ((v.destY - f * (v.sourceY - top)) / f);
+        // Measured from the picture's own corner, so the outline lies on the
+        // pixels it holds whatever the parity of the margin.
+        s.x = v.destX + f * (left - v.sourceX);
+        s.y = v.destY + f * (top - v.sourceY);
         s.width = f * (right - left);
         s.height = f * (bottom - top);
     } else {
@@ -110,8 +123,8 @@ ScreenRect SelectionScreenRect(const SelectionView& v, int left, int top, int ri
 void SelectionImagePosition(const SelectionView& v, int screenX, int screenY, int* x, int* y) {
     const int f = ZoomFactor(v.level);
     if (v.level > kZoomOneToOne) {
-        *x = v.sourceX + screenX / f - v.destX / f;
-        *y = v.sourceY + screenY / f - v.destY / f;
+        *x = v.sourceX + FloorDiv(screenX - v.destX, f);
+        *y = v.sourceY + FloorDiv(screenY - v.destY, f);
     } else {
         *x = v.sourceX + f * (screenX - v.destX);
         *y = v.sourceY + f * (screenY - v.destY);

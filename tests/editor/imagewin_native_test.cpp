@@ -215,6 +215,11 @@ TEST(SelectionCore, WindowRectangleAndImagePositionAgree) {
         {{16, 150, 100, 0, 0}, 2, 3, 12, 8, {154, 106, 20, 10}},
         {{18, 0, 0, 10, 0}, 12, 1, 14, 2, {8, 4, 8, 4}},
         {{14, 0, 0, 0, 0}, 4, 2, 12, 8, {2, 1, 4, 3}},
+        // Margins of odd width: the rectangle still lies on its pixels.
+        {{16, 151, 101, 0, 0}, 2, 3, 12, 8, {155, 107, 20, 10}},
+        {{17, 7, 5, 0, 0}, 1, 2, 3, 4, {10, 11, 6, 6}},
+        // Starting left of and above the visible part.
+        {{16, 3, 5, 10, 10}, 8, 9, 12, 12, {-1, 3, 8, 6}},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
