@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio/fileio.h"
+#include "image_util.h"
 #include "imagewin_test_util.h"
 #include "msgbox_hook.h"
 #include "orv/pixbuf.h"
@@ -163,6 +165,35 @@ TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
     EXPECT_FALSE(gDocument.pixels);
     EXPECT_EQ(gUndo.current, 1);
     RecordPage(); // nothing to record
+    EXPECT_EQ(gUndo.newest, 2);
+    CloseMainWindow(main);
+}
+
+// The same through a real failed open: the reader refuses a damaged file,
+// the document has no image, and neither step may touch the kept pages.
+TEST(UndoPages, AfterAFailedOpenUndoIsGrayAndDoesNothing) {
+    HWND main = MakeMainWindow("undo_failedopen");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(4, 2, 8));
+    Change(1);
+    Change(2);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    ASSERT_EQ(gUndo.current, 1);
+    const std::string path = orvtest::TempPath("undo_damaged.bmp");
+    ASSERT_TRUE(orvtest::WriteFileBytes(path, {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0}));
+    lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
+    orvtest::ExpectMessageBox(IDOK);
+    EXPECT_EQ(LoadImageFile(1), 0);
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error was ocured while reading/loading a image");
+    EXPECT_FALSE(gDocument.info || gDocument.pixels);
+    EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
+    EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    EXPECT_FALSE(gDocument.info || gDocument.pixels);
+    EXPECT_EQ(gUndo.current, 1);
     EXPECT_EQ(gUndo.newest, 2);
     CloseMainWindow(main);
 }
@@ -338,6 +369,29 @@ TEST(FloatingSelection, UndoWithAFloatingSelectionEndsItFirst) {
     EXPECT_TRUE(Snapshot() == changed);
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
     EXPECT_EQ(Pixel(3, 1)[0], changed[size_t(4 - 1 - 1) * 8 + 1]);
+    CloseMainWindow(main);
+}
+
+// Undo Foward with a floating selection puts it down first; the page that
+// records it becomes the newest, so there is nothing left to step to.
+TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
+    HWND main = MakeMainWindow("sel_redo");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(6, 4, 8));
+    iwtest::FillPattern();
+    ShowAtOneToOne();
+    Change(77);
+    Change(78);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    ASSERT_EQ(Pixel(0, 0)[0], 77);
+    const std::vector<BYTE> before = Snapshot();
+    ASSERT_TRUE(Lift(1, 1, 3, 3));
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_FALSE(gSelection.under || gSelection.working || gSelection.info);
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(gUndo.current, gUndo.newest);
+    EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
     CloseMainWindow(main);
 }
 
