@@ -20,10 +20,18 @@
 #include "orv/dibtypes.h"
 #include "orv/imagesize.h"
 #include "orvcodecs.h"
+#include "win_dib_fixture.h"
 
 namespace codectest {
 
+using orvtest::BufferProblem;
+using orvtest::Dib;
+using orvtest::InfoHandle;
+using orvtest::Picture;
+using orvtest::PixelAt;
 using orvtest::RgbImage;
+using orvtest::SetHeader;
+using orvtest::ToDib24;
 
 // A picture with smooth gradients, hard edges and noise, different in every
 // quadrant, so that a mirrored or shifted result cannot pass. With colours
@@ -82,59 +90,6 @@ inline RgbImage Grey(const RgbImage& img) {
     return g;
 }
 
-// A zero-initialised movable info block, as the editor allocates it.
-struct InfoHandle {
-    HGLOBAL h = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
-    InfoHandle() = default;
-    InfoHandle(const InfoHandle&) = delete;
-    InfoHandle& operator=(const InfoHandle&) = delete;
-    ~InfoHandle() { GlobalFree(h); }
-    orv::InfoBlock get() const {
-        orv::InfoBlock copy;
-        void* p = GlobalLock(h);
-        std::memcpy(&copy, p, sizeof copy);
-        GlobalUnlock(h);
-        return copy;
-    }
-    void set(const orv::InfoBlock& info) {
-        void* p = GlobalLock(h);
-        std::memcpy(p, &info, sizeof info);
-        GlobalUnlock(h);
-    }
-};
-
-// An image as the editor holds it: info block and bottom-up rows.
-struct Dib {
-    orv::InfoBlock info{};
-    std::vector<uint8_t> pixels;
-};
-
-inline void SetHeader(orv::DibHeader* h, int w, int ht, int bits, uint32_t clrUsed) {
-    h->biSize = 40;
-    h->biWidth = w;
-    h->biHeight = ht;
-    h->biPlanes = 1;
-    h->biBitCount = uint16_t(bits);
-    h->biSizeImage = uint32_t(orv::RowBytes64(w, bits) * uint64_t(ht));
-    h->biClrUsed = clrUsed;
-}
-
-inline Dib ToDib24(const RgbImage& img) {
-    Dib d;
-    SetHeader(&d.info.h, img.width, img.height, 24, 256);
-    uint64_t stride = orv::RowBytes64(img.width, 24);
-    d.pixels.assign(d.info.h.biSizeImage, 0);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.at(x, y);
-            uint8_t* q = &d.pixels[stride * uint64_t(img.height - 1 - y) + uint64_t(x) * 3];
-            q[0] = p[2];
-            q[1] = p[1];
-            q[2] = p[0];
-        }
-    return d;
-}
-
 // An indexed image at 1, 4 or 8 bits per stored pixel holding the given
 // table; pixel values follow a pattern that differs in each quadrant.
 inline Dib IndexedDib(int w, int h, int bits, const std::vector<orv::RgbQuad>& table) {
@@ -173,41 +128,6 @@ inline std::vector<orv::RgbQuad> GreyRamp(int n) {
     return t;
 }
 
-inline unsigned PixelAt(const uint8_t* row, int x, int bits) {
-    if (bits == 8) return row[x];
-    int bit = x * bits;
-    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-}
-
-// The picture of rows of rowBits (1, 4, 8 or 24) through the table.
-inline RgbImage Picture(const orv::InfoBlock& info, const uint8_t* pixels, int rowBits,
-                        bool topDown) {
-    const orv::DibHeader& h = info.h;
-    RgbImage img(h.biWidth, h.biHeight);
-    uint64_t stride = orv::RowBytes64(h.biWidth, rowBits);
-    for (int y = 0; y < h.biHeight; ++y) {
-        const uint8_t* row = pixels + stride * uint64_t(topDown ? y : h.biHeight - 1 - y);
-        for (int x = 0; x < h.biWidth; ++x) {
-            uint8_t* p = img.at(x, y);
-            if (rowBits == 24) {
-                p[0] = row[x * 3 + 2];
-                p[1] = row[x * 3 + 1];
-                p[2] = row[x * 3];
-            } else {
-                const orv::RgbQuad& q = info.colors[PixelAt(row, x, rowBits)];
-                p[0] = q.rgbRed;
-                p[1] = q.rgbGreen;
-                p[2] = q.rgbBlue;
-            }
-        }
-    }
-    return img;
-}
-
-inline RgbImage Picture(const Dib& d) {
-    return Picture(d.info, d.pixels.data(), d.info.h.biBitCount, false);
-}
-
 // Largest difference of any sample, and the mean difference.
 inline int MaxDiff(const RgbImage& a, const RgbImage& b) {
     if (a.width != b.width || a.height != b.height) return 9999;
@@ -222,20 +142,6 @@ inline double MeanDiff(const RgbImage& a, const RgbImage& b) {
     for (size_t i = 0; i < a.rgb.size(); ++i)
         s += std::abs(a.rgb[i] - b.rgb[i]);
     return s / double(a.rgb.size());
-}
-
-// What the editor relies on: one committed, private, writable region of at
-// least biSizeImage + 6 bytes starting at the buffer. Frees it.
-inline std::string BufferProblem(BYTE* pixels, const orv::InfoBlock& info) {
-    MEMORY_BASIC_INFORMATION mbi{};
-    if (!VirtualQuery(pixels, &mbi, sizeof mbi)) return "VirtualQuery failed";
-    if (mbi.AllocationBase != pixels || mbi.BaseAddress != pixels) return "not a region start";
-    if (mbi.State != MEM_COMMIT || mbi.Type != MEM_PRIVATE) return "not committed private memory";
-    if (mbi.Protect != PAGE_READWRITE) return "not read-write";
-    if (mbi.RegionSize < info.h.biSizeImage + 6) return "region too small";
-    if (!VirtualFree(pixels, info.h.biSizeImage + 6, MEM_DECOMMIT)) return "decommit failed";
-    if (!VirtualFree(pixels, 0, MEM_RELEASE)) return "release failed";
-    return "";
 }
 
 // Quotes a path for the host's shell.

@@ -24,7 +24,8 @@ struct PnmScanner {
     void skipSpaceAndComments() {
         while (pos < d.size()) {
             if (d[pos] == '#') {
-                while (pos < d.size() && d[pos] != '\n') ++pos;
+                while (pos < d.size() && d[pos] != '\n')
+                    ++pos;
             } else if (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n') {
                 ++pos;
             } else {
@@ -39,7 +40,8 @@ struct PnmScanner {
             return 0;
         }
         unsigned v = 0;
-        while (pos < d.size() && d[pos] >= '0' && d[pos] <= '9' && v < 1000000) v = v * 10 + (d[pos++] - '0');
+        while (pos < d.size() && d[pos] >= '0' && d[pos] <= '9' && v < 1000000)
+            v = v * 10 + (d[pos++] - '0');
         return v;
     }
     unsigned bit() { // plain PBM digits may touch each other
@@ -99,7 +101,8 @@ bool ReadPnm(const std::string& path, RgbImage* out) {
                 }
             }
             if (channels == 1) v[1] = v[2] = v[0];
-            for (int c = 0; c < 3; ++c) p[c] = scale(v[c]);
+            for (int c = 0; c < 3; ++c)
+                p[c] = scale(v[c]);
         }
         if (kind == 4) s.pos = rowStart + (w + 7) / 8;
         if (s.fail) return false;
@@ -123,8 +126,8 @@ std::string TempPath(const std::string& name) {
 #else
     unsigned pid = unsigned(getpid());
 #endif
-    return std::string(ORV_TEST_TMP) + "/" + std::to_string(pid) + "-" +
-           std::to_string(counter++) + "-" + name;
+    return std::string(ORV_TEST_TMP) + "/" + std::to_string(pid) + "-" + std::to_string(counter++) +
+           "-" + name;
 }
 
 std::string SourcePath(const std::string& relative) {
@@ -137,7 +140,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     if (!f) return out;
     uint8_t buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
     std::fclose(f);
     return out;
 }
@@ -150,20 +154,56 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 RgbImage FromDib(const orv::InfoBlock& info, const uint8_t* pixels) {
+    return Picture(info, pixels, info.h.biBitCount, info.h.biHeight < 0);
+}
+
+void SetHeader(orv::DibHeader* h, int w, int ht, int bits, uint32_t clrUsed) {
+    h->biSize = 40;
+    h->biWidth = w;
+    h->biHeight = ht;
+    h->biPlanes = 1;
+    h->biBitCount = uint16_t(bits);
+    h->biSizeImage = uint32_t(orv::RowBytes64(w, bits) * uint64_t(ht));
+    h->biClrUsed = clrUsed;
+}
+
+Dib ToDib24(const RgbImage& img) {
+    Dib d;
+    SetHeader(&d.info.h, img.width, img.height, 24, 256);
+    uint64_t stride = orv::RowBytes64(img.width, 24);
+    d.pixels.assign(d.info.h.biSizeImage, 0);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            uint8_t* q = &d.pixels[stride * uint64_t(img.height - 1 - y) + uint64_t(x) * 3];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+        }
+    return d;
+}
+
+unsigned PixelAt(const uint8_t* row, int x, int bits) {
+    if (bits == 8) return row[x];
+    int bit = x * bits;
+    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+RgbImage Picture(const orv::InfoBlock& info, const uint8_t* pixels, int rowBits, bool topDown) {
     const orv::DibHeader& h = info.h;
     int w = h.biWidth, ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     RgbImage img(w, ht);
-    uint64_t stride = orv::RowBytes64(w, h.biBitCount);
+    uint64_t stride = orv::RowBytes64(w, rowBits);
     for (int y = 0; y < ht; ++y) {
-        const uint8_t* row = pixels + stride * uint64_t(h.biHeight < 0 ? y : ht - 1 - y);
+        const uint8_t* row = pixels + stride * uint64_t(topDown ? y : ht - 1 - y);
         for (int x = 0; x < w; ++x) {
             uint8_t* p = img.at(x, y);
-            if (h.biBitCount == 24) {
+            if (rowBits == 24) {
                 p[0] = row[x * 3 + 2];
                 p[1] = row[x * 3 + 1];
                 p[2] = row[x * 3];
             } else {
-                const orv::RgbQuad& q = info.colors[row[x]];
+                const orv::RgbQuad& q = info.colors[PixelAt(row, x, rowBits)];
                 p[0] = q.rgbRed;
                 p[1] = q.rgbGreen;
                 p[2] = q.rgbBlue;
@@ -173,10 +213,14 @@ RgbImage FromDib(const orv::InfoBlock& info, const uint8_t* pixels) {
     return img;
 }
 
+RgbImage Picture(const Dib& d) {
+    return Picture(d.info, d.pixels.data(), d.info.h.biBitCount, false);
+}
+
 std::string FirstDifference(const RgbImage& a, const RgbImage& b) {
     if (a.width != b.width || a.height != b.height)
-        return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " != " +
-               std::to_string(b.width) + "x" + std::to_string(b.height);
+        return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) +
+               " != " + std::to_string(b.width) + "x" + std::to_string(b.height);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             const uint8_t *p = a.at(x, y), *q = b.at(x, y);

@@ -35,8 +35,31 @@ std::string SourcePath(const std::string& relative); // a file of the source tre
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// The picture of a bottom-up 8- or 24-bit DIB (8-bit through its colour table).
+// The picture of a bottom-up 8- or 24-bit DIB (8-bit through its colour
+// table; a negative height means top-down rows).
 RgbImage FromDib(const orv::InfoBlock& info, const uint8_t* pixels);
+
+// An image as the editor holds it: info block and bottom-up rows.
+struct Dib {
+    orv::InfoBlock info{};
+    std::vector<uint8_t> pixels;
+};
+
+// Fills a 40-byte header of a w x ht image at the given depth, its image size
+// included; the other fields stay as they are.
+void SetHeader(orv::DibHeader* h, int w, int ht, int bits, uint32_t clrUsed);
+
+// The picture as a 24-bit image with a 256-entry (zero) table count.
+Dib ToDib24(const RgbImage& img);
+
+// The value of pixel x in a row of 1, 4 or 8 bits per pixel, first pixel in
+// the high bits.
+unsigned PixelAt(const uint8_t* row, int x, int bits);
+
+// The picture of rows of rowBits (1, 4, 8 or 24) bits per pixel, top row first
+// or last, indexed ones through the info block's table.
+RgbImage Picture(const orv::InfoBlock& info, const uint8_t* pixels, int rowBits, bool topDown);
+RgbImage Picture(const Dib& d);
 
 // First differing pixel as "x,y: (r,g,b) != (r,g,b)", or "" when equal.
 std::string FirstDifference(const RgbImage& a, const RgbImage& b);

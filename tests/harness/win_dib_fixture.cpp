@@ -20,6 +20,18 @@ orv::InfoBlock Read(HGLOBAL info) {
     return b;
 }
 
+std::string BufferProblem(BYTE* pixels, const orv::InfoBlock& info) {
+    MEMORY_BASIC_INFORMATION mbi{};
+    if (!VirtualQuery(pixels, &mbi, sizeof mbi)) return "VirtualQuery failed";
+    if (mbi.AllocationBase != pixels || mbi.BaseAddress != pixels) return "not a region start";
+    if (mbi.State != MEM_COMMIT || mbi.Type != MEM_PRIVATE) return "not committed private memory";
+    if (mbi.Protect != PAGE_READWRITE) return "not read-write";
+    if (mbi.RegionSize < info.h.biSizeImage + 6) return "region too small";
+    if (!VirtualFree(pixels, info.h.biSizeImage + 6, MEM_DECOMMIT)) return "decommit failed";
+    if (!VirtualFree(pixels, 0, MEM_RELEASE)) return "release failed";
+    return "";
+}
+
 std::vector<PALETTEENTRY> Entries(HPALETTE pal) {
     WORD n = 0;
     GetObjectA(pal, sizeof n, &n);

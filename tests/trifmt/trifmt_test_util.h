@@ -17,7 +17,12 @@
 
 namespace trifmttest {
 
+using orvtest::Dib;
+using orvtest::Picture;
+using orvtest::PixelAt;
 using orvtest::RgbImage;
+using orvtest::SetHeader;
+using orvtest::ToDib24;
 
 // A picture with long runs (past the 128- and 63-pixel packet limits),
 // gradients, isolated pixels and noise, so that every packet kind is used.
@@ -61,38 +66,6 @@ inline RgbImage TestPicture(int w, int h, unsigned seed, int colours = 0) {
     return img;
 }
 
-// An image as the editor holds it: info block and bottom-up rows.
-struct Dib {
-    orv::InfoBlock info{};
-    std::vector<uint8_t> pixels;
-};
-
-inline void SetHeader(orv::DibHeader* h, int w, int ht, int bits, uint32_t clrUsed) {
-    h->biSize = 40;
-    h->biWidth = w;
-    h->biHeight = ht;
-    h->biPlanes = 1;
-    h->biBitCount = uint16_t(bits);
-    h->biSizeImage = uint32_t(orv::RowBytes64(w, bits) * uint64_t(ht));
-    h->biClrUsed = clrUsed;
-}
-
-inline Dib ToDib24(const RgbImage& img) {
-    Dib d;
-    SetHeader(&d.info.h, img.width, img.height, 24, 256);
-    uint64_t stride = orv::RowBytes64(img.width, 24);
-    d.pixels.assign(d.info.h.biSizeImage, 0);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = img.at(x, y);
-            uint8_t* q = &d.pixels[stride * uint64_t(img.height - 1 - y) + uint64_t(x) * 3];
-            q[0] = p[2];
-            q[1] = p[1];
-            q[2] = p[0];
-        }
-    return d;
-}
-
 // An indexed DIB at 1, 4 or 8 bits: pixel value (x * 7 + y * 3 + x / 5) mod
 // colours, with a colour table of distinct colours.
 inline Dib IndexedDib(int w, int h, int bits, uint32_t colours) {
@@ -116,39 +89,9 @@ inline Dib IndexedDib(int w, int h, int bits, uint32_t colours) {
     return d;
 }
 
-// The value of pixel x in a row of the given depth.
-inline unsigned PixelAt(const uint8_t* row, int x, int bits) {
-    if (bits == 8) return row[x];
-    int bit = x * bits;
-    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-}
-
-// The picture of rows at 1, 4, 8 or 24 bits, top row first or last.
+// The picture of rows at the header's depth, top row first or last.
 inline RgbImage Picture(const orv::InfoBlock& info, const uint8_t* pixels, bool topDown) {
-    const orv::DibHeader& h = info.h;
-    RgbImage img(h.biWidth, h.biHeight);
-    uint64_t stride = orv::RowBytes64(h.biWidth, h.biBitCount);
-    for (int y = 0; y < h.biHeight; ++y) {
-        const uint8_t* row = pixels + stride * uint64_t(topDown ? y : h.biHeight - 1 - y);
-        for (int x = 0; x < h.biWidth; ++x) {
-            uint8_t* p = img.at(x, y);
-            if (h.biBitCount == 24) {
-                p[0] = row[x * 3 + 2];
-                p[1] = row[x * 3 + 1];
-                p[2] = row[x * 3];
-            } else {
-                const orv::RgbQuad& q = info.colors[PixelAt(row, x, h.biBitCount)];
-                p[0] = q.rgbRed;
-                p[1] = q.rgbGreen;
-                p[2] = q.rgbBlue;
-            }
-        }
-    }
-    return img;
-}
-
-inline RgbImage Picture(const Dib& d) {
-    return Picture(d.info, d.pixels.data(), false);
+    return orvtest::Picture(info, pixels, info.h.biBitCount, topDown);
 }
 
 // The result of one load through a core, freed with the core's allocator.

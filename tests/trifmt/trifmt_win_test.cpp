@@ -6,44 +6,14 @@
 #include "oracle.h"
 #include "trifmt.h"
 #include "trifmt_test_util.h"
+#include "win_dib_fixture.h"
 
 using namespace trifmttest;
+using orvtest::BufferProblem;
+using orvtest::InfoHandle;
 using orvtest::RgbImage;
 
 namespace {
-
-// A zero-initialised movable info block, as the editor allocates it.
-struct InfoHandle {
-    HGLOBAL h = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
-    ~InfoHandle() { GlobalFree(h); }
-    orv::InfoBlock get() const {
-        orv::InfoBlock copy;
-        void* p = GlobalLock(h);
-        std::memcpy(&copy, p, sizeof copy);
-        GlobalUnlock(h);
-        return copy;
-    }
-    void set(const orv::InfoBlock& info) {
-        void* p = GlobalLock(h);
-        std::memcpy(p, &info, sizeof info);
-        GlobalUnlock(h);
-    }
-};
-
-// What the rest of the system relies on: one committed, private, writable
-// region of at least biSizeImage + 6 bytes starting at the buffer, freed by
-// decommitting and releasing it.
-std::string BufferProblem(BYTE* pixels, const orv::InfoBlock& info) {
-    MEMORY_BASIC_INFORMATION mbi{};
-    if (!VirtualQuery(pixels, &mbi, sizeof mbi)) return "VirtualQuery failed";
-    if (mbi.AllocationBase != pixels || mbi.BaseAddress != pixels) return "not a region start";
-    if (mbi.State != MEM_COMMIT || mbi.Type != MEM_PRIVATE) return "not committed private memory";
-    if (mbi.Protect != PAGE_READWRITE) return "not read-write";
-    if (mbi.RegionSize < info.h.biSizeImage + 6) return "region too small";
-    if (!VirtualFree(pixels, info.h.biSizeImage + 6, MEM_DECOMMIT)) return "decommit failed";
-    if (!VirtualFree(pixels, 0, MEM_RELEASE)) return "release failed";
-    return "";
-}
 
 std::string Text(const std::vector<uint8_t>& b) {
     return std::string(b.begin(), b.end());
