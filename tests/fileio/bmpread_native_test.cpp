@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio/bmpread_core.h"
+#include "fileio_test_util.h"
 #include "image_util.h"
 #include "oracle.h"
 #include "orv/bytes.h"
@@ -104,22 +105,8 @@ std::vector<uint8_t> Rows(const Decoded& d) {
     return v;
 }
 
-std::string Q(const std::string& s) {
-    return "'" + orvtest::HostPath(s) + "'";
-}
-
-// A picture with many colours, runs and odd sizes.
-RgbImage Picture(int w, int h) {
-    RgbImage img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.at(x, y);
-            p[0] = uint8_t(x * 19 + y * 3);
-            p[1] = uint8_t(y * 23 + (x & 3) * 40);
-            p[2] = uint8_t((x ^ y) * 11);
-        }
-    return img;
-}
+using fiotest::Picture;
+using fiotest::Q;
 
 } // namespace
 
@@ -418,14 +405,7 @@ TEST(BmpRead, FilesOfTheReferenceToolsDecodeAsTheToolsRead) {
     ASSERT_TRUE(orvtest::WritePpm(ppm, Picture(37, 21)));
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const std::string bmp = orvtest::TempPath("tool" + std::to_string(i) + ".bmp");
-        std::string cmd = kRows[i].command;
-        auto put = [&cmd](const std::string& key, const std::string& value) {
-            size_t at = cmd.find(key);
-            if (at != std::string::npos) cmd.replace(at, key.size(), value);
-        };
-        put("%M", orvtest::Magick());
-        put("%I", Q(ppm));
-        put("%O", Q(bmp));
+        const std::string cmd = fiotest::ToolLine(kRows[i].command, ppm, bmp);
         ASSERT_EQ(orvtest::RunTool(cmd + " 2>/dev/null"), 0) << "row " << i << ": " << cmd;
         RgbImage expected;
         // 8 bits per sample: ImageMagick writes a 16-colour picture at 4.

@@ -17,6 +17,7 @@
 #include "document/selection.h"
 #include "document/undo.h"
 #include "editor_test_util.h"
+#include "fileio_test_util.h"
 #include "fileio/fileio.h"
 #include "fileio/prefs.h"
 #include "image_util.h"
@@ -38,34 +39,8 @@ constexpr char kLoadFailed[] = "Error was ocured while reading/loading a image";
 constexpr char kReadError[] = "Error, while reading from file";
 constexpr char kSaveError[] = "Error, while saving a file";
 
-std::string Q(const std::string& s) {
-    return "'" + orvtest::HostPath(s) + "'";
-}
-
-// Runs a tool command line: %M ImageMagick, %I input, %O output.
-bool Make(std::string cmd, const std::string& in, const std::string& out) {
-    auto put = [&cmd](const std::string& key, const std::string& value) {
-        for (size_t at; (at = cmd.find(key)) != std::string::npos;)
-            cmd.replace(at, key.size(), value);
-    };
-    put("%M", orvtest::Magick());
-    put("%I", Q(in));
-    put("%O", Q(out));
-    return orvtest::RunTool(cmd + " 2>/dev/null") == 0;
-}
-
-// A picture with many colours, runs and an odd width.
-RgbImage Picture(int w, int h) {
-    RgbImage img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = img.at(x, y);
-            p[0] = uint8_t(x * 19 + y * 3);
-            p[1] = uint8_t(y * 23 + (x & 3) * 40);
-            p[2] = uint8_t((x ^ y) * 11);
-        }
-    return img;
-}
+using fiotest::Make;
+using fiotest::Picture;
 
 std::string SourcePpm() {
     static std::string path = [] {
