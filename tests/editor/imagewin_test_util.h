@@ -81,4 +81,20 @@ inline void FillPattern() {
         }
 }
 
+// Shows the image at the zoom level from its top-left corner.
+inline void ShowAt(int level) {
+    gView.level = level;
+    gView.g.sourceX = gView.g.sourceY = 0;
+    ComputeView(0, 0, kViewKeepAnchor);
+}
+
+// A new image as NewImage makes it, filled with the pattern and shown at 1:1
+// from its top-left corner.
+inline bool NewPatternImage(int width, int height, int depthChoice) {
+    if (!NewImage(width, height, depthChoice)) return false;
+    FillPattern();
+    ShowAt(orv::kZoomOneToOne);
+    return true;
+}
+
 } // namespace iwtest

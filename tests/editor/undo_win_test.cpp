@@ -249,20 +249,12 @@ std::vector<BYTE> Snapshot() {
                              gDocument.pixels + iwtest::ImageRowBytes() * gDocument.height);
 }
 
-void ShowAtOneToOne() {
-    gView.level = 15;
-    gView.g.sourceX = gView.g.sourceY = 0;
-    ComputeView(0, 0, kViewKeepAnchor);
-}
-
 } // namespace
 
 TEST(FloatingSelection, SelectAllThenRemoveLeavesTheBackgroundColour) {
     HWND main = MakeMainWindow("sel_all");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(8, 6, 8));
-    iwtest::FillPattern();
-    ShowAtOneToOne();
+    ASSERT_TRUE(iwtest::NewPatternImage(8, 6, 8));
     const std::vector<BYTE> before = Snapshot();
     gSettings.backgroundOption = 1;
     gSettings.backgroundIndex = 0x103; // only the low byte counts
@@ -293,9 +285,7 @@ TEST(FloatingSelection, SelectAllThenRemoveLeavesTheBackgroundColour) {
 TEST(FloatingSelection, MovedAndCommittedWithBackgroundOn24Bits) {
     HWND main = MakeMainWindow("sel_move24");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(8, 5, 24));
-    iwtest::FillPattern();
-    ShowAtOneToOne();
+    ASSERT_TRUE(iwtest::NewPatternImage(8, 5, 24));
     const std::vector<BYTE> before = Snapshot();
     std::vector<BYTE> original[8][5];
     for (int y = 0; y < 5; ++y)
@@ -332,7 +322,7 @@ TEST(FloatingSelection, TransparentPixelsLetTheImageShowThrough) {
     HWND main = MakeMainWindow("sel_transparent");
     ASSERT_TRUE(main);
     ASSERT_TRUE(NewImage(6, 2, 8));
-    ShowAtOneToOne();
+    iwtest::ShowAt(orv::kZoomOneToOne);
     // Row 0: 9 5 9 0 0 0; row 1: 1 1 1 1 1 1.
     for (int x = 0; x < 6; ++x) {
         Pixel(x, 0)[0] = x < 3 ? (x == 1 ? 5 : 9) : 0;
@@ -353,9 +343,7 @@ TEST(FloatingSelection, TransparentPixelsLetTheImageShowThrough) {
 TEST(FloatingSelection, UndoWithAFloatingSelectionEndsItFirst) {
     HWND main = MakeMainWindow("sel_undo");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(6, 4, 8));
-    iwtest::FillPattern();
-    ShowAtOneToOne();
+    ASSERT_TRUE(iwtest::NewPatternImage(6, 4, 8));
     Change(77);
     const std::vector<BYTE> changed = Snapshot();
     ASSERT_TRUE(Lift(1, 1, 3, 3));
@@ -377,9 +365,7 @@ TEST(FloatingSelection, UndoWithAFloatingSelectionEndsItFirst) {
 TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
     HWND main = MakeMainWindow("sel_redo");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(6, 4, 8));
-    iwtest::FillPattern();
-    ShowAtOneToOne();
+    ASSERT_TRUE(iwtest::NewPatternImage(6, 4, 8));
     Change(77);
     Change(78);
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
@@ -398,9 +384,7 @@ TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
 TEST(FloatingSelection, CutEndsTheSelectionOnce) {
     HWND main = MakeMainWindow("sel_cut");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(6, 4, 8));
-    iwtest::FillPattern();
-    ShowAtOneToOne();
+    ASSERT_TRUE(iwtest::NewPatternImage(6, 4, 8));
     ASSERT_TRUE(Lift(1, 1, 3, 3));
     const int pages = gUndo.newest;
     SendMessageA(main, WM_COMMAND, IDM_CUT, 0);
@@ -465,10 +449,8 @@ TEST(SelectTool, TheBandLiftsWhatItCoversOfThePicture) {
 TEST(SelectTool, DraggingMovesTheSelectionAndOffThePictureAsks9008) {
     HWND main = MakeMainWindow("sel_drag");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(40, 30, 8));
-    iwtest::FillPattern();
+    ASSERT_TRUE(iwtest::NewPatternImage(40, 30, 8));
     gView.tool = kToolSelect;
-    ShowAtOneToOne();
     const orv::ViewGeometry g = gView.g;
     Band(g.destX + 2, g.destY + 3, g.destX + 8, g.destY + 7);
     ASSERT_TRUE(FloatingSelection());
@@ -507,10 +489,8 @@ TEST(SelectTool, DraggingMovesTheSelectionAndOffThePictureAsks9008) {
 TEST(SelectTool, ABandDraggedPastTheEdgeScrollsTheView) {
     HWND main = MakeMainWindow("sel_autoscroll");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(2000, 50, 8));
-    iwtest::FillPattern();
+    ASSERT_TRUE(iwtest::NewPatternImage(2000, 50, 8));
     gView.tool = kToolSelect;
-    ShowAtOneToOne();
     const int right = gView.client.right;
     const int top = gView.g.destY;
     ASSERT_EQ(gView.g.sourceX, 0);
@@ -541,9 +521,7 @@ TEST(SelectTool, ABandDraggedPastTheEdgeScrollsTheView) {
 TEST(FloatingSelection, ScrollingCarriesItAcrossTheImage) {
     HWND main = MakeMainWindow("sel_scroll");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(2000, 40, 8));
-    iwtest::FillPattern();
-    ShowAtOneToOne();
+    ASSERT_TRUE(iwtest::NewPatternImage(2000, 40, 8));
     const std::vector<BYTE> before = Snapshot();
     ASSERT_TRUE(Lift(5, 2, 9, 6));
     const BYTE first = Pixel(5, 2)[0];
