@@ -8,6 +8,7 @@
 #include "image_util.h"
 #include "nearest.h"
 #include "palfile.h"
+#include "progress_log.h"
 
 namespace {
 
@@ -212,16 +213,10 @@ int ModelNearest(const PaletteData& pal, const orv::RgbQuad& c) {
     return best;
 }
 
-std::string progressLog;
-void LogBegin(int n) {
-    progressLog += "B" + std::to_string(n) + " ";
-}
-void LogStep() {
-    progressLog += "s";
-}
-void LogEnd() {
-    progressLog += " E";
-}
+using orvtest::LogBegin;
+using orvtest::LogEnd;
+using orvtest::LogStep;
+using orvtest::progressLog;
 
 struct Image8 {
     orv::InfoBlock info = {};
@@ -283,7 +278,7 @@ TEST(ApplyPalette, RemapsLikeTheModel) {
         EXPECT_EQ(depth, c.newDepth) << "row " << i;
         EXPECT_EQ(img.info.h.biClrUsed, 1u << c.newDepth) << "row " << i;
         EXPECT_EQ(progressLog, "B" + std::to_string(c.handled) + " " +
-                                   std::string(size_t(c.handled), 's') + " E")
+                                   std::string(size_t(c.handled), 's') + " E ")
             << "row " << i;
         int row = (37 + 3) & ~3;
         for (int y = 0; y < 11; ++y)
@@ -321,7 +316,7 @@ TEST(ApplyPalette, TwentyFourBitImagesOnlyGetTheTable) {
     calls.step = LogStep;
     calls.end = LogEnd;
     EXPECT_EQ(orvlib::ApplyPalette(&info, pixels.data(), grey, 24, calls), 24);
-    EXPECT_EQ(progressLog, "B256 " + std::string(256, 's') + " E");
+    EXPECT_EQ(progressLog, "B256 " + std::string(256, 's') + " E ");
     EXPECT_EQ(info.h.biClrUsed, 256u);
     EXPECT_EQ(std::vector<uint8_t>(pixels.size(), 0x5A), pixels);
     for (int i = 0; i < 256; ++i)
