@@ -117,6 +117,29 @@ bool LoadTopDown(BYTE* (*load)(const char*, HGLOBAL, int), const char* path, uin
     return true;
 }
 
+// The readers that deliver the top row first, with the bit counts each may
+// hand back: the editor and the viewer's loader pick them from here.
+struct TopDownReader {
+    int code;
+    BYTE* (*load)(const char*, HGLOBAL, int);
+    uint64_t allowed;
+};
+const TopDownReader kTopDownReaders[] = {
+    {orv::kFormatPpm, PPMLoad, Bits(24)},
+    {orv::kFormatTga, TGALoad, Bits(24)},
+    {orv::kFormatPcx, PCXLoad, kPaletteBits | Bits(24)},
+#if ORV_HAVE_CODECS
+    {orv::kFormatJpeg, JPEGLoad, Bits(8) | Bits(24)},
+    {orv::kFormatTiff, _TIFFLoad, kPaletteBits | Bits(24)},
+#endif
+};
+
+const TopDownReader* FindTopDownReader(int code) {
+    for (const TopDownReader& r : kTopDownReaders)
+        if (r.code == code) return &r;
+    return nullptr;
+}
+
 #if ORV_HAVE_CODECS
 // The logical depth of a paletted PNG of the given bits per pixel: 2-bit
 // files have no depth of their own in the editor and keep 16 colours.
@@ -255,7 +278,12 @@ int LoadImageFile(int code) {
     FreeImage(1);
     const char* path = gDocument.filePath;
     bool ok = false, flip = false;
-    switch (code) {
+    const TopDownReader* reader = FindTopDownReader(code);
+    if (reader) {
+        ok = LoadTopDown(reader->load, path, reader->allowed);
+        flip = true;
+    }
+    switch (reader ? orv::kFormatUnknown : code) {
     case orv::kFormatBmp:
         ok = ReadBmp(path) != 0;
         break;
@@ -267,27 +295,7 @@ int LoadImageFile(int code) {
         }
         ok = true;
         break;
-    case orv::kFormatPpm:
-        ok = LoadTopDown(PPMLoad, path, Bits(24));
-        flip = true;
-        break;
-    case orv::kFormatTga:
-        ok = LoadTopDown(TGALoad, path, Bits(24));
-        flip = true;
-        break;
-    case orv::kFormatPcx:
-        ok = LoadTopDown(PCXLoad, path, kPaletteBits | Bits(24));
-        flip = true;
-        break;
 #if ORV_HAVE_CODECS
-    case orv::kFormatJpeg:
-        ok = LoadTopDown(JPEGLoad, path, Bits(8) | Bits(24));
-        flip = true;
-        break;
-    case orv::kFormatTiff:
-        ok = LoadTopDown(_TIFFLoad, path, kPaletteBits | Bits(24));
-        flip = true;
-        break;
     case orv::kFormatPng:
         ok = LoadPng(path);
         flip = true;
@@ -313,7 +321,12 @@ int LoadImageFile(int code) {
 BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
     BYTE* pixels = nullptr;
     bool flip = false;
-    switch (code) {
+    const TopDownReader* reader = FindTopDownReader(code);
+    if (reader) {
+        pixels = reader->load(path, info, 0);
+        flip = true;
+    }
+    switch (reader ? orv::kFormatUnknown : code) {
     case orv::kFormatGif:
         pixels = gifinfo(path, info, 0, nullptr, nullptr, nullptr);
         if (pixels) {
@@ -329,27 +342,7 @@ BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
     case orv::kFormatBmp:
         pixels = ReadBmpPlain(path, info);
         break;
-    case orv::kFormatPpm:
-        pixels = PPMLoad(path, info, 0);
-        flip = true;
-        break;
-    case orv::kFormatTga:
-        pixels = TGALoad(path, info, 0);
-        flip = true;
-        break;
-    case orv::kFormatPcx:
-        pixels = PCXLoad(path, info, 0);
-        flip = true;
-        break;
 #if ORV_HAVE_CODECS
-    case orv::kFormatJpeg:
-        pixels = JPEGLoad(path, info, 0);
-        flip = true;
-        break;
-    case orv::kFormatTiff:
-        pixels = _TIFFLoad(path, info, 0);
-        flip = true;
-        break;
     case orv::kFormatPng:
         pixels = PNGLoad(path, info, 0);
         flip = true;
@@ -366,7 +359,7 @@ BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
         break;
 #endif
     default:
-        return nullptr;
+        break; // a top-down reader above, or an unknown code: no pixels
     }
     if (!pixels) return nullptr;
     LockedInfo lock(info);
