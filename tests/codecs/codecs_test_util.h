@@ -149,6 +149,13 @@ inline std::string Q(const std::string& path) {
     return "'" + orvtest::HostPath(path) + "'";
 }
 
+// A command line with every %o replaced by the quoted output file.
+inline std::string WithOutput(std::string command, const std::string& file) {
+    for (size_t at; (at = command.find("%o")) != std::string::npos;)
+        command.replace(at, 2, Q(file));
+    return command;
+}
+
 inline bool Sh(const std::string& command) {
     return orvtest::RunTool(command + " 2>/dev/null") == 0;
 }

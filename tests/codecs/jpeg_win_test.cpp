@@ -33,9 +33,7 @@ TEST(JpegLoad, MatchesDjpegForEveryKind) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         std::string file = orvtest::TempPath("case" + std::to_string(i) + ".jpg");
-        std::string cmd = c.command;
-        cmd.replace(cmd.find("%o"), 2, Q(file));
-        ASSERT_TRUE(Sh(cmd)) << c.name;
+        ASSERT_TRUE(Sh(WithOutput(c.command, file))) << c.name;
         RgbImage expected;
         ASSERT_TRUE(orvtest::DecodeWith("djpeg -pnm", file, &expected)) << c.name;
         Loaded got(JPEGLoad, file);

@@ -128,9 +128,7 @@ TEST(PngLoad, MatchesPngtopnmForEveryKind) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         std::string file = orvtest::TempPath("case" + std::to_string(i) + ".png");
-        std::string cmd = c.command;
-        cmd.replace(cmd.find("%o"), 2, Q(file));
-        ASSERT_TRUE(Sh(cmd)) << c.name;
+        ASSERT_TRUE(Sh(WithOutput(c.command, file))) << c.name;
         PngKind kind = KindOf(file);
         ASSERT_EQ(kind.depth, c.kind.depth) << c.name << ": fixture";
         ASSERT_EQ(kind.colourType, c.kind.colourType) << c.name << ": fixture";

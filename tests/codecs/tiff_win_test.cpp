@@ -99,9 +99,7 @@ TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
         std::string file = orvtest::TempPath("case" + std::to_string(i) + ".tif");
-        std::string cmd = c.command;
-        for (size_t at; (at = cmd.find("%o")) != std::string::npos;)
-            cmd.replace(at, 2, Q(file));
+        const std::string cmd = WithOutput(c.command, file);
         ASSERT_TRUE(Sh(cmd)) << c.name << ": " << cmd;
         RgbImage expected;
         // tifftopnm cannot read JPEG-coded files and blends alpha into the
