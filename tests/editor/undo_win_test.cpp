@@ -148,37 +148,15 @@ TEST(UndoPages, APageOfAFourBitImageRestoresDepthFour) {
     CloseMainWindow(main);
 }
 
-TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
-    HWND main = MakeMainWindow("undo_noimage");
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(4, 2, 8));
-    Change(1);
-    Change(2);
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    // A failed open frees the image and leaves the pages as they were.
+namespace {
+
+// A failed open frees the image and leaves the pages as they were.
+void FreeTheImage() {
     FreeImage(1);
-    EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
-    EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
-    EXPECT_FALSE(gDocument.info);
-    EXPECT_FALSE(gDocument.pixels);
-    EXPECT_EQ(gUndo.current, 1);
-    RecordPage(); // nothing to record
-    EXPECT_EQ(gUndo.newest, 2);
-    CloseMainWindow(main);
 }
 
-// The same through a real failed open: the reader refuses a damaged file,
-// the document has no image, and neither step may touch the kept pages.
-TEST(UndoPages, AfterAFailedOpenUndoIsGrayAndDoesNothing) {
-    HWND main = MakeMainWindow("undo_failedopen");
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(4, 2, 8));
-    Change(1);
-    Change(2);
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    ASSERT_EQ(gUndo.current, 1);
+// A real failed open: the reader refuses a damaged file with its message.
+void OpenADamagedFile() {
     const std::string path = orvtest::TempPath("undo_damaged.bmp");
     ASSERT_TRUE(orvtest::WriteFileBytes(path, {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0}));
     lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
@@ -187,15 +165,43 @@ TEST(UndoPages, AfterAFailedOpenUndoIsGrayAndDoesNothing) {
     const auto boxes = orvtest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Error was ocured while reading/loading a image");
-    EXPECT_FALSE(gDocument.info || gDocument.pixels);
-    EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
-    EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    EXPECT_FALSE(gDocument.info || gDocument.pixels);
-    EXPECT_EQ(gUndo.current, 1);
-    EXPECT_EQ(gUndo.newest, 2);
-    CloseMainWindow(main);
+}
+
+} // namespace
+
+// With the image gone and pages kept, both steps are gray, and neither may
+// touch the document or the kept pages.
+TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
+    struct Row {
+        const char* how;
+        void (*dropImage)();
+    };
+    static const Row kRows[] = {
+        {"image freed", FreeTheImage},
+        {"damaged file opened", OpenADamagedFile},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        SCOPED_TRACE(std::string("row ") + std::to_string(i) + ": " + kRows[i].how);
+        HWND main = MakeMainWindow("undo_noimage");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewImage(4, 2, 8));
+        Change(1);
+        Change(2);
+        SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+        ASSERT_EQ(gUndo.current, 1);
+        kRows[i].dropImage();
+        EXPECT_FALSE(gDocument.info || gDocument.pixels);
+        EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
+        EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
+        SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+        SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+        SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+        EXPECT_FALSE(gDocument.info || gDocument.pixels);
+        EXPECT_EQ(gUndo.current, 1);
+        RecordPage(); // nothing to record
+        EXPECT_EQ(gUndo.newest, 2);
+        CloseMainWindow(main);
+    }
 }
 
 TEST(UndoPages, CtrlZIsUndoFowardAndDoesNothingWhileGray) {
