@@ -119,25 +119,37 @@ TEST(NewBit, OkWaitsForBothSizesAndADepth) {
     edtest::UseFreshProgramDirectory("newbit-ok");
     ResetNewImageFields();
     INT_PTR r = RunNewBit([](HWND d) {
-        TypeInto(d, IDC_NEWBIT_WIDTH, "");
-        PressButton(d, IDOK);
-        EXPECT_TRUE(IsWindowVisible(d));
-        EXPECT_EQ(gDocument.info, nullptr);
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NEWBIT_WIDTH));
-        TypeInto(d, IDC_NEWBIT_WIDTH, "30");
-        TypeInto(d, IDC_NEWBIT_HEIGHT, "");
-        PressButton(d, IDOK);
-        EXPECT_TRUE(IsWindowVisible(d));
-        EXPECT_EQ(gDocument.info, nullptr);
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NEWBIT_HEIGHT));
-        TypeInto(d, IDC_NEWBIT_HEIGHT, "20");
-        for (int id : {IDC_NEWBIT_DEPTH1, IDC_NEWBIT_DEPTH4, IDC_NEWBIT_DEPTH8, IDC_NEWBIT_GREY8,
-                       IDC_NEWBIT_DEPTH24})
-            CheckDlgButton(d, id, BST_UNCHECKED);
-        PressButton(d, IDOK);
-        EXPECT_TRUE(IsWindowVisible(d));
-        EXPECT_EQ(gDocument.info, nullptr);
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_NEWBIT_DEPTH4));
+        // Each step fixes what the one before left missing and takes away
+        // the next thing: OK keeps the dialog and focuses the missing field.
+        struct Step {
+            const char* missing;
+            void (*change)(HWND);
+            int focus;
+        };
+        static const Step kSteps[] = {
+            {"width", [](HWND d) { TypeInto(d, IDC_NEWBIT_WIDTH, ""); }, IDC_NEWBIT_WIDTH},
+            {"height",
+             [](HWND d) {
+                 TypeInto(d, IDC_NEWBIT_WIDTH, "30");
+                 TypeInto(d, IDC_NEWBIT_HEIGHT, "");
+             },
+             IDC_NEWBIT_HEIGHT},
+            {"depth",
+             [](HWND d) {
+                 TypeInto(d, IDC_NEWBIT_HEIGHT, "20");
+                 for (int id : {IDC_NEWBIT_DEPTH1, IDC_NEWBIT_DEPTH4, IDC_NEWBIT_DEPTH8,
+                                IDC_NEWBIT_GREY8, IDC_NEWBIT_DEPTH24})
+                     CheckDlgButton(d, id, BST_UNCHECKED);
+             },
+             IDC_NEWBIT_DEPTH4},
+        };
+        for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {
+            kSteps[i].change(d);
+            PressButton(d, IDOK);
+            EXPECT_TRUE(IsWindowVisible(d)) << "no " << kSteps[i].missing;
+            EXPECT_EQ(gDocument.info, nullptr) << "no " << kSteps[i].missing;
+            EXPECT_EQ(GetFocus(), GetDlgItem(d, kSteps[i].focus)) << "no " << kSteps[i].missing;
+        }
         CheckDlgButton(d, IDC_NEWBIT_GREY8, BST_CHECKED);
         PressButton(d, IDOK);
     });
