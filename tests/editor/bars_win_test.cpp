@@ -173,11 +173,7 @@ TEST(Bars, TogglesHideAndShowTheBarsAndLayOutAgain) {
 TEST(Bars, FitToImageMakesRoomForTheBars) {
     HWND main = MakeMain("bars_fit");
     ASSERT_TRUE(main);
-    gDocument.newWidth = 300;
-    gDocument.newHeight = 120;
-    gDocument.newDepthChoice = 24;
-    gDocument.newPaletteFile[0] = 0;
-    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_TRUE(edtest::NewImage(300, 120, 24));
     for (int toolbar = 1; toolbar >= 0; --toolbar) {
         if (gBars.toolbarShown != toolbar) Command(main, IDM_TOOLBAR);
         FitWindowToImage(1);
@@ -396,11 +392,7 @@ TEST(Bars, PenStatusFollowsTheImageDepth) {
     gTools.penColour = RGB(10, 20, 30);
     ShowPenStatus();
     EXPECT_EQ(PartText(1), "Pen = 3,  Brush = 250");
-    gDocument.newWidth = 4;
-    gDocument.newHeight = 4;
-    gDocument.newDepthChoice = 24;
-    gDocument.newPaletteFile[0] = 0;
-    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_TRUE(edtest::NewImage(4, 4, 24));
     ShowPenStatus();
     EXPECT_EQ(PartText(1), "Pen R=10, G=20, B=30");
     gTools = {};

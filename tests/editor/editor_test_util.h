@@ -61,6 +61,16 @@ inline HWND CreateStandInMainWindow() {
     return w;
 }
 
+// A new blank w x h image of the depth choice (1, 4, 8, 9 grey or 24), no
+// palette file, made as the New Image dialog's OK makes it.
+inline bool NewImage(int width, int height, int depthChoice) {
+    gDocument.newWidth = width;
+    gDocument.newHeight = height;
+    gDocument.newDepthChoice = depthChoice;
+    gDocument.newPaletteFile[0] = 0;
+    return CreateNewImage() == 1;
+}
+
 // Drops the WM_QUIT a destroyed main window posts, so that it cannot end a
 // later modal loop of the same test program.
 inline void DrainQuit() {

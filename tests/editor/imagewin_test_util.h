@@ -41,14 +41,8 @@ inline void CloseMainWindow(HWND main) {
     edtest::DrainQuit();
 }
 
-// A new blank image of the depth choice (1, 4, 8, 9 or 24); pages reset.
-inline bool NewImage(int width, int height, int depthChoice) {
-    gDocument.newWidth = width;
-    gDocument.newHeight = height;
-    gDocument.newDepthChoice = depthChoice;
-    gDocument.newPaletteFile[0] = 0;
-    return CreateNewImage() == 1;
-}
+// A new blank image of the depth choice; pages reset.
+using edtest::NewImage;
 
 inline int BytesPerPixel() {
     return gDocument.logicalDepth > 8 ? 3 : 1;

@@ -32,11 +32,7 @@ bool Checked(HMENU menu, UINT id) {
 }
 
 void NewImage(int depthChoice) {
-    gDocument.newWidth = 16;
-    gDocument.newHeight = 8;
-    gDocument.newDepthChoice = depthChoice;
-    gDocument.newPaletteFile[0] = 0;
-    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_TRUE(edtest::NewImage(16, 8, depthChoice));
 }
 
 } // namespace
@@ -188,11 +184,7 @@ TEST(MainWindow, FitToImage) {
     static const Row kRows[] = {{200, 100, false}, {4000, 3000, true}};
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         FreeImage(1);
-        gDocument.newWidth = kRows[i].width;
-        gDocument.newHeight = kRows[i].height;
-        gDocument.newDepthChoice = 8;
-        gDocument.newPaletteFile[0] = 0;
-        ASSERT_EQ(CreateNewImage(), 1) << "row " << i;
+        ASSERT_TRUE(edtest::NewImage(kRows[i].width, kRows[i].height, 8)) << "row " << i;
         SendMessageA(main, WM_COMMAND, 50500, 0);
         RECT win, client;
         GetWindowRect(main, &win);

@@ -285,11 +285,7 @@ TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
         FreeImage(1);
         gFormatPreferences.gifNewTransparentIndex = 0;
         if (kRows[i].depthChoice) {
-            gDocument.newWidth = 4;
-            gDocument.newHeight = 4;
-            gDocument.newDepthChoice = kRows[i].depthChoice;
-            gDocument.newPaletteFile[0] = 0;
-            ASSERT_EQ(CreateNewImage(), 1) << "row " << i;
+            ASSERT_TRUE(edtest::NewImage(4, 4, kRows[i].depthChoice)) << "row " << i;
         }
         std::string shown;
         RunPreferences([&](HWND d) {
@@ -314,11 +310,7 @@ TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
 // An image with GIF transparency brings its index to the GIF page.
 TEST(Preferences, OpensWithTheImagesTransparentIndex) {
     StartFresh();
-    gDocument.newWidth = 4;
-    gDocument.newHeight = 4;
-    gDocument.newDepthChoice = 8;
-    gDocument.newPaletteFile[0] = 0;
-    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_TRUE(edtest::NewImage(4, 4, 8));
     gDocument.gifTransparencyPresent = 1;
     gDocument.gifTransparentIndex = 42;
     gSettings.preferencesTab = orv::kPageGif;
@@ -374,11 +366,7 @@ bool ToolSays(const std::string& command) {
 TEST(Preferences, WritersUseTheValuesInForce) {
     StartFresh();
     gSettings.tiffChoice = 0; // "None", as a restart may bring it
-    gDocument.newWidth = 40;
-    gDocument.newHeight = 30;
-    gDocument.newDepthChoice = 24;
-    gDocument.newPaletteFile[0] = 0;
-    ASSERT_EQ(CreateNewImage(), 1);
+    ASSERT_TRUE(edtest::NewImage(40, 30, 24));
     std::string tiff = orvtest::TempPath("prefs_lzw.tif");
     ASSERT_TRUE(SaveAs(tiff, 5));
     std::string host = orvtest::HostPath(tiff);
