@@ -300,6 +300,16 @@ void CountPass(int) {
     ++passesBegun;
 }
 
+// TriplePalette with the passes it begins counted in passesBegun.
+bool CountedTriplePalette(orv::InfoBlock& info, const std::vector<uint8_t>& buf, orv::PalEntry* pal,
+                          int* passes) {
+    orvlib::Progress progress;
+    progress.begin = CountPass;
+    passesBegun = 0;
+    *passes = 0;
+    return orvlib::TriplePalette(info, buf.data(), progress, pal, passes);
+}
+
 orv::InfoBlock Image24(int w, int h, std::vector<uint8_t>* buf) {
     orv::InfoBlock info = Header(w, h, 24);
     uint64_t bytes;
@@ -326,12 +336,9 @@ TEST(TriplePalette, FewColoursInOnePassInScanOrder) {
             Put(buf, 5, x, y, colours[(y * 5 + x) % 10]);
     for (auto& q : info.colors)
         q.rgbReserved = 0x5A;
-    orvlib::Progress progress;
-    progress.begin = CountPass;
-    passesBegun = 0;
     orv::PalEntry pal[256];
     int passes = 0;
-    ASSERT_TRUE(orvlib::TriplePalette(info, buf.data(), progress, pal, &passes));
+    ASSERT_TRUE(CountedTriplePalette(info, buf, pal, &passes));
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(passesBegun, 1);
     for (int k = 0; k < 10; ++k) {
@@ -351,12 +358,9 @@ TEST(TriplePalette, ManyColoursNeedAWiderTolerance) {
     orv::InfoBlock info = Image24(30, 10, &buf);
     for (int i = 0; i < 300; ++i)
         Put(buf, 30, i % 30, i / 30, uint32_t(i / 2) << 16 | (i % 2 ? 100u : 0u) << 8);
-    orvlib::Progress progress;
-    progress.begin = CountPass;
-    passesBegun = 0;
     orv::PalEntry pal[256];
     int passes = 0;
-    ASSERT_TRUE(orvlib::TriplePalette(info, buf.data(), progress, pal, &passes));
+    ASSERT_TRUE(CountedTriplePalette(info, buf, pal, &passes));
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(passesBegun, 2);
     // The second pass (tolerance 1) keeps every other red of each green.
