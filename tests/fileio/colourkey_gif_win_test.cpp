@@ -74,6 +74,9 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         {"original, opaque file", false, 0, 0, false, 0},
         {"new index, opaque file", false, 2, 5, true, 5},
     };
+    // The globals this test sets are put back, so later tests start alike.
+    const orv::Settings savedSettings = gSettings;
+    const ImageDocument savedDocument = gDocument;
     const int savedChoice = gSettings.gifTransparencyChoice;
     const int savedNewIndex = gFormatPreferences.gifNewTransparentIndex;
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
@@ -118,6 +121,16 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         }
         FreeImage(1);
     }
+    gSettings = savedSettings;
     gSettings.gifTransparencyChoice = savedChoice;
     gFormatPreferences.gifNewTransparentIndex = savedNewIndex;
+    // Only the plain fields: the image the test opened is freed already.
+    lstrcpynA(gDocument.filePath, savedDocument.filePath, sizeof gDocument.filePath);
+    gDocument.gifTransparencyPresent = savedDocument.gifTransparencyPresent;
+    gDocument.gifTransparentIndex = savedDocument.gifTransparentIndex;
+    gDocument.width = savedDocument.width;
+    gDocument.height = savedDocument.height;
+    gDocument.logicalDepth = savedDocument.logicalDepth;
+    gDocument.fileType = savedDocument.fileType;
+    gDocument.modified = savedDocument.modified;
 }

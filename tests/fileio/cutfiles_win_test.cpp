@@ -17,6 +17,7 @@
 #include "msgbox_hook.h"
 #include "oracle.h"
 #include "shell/settings.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -52,9 +53,18 @@ bool Make(std::string command, const std::string& in, const std::string& out) {
 
 } // namespace
 
-TEST(Open, FilesCutInTheMiddleAreRefused) {
+TEST(CutFiles, RefusedWhenCutInThePictureData) {
     const std::string source = MakeSource();
     ASSERT_FALSE(source.empty());
+    // The messages get an owner, as in the program, so no box is the first
+    // window of the test program.
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(owner);
+    HWND oldMain = gShell.mainWindow;
+    char oldPath[sizeof gDocument.filePath];
+    lstrcpynA(oldPath, gDocument.filePath, sizeof oldPath);
+    gShell.mainWindow = owner;
     struct Row {
         const char* name;
         std::string make;
@@ -99,4 +109,7 @@ TEST(Open, FilesCutInTheMiddleAreRefused) {
         EXPECT_EQ(boxes.back().text, kLoadFailed) << r.name;
         FreeImage(1);
     }
+    gShell.mainWindow = oldMain;
+    lstrcpynA(gDocument.filePath, oldPath, sizeof gDocument.filePath);
+    DestroyWindow(owner);
 }
