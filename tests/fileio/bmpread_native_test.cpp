@@ -31,7 +31,7 @@ void Decode(const std::vector<uint8_t>& bytes, Decoded* d, orv::BmpForm form = o
 
 // A BMP file: 14-byte file header, a header of headerBytes (12 = OS/2 core
 // header), optional masks after a 40-byte header, a table and the rows.
-struct BmpSpec {
+struct BmpLayout {
     int width, height; // negative height: top-down
     int bits;
     uint32_t headerBytes = 40;
@@ -44,7 +44,7 @@ struct BmpSpec {
     int64_t offsetDelta = 0; // added to the natural pixel offset
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
     std::vector<uint8_t> f(14, 0);
     f[0] = 'B';
     f[1] = 'M';
@@ -113,7 +113,7 @@ using fiotest::Q;
 TEST(BmpRead, HandMadeFilesDecode) {
     struct Row {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         int depth;                   // logical depth
         int bitCount;                // in memory
         std::vector<uint8_t> pixels; // expected rows, buffer order, unpadded
@@ -230,7 +230,7 @@ TEST(BmpRead, HandMadeFilesDecode) {
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
         Decoded d;
-        Decode(MakeBmp(r.spec), &d);
+        Decode(MakeBmp(r.layout), &d);
         ASSERT_EQ(d.status, orv::kBmpOk) << "row " << i << " " << r.name;
         EXPECT_EQ(d.out.logicalDepth, r.depth) << "row " << i;
         EXPECT_EQ(d.info.h.biBitCount, r.bitCount) << "row " << i;
@@ -242,7 +242,7 @@ TEST(BmpRead, HandMadeFilesDecode) {
                   orv::RowBytes64(d.info.h.biWidth, r.bitCount) * d.info.h.biHeight)
             << "row " << i;
         EXPECT_EQ(Rows(d), r.pixels) << "row " << i << " " << r.name;
-        int entryBytes = r.spec.headerBytes == 12 ? 3 : 4;
+        int entryBytes = r.layout.headerBytes == 12 ? 3 : 4;
         std::vector<uint8_t> t = Table(256, entryBytes);
         for (int e = 0; e < 256; ++e) {
             orv::RgbQuad want{0, 0, 0, 0};
@@ -257,12 +257,12 @@ TEST(BmpRead, HandMadeFilesDecode) {
 }
 
 TEST(BmpRead, IrregularMasksAreFlaggedButDecoded) {
-    BmpSpec s{1, 1, 16, 40, 3, 0, {0x7C00, 0x03E0, 0x0011}, {}, {0x11, 0x00, 0, 0}};
+    BmpLayout s{1, 1, 16, 40, 3, 0, {0x7C00, 0x03E0, 0x0011}, {}, {0x11, 0x00, 0, 0}};
     Decoded d;
     Decode(MakeBmp(s), &d);
     ASSERT_EQ(d.status, orv::kBmpOk);
     EXPECT_TRUE(d.out.irregularMasks);
-    BmpSpec good{1, 1, 16, 40, 3, 0, {0x7C00, 0x03E0, 0x001F}, {}, {0x11, 0x00, 0, 0}};
+    BmpLayout good{1, 1, 16, 40, 3, 0, {0x7C00, 0x03E0, 0x001F}, {}, {0x11, 0x00, 0, 0}};
     Decoded g;
     Decode(MakeBmp(good), &g);
     EXPECT_FALSE(g.out.irregularMasks);
@@ -270,7 +270,7 @@ TEST(BmpRead, IrregularMasksAreFlaggedButDecoded) {
 
 TEST(BmpRead, PlainFormKeepsStoredDepth) {
     struct Row {
-        BmpSpec spec;
+        BmpLayout layout;
         int bitCount;
         uint32_t clrUsed;
     };
@@ -281,7 +281,7 @@ TEST(BmpRead, PlainFormKeepsStoredDepth) {
         {{2, 1, 16, 40, 0, 0, {}, {}, {0xFF, 0x7F, 0x1F, 0x00}}, 24, 256},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        std::vector<uint8_t> file = MakeBmp(kRows[i].spec);
+        std::vector<uint8_t> file = MakeBmp(kRows[i].layout);
         Decoded d;
         Decode(file, &d, orv::kBmpPlain);
         ASSERT_EQ(d.status, orv::kBmpOk) << "row " << i;
@@ -290,7 +290,7 @@ TEST(BmpRead, PlainFormKeepsStoredDepth) {
         if (kRows[i].bitCount < 8) {
             // Stored rows, as they are in the file.
             uint64_t stride = orv::RowBytes64(d.info.h.biWidth, d.info.h.biBitCount);
-            const std::vector<uint8_t>& rows = kRows[i].spec.rows;
+            const std::vector<uint8_t>& rows = kRows[i].layout.rows;
             EXPECT_EQ(0, std::memcmp(d.out.pixels, rows.data(), size_t(stride * d.info.h.biHeight)))
                 << "row " << i;
         }
@@ -303,9 +303,9 @@ TEST(BmpRead, RefusedFiles) {
         std::vector<uint8_t> file;
         orv::BmpStatus status;
     };
-    BmpSpec ok24{2, 2, 24, 40, 0, 0, {}, {}, std::vector<uint8_t>(16, 7)};
+    BmpLayout ok24{2, 2, 24, 40, 0, 0, {}, {}, std::vector<uint8_t>(16, 7)};
     std::vector<uint8_t> good = MakeBmp(ok24);
-    auto with = [](BmpSpec s, auto change) {
+    auto with = [](BmpLayout s, auto change) {
         change(s);
         return MakeBmp(s);
     };
@@ -319,40 +319,40 @@ TEST(BmpRead, RefusedFiles) {
         {"header cut short", headerCut, orv::kBmpNotBmp},
         {"empty", {}, orv::kBmpNotBmp},
         {"last pixel row cut", cut, orv::kBmpTruncated},
-        {"RLE8", with(ok24, [](BmpSpec& s) { s.bits = 8, s.compression = 1, s.table = Table(4); }),
+        {"RLE8", with(ok24, [](BmpLayout& s) { s.bits = 8, s.compression = 1, s.table = Table(4); }),
          orv::kBmpCompressed},
-        {"RLE4", with(ok24, [](BmpSpec& s) { s.bits = 4, s.compression = 2, s.table = Table(4); }),
+        {"RLE4", with(ok24, [](BmpLayout& s) { s.bits = 4, s.compression = 2, s.table = Table(4); }),
          orv::kBmpCompressed},
-        {"embedded PNG", with(ok24, [](BmpSpec& s) { s.compression = 5; }), orv::kBmpCompressed},
-        {"2 bits", with(ok24, [](BmpSpec& s) { s.bits = 2, s.table = Table(4); }),
+        {"embedded PNG", with(ok24, [](BmpLayout& s) { s.compression = 5; }), orv::kBmpCompressed},
+        {"2 bits", with(ok24, [](BmpLayout& s) { s.bits = 2, s.table = Table(4); }),
          orv::kBmpBadDepth},
-        {"0 bits", with(ok24, [](BmpSpec& s) { s.bits = 0; }), orv::kBmpBadDepth},
-        {"bit fields at 24 bits", with(ok24, [](BmpSpec& s) { s.compression = 3; }),
+        {"0 bits", with(ok24, [](BmpLayout& s) { s.bits = 0; }), orv::kBmpBadDepth},
+        {"bit fields at 24 bits", with(ok24, [](BmpLayout& s) { s.compression = 3; }),
          orv::kBmpBadHeader},
-        {"unknown compression", with(ok24, [](BmpSpec& s) { s.compression = 9; }),
+        {"unknown compression", with(ok24, [](BmpLayout& s) { s.compression = 9; }),
          orv::kBmpBadHeader},
-        {"width 0", with(ok24, [](BmpSpec& s) { s.width = 0; }), orv::kBmpBadHeader},
-        {"height 0", with(ok24, [](BmpSpec& s) { s.height = 0; }), orv::kBmpBadHeader},
-        {"negative width", with(ok24, [](BmpSpec& s) { s.width = -2; }), orv::kBmpBadHeader},
-        {"huge", with(ok24, [](BmpSpec& s) { s.width = 60000, s.height = 60000; }),
+        {"width 0", with(ok24, [](BmpLayout& s) { s.width = 0; }), orv::kBmpBadHeader},
+        {"height 0", with(ok24, [](BmpLayout& s) { s.height = 0; }), orv::kBmpBadHeader},
+        {"negative width", with(ok24, [](BmpLayout& s) { s.width = -2; }), orv::kBmpBadHeader},
+        {"huge", with(ok24, [](BmpLayout& s) { s.width = 60000, s.height = 60000; }),
          orv::kBmpTooLarge},
-        {"most negative height", with(ok24, [](BmpSpec& s) { s.height = INT32_MIN; }),
+        {"most negative height", with(ok24, [](BmpLayout& s) { s.height = INT32_MIN; }),
          orv::kBmpTooLarge},
-        {"image size below the rows", with(ok24, [](BmpSpec& s) { s.sizeImage = 8; }),
+        {"image size below the rows", with(ok24, [](BmpLayout& s) { s.sizeImage = 8; }),
          orv::kBmpBadHeader},
-        {"header of 20 bytes", with(ok24, [](BmpSpec& s) { s.headerBytes = 20; }),
+        {"header of 20 bytes", with(ok24, [](BmpLayout& s) { s.headerBytes = 20; }),
          orv::kBmpBadHeader},
-        {"header of 200 bytes", with(ok24, [](BmpSpec& s) { s.headerBytes = 200; }),
+        {"header of 200 bytes", with(ok24, [](BmpLayout& s) { s.headerBytes = 200; }),
          orv::kBmpBadHeader},
-        {"pixel offset inside the header", with(ok24, [](BmpSpec& s) { s.offsetDelta = -20; }),
+        {"pixel offset inside the header", with(ok24, [](BmpLayout& s) { s.offsetDelta = -20; }),
          orv::kBmpBadHeader},
-        {"pixel offset past the end", with(ok24, [](BmpSpec& s) { s.offsetDelta = 1000; }),
+        {"pixel offset past the end", with(ok24, [](BmpLayout& s) { s.offsetDelta = 1000; }),
          orv::kBmpTruncated},
         {"palette image without a table",
-         with(ok24, [](BmpSpec& s) { s.bits = 8, s.rows.resize(8); }), orv::kBmpBadHeader},
+         with(ok24, [](BmpLayout& s) { s.bits = 8, s.rows.resize(8); }), orv::kBmpBadHeader},
         {"table past the end of the file",
          with(ok24,
-              [](BmpSpec& s) {
+              [](BmpLayout& s) {
                   s.bits = 8, s.rows.clear(), s.table = Table(2), s.offsetDelta = 1000;
               }),
          orv::kBmpTruncated},
@@ -367,7 +367,7 @@ TEST(BmpRead, RefusedFiles) {
 }
 
 TEST(BmpRead, SizeCapRefusesBeforeAllocating) {
-    BmpSpec s{100, 100, 24, 40, 0, 0, {}, {}, std::vector<uint8_t>(30000, 1)};
+    BmpLayout s{100, 100, 24, 40, 0, 0, {}, {}, std::vector<uint8_t>(30000, 1)};
     std::vector<uint8_t> file = MakeBmp(s);
     orv::InfoBlock info{};
     orv::BmpDecoded out;
