@@ -5,25 +5,11 @@
 
 #include "codec_common.h"
 #include "orv/dibtypes.h"
+#include "orv/lockedblock.h"
 
 namespace orvcodec {
 
-// Blocks smaller than an info block are refused, since loaders write its
-// colour table.
-struct LockedInfo {
-    HGLOBAL handle;
-    orv::InfoBlock* info = nullptr;
-
-    explicit LockedInfo(HGLOBAL h) : handle(h) {
-        if (h && GlobalSize(h) >= sizeof(orv::InfoBlock))
-            info = static_cast<orv::InfoBlock*>(GlobalLock(h));
-    }
-    ~LockedInfo() {
-        if (info) GlobalUnlock(handle);
-    }
-    LockedInfo(const LockedInfo&) = delete;
-    LockedInfo& operator=(const LockedInfo&) = delete;
-};
+using orv::LockedInfo;
 
 using CoreRead = uint8_t* (*)(const char*, orv::InfoBlock*, CodecError*);
 
@@ -43,12 +29,12 @@ inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, 
     SetPopulate(PopulatePages);
     {
         LockedInfo locked(info);
-        if (!locked.info || !fileName) {
+        if (!locked.data || !fileName) {
             err.say("The image could not be loaded.");
         } else {
-            orv::InfoBlock result = *locked.info;
+            orv::InfoBlock result = *locked.data;
             pixels = read(fileName, &result, &err);
-            if (pixels) *locked.info = result;
+            if (pixels) *locked.data = result;
         }
     }
     if (!pixels && messages == 1)
@@ -61,8 +47,8 @@ inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, 
 // library does can reach the caller's header or table.
 inline bool CopyInfo(HGLOBAL info, orv::InfoBlock* out) {
     LockedInfo locked(info);
-    if (!locked.info) return false;
-    *out = *locked.info;
+    if (!locked.data) return false;
+    *out = *locked.data;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "orv/lockedblock.h"
 #include "orvlib.h"
 #include "progress.h"
 
@@ -22,26 +23,7 @@ struct GlobalLockGuard {
     size_t size() const { return data ? GlobalSize(handle) : 0; }
 };
 
-// Locks a global block for one scope as a T; data is null when the handle is
-// null, the lock fails or the block is smaller than a T.
-template <typename T> struct LockedBlock {
-    HGLOBAL handle;
-    T* data = nullptr;
-    explicit LockedBlock(HGLOBAL h) : handle(h) {
-        if (!h) return;
-        void* p = GlobalLock(h);
-        if (p && GlobalSize(h) < sizeof(T)) {
-            GlobalUnlock(h);
-            p = nullptr;
-        }
-        data = static_cast<T*>(p);
-    }
-    ~LockedBlock() {
-        if (data) GlobalUnlock(handle);
-    }
-    LockedBlock(const LockedBlock&) = delete;
-    LockedBlock& operator=(const LockedBlock&) = delete;
-};
+using orv::LockedBlock;
 
 inline Progress ProgressOf(ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end) {
     return Progress{begin, step, end};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "orv/dibtypes.h"
+#include "orv/lockedblock.h"
 #include "pcx.h"
 #include "ppm.h"
 #include "tga.h"
@@ -31,22 +32,7 @@ void Report(const trifmt::Diagnostics& diags) {
     }
 }
 
-// Holds an info block locked for one call. Blocks smaller than an info block
-// are refused, since the loaders write its colour table.
-struct LockedInfo {
-    HGLOBAL handle;
-    orv::InfoBlock* info = nullptr;
-
-    explicit LockedInfo(HGLOBAL h) : handle(h) {
-        if (h && GlobalSize(h) >= sizeof(orv::InfoBlock))
-            info = static_cast<orv::InfoBlock*>(GlobalLock(h));
-    }
-    ~LockedInfo() {
-        if (info) GlobalUnlock(handle);
-    }
-    LockedInfo(const LockedInfo&) = delete;
-    LockedInfo& operator=(const LockedInfo&) = delete;
-};
+using orv::LockedInfo;
 
 using ReadFn = uint8_t* (*)(const char*, orv::InfoBlock*, trifmt::Diagnostics*);
 
@@ -54,12 +40,12 @@ BYTE* Load(ReadFn read, const char* fileName, HGLOBAL info, int messages) {
     LockedInfo locked(info);
     trifmt::Diagnostics diags;
     uint8_t* pixels = nullptr;
-    if (locked.info) {
+    if (locked.data) {
         // The core writes into a copy so that a refused file leaves the
         // caller's block as it was.
-        orv::InfoBlock result = *locked.info;
+        orv::InfoBlock result = *locked.data;
         pixels = read(fileName, &result, &diags);
-        if (pixels) *locked.info = result;
+        if (pixels) *locked.data = result;
     }
     if (messages == 1) Report(diags);
     return pixels;
@@ -73,8 +59,8 @@ BYTE* TGALoad(const char* fileName, HGLOBAL info, int messages) {
 
 int TGASave(const char* fileName, HGLOBAL info, BYTE* pixels) {
     LockedInfo locked(info);
-    if (!locked.info) return 0;
-    trifmt::SaveStatus status = trifmt::TgaWrite(fileName, locked.info->h, pixels);
+    if (!locked.data) return 0;
+    trifmt::SaveStatus status = trifmt::TgaWrite(fileName, locked.data->h, pixels);
     if (status == trifmt::kSaveCannotCreate) {
         trifmt::Diagnostics diags;
         diags.add(trifmt::kDiagTgaSaveOpen);
@@ -89,9 +75,9 @@ BYTE* PPMLoad(const char* fileName, HGLOBAL info, int messages) {
 
 int PPMSave(const char* fileName, HGLOBAL info, BYTE* pixels, int mode) {
     LockedInfo locked(info);
-    if (!locked.info) return 0;
+    if (!locked.data) return 0;
     // Text files keep the CR LF line ends of a text-mode stream.
-    return trifmt::PpmWrite(fileName, locked.info->h, pixels, mode, true) == trifmt::kSaveOk ? 1
+    return trifmt::PpmWrite(fileName, locked.data->h, pixels, mode, true) == trifmt::kSaveOk ? 1
                                                                                              : 0;
 }
 
@@ -101,7 +87,7 @@ BYTE* PCXLoad(const char* fileName, HGLOBAL info, int messages) {
 
 int PCXSave(const char* fileName, HGLOBAL info, BYTE* pixels) {
     LockedInfo locked(info);
-    if (!locked.info) return 0;
-    locked.info->h.biSize = sizeof(orv::DibHeader);
-    return trifmt::PcxWrite(fileName, *locked.info, pixels) == trifmt::kSaveOk ? 1 : 0;
+    if (!locked.data) return 0;
+    locked.data->h.biSize = sizeof(orv::DibHeader);
+    return trifmt::PcxWrite(fileName, *locked.data, pixels) == trifmt::kSaveOk ? 1 : 0;
 }

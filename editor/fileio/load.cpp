@@ -5,12 +5,14 @@
 #include "codec_link.h"
 #include "document/document.h"
 #include "fileio.h"
-#include "locked_info.h"
+#include "orv/lockedblock.h"
 #include "nearest.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
 #include "shell/shell.h"
 #include "trifmt.h"
+
+using orv::LockedInfo;
 
 namespace {
 
@@ -39,8 +41,8 @@ void Adopt(HGLOBAL info, BYTE* pixels, int logicalDepth) {
     d.info = info;
     d.pixels = pixels;
     d.logicalDepth = BYTE(logicalDepth);
-    d.width = lock.block ? lock.block->h.biWidth : 0;
-    d.height = lock.block ? lock.block->h.biHeight : 0;
+    d.width = lock.data ? lock.data->h.biWidth : 0;
+    d.height = lock.data ? lock.data->h.biHeight : 0;
     d.gifTransparencyPresent = 0;
 }
 
@@ -54,7 +56,7 @@ BYTE* Widen(HGLOBAL info, BYTE* pixels, int depth) {
     BYTE* wide = changeBits(info, pixels, BYTE(depth), 8, 1);
     if (!wide) return nullptr;
     LockedInfo lock(info);
-    if (lock.block) lock.block->h.biClrUsed = ColoursOf(depth);
+    if (lock.data) lock.data->h.biClrUsed = ColoursOf(depth);
     return wide;
 }
 
@@ -66,7 +68,7 @@ bool LoadGif(const char* path) {
     int depth = 0, transparent = -1;
     if (pixels) {
         LockedInfo lock(info);
-        orv::DibHeader* h = lock.block ? &lock.block->h : nullptr;
+        orv::DibHeader* h = lock.data ? &lock.data->h : nullptr;
         if (h && orv::LoadedHeaderIsSound(*h, 8, kPaletteBits)) {
             depth = h->biBitCount;
             if (h->biXPelsPerMeter != 0) transparent = h->biYPelsPerMeter & 0xFF;
@@ -96,7 +98,7 @@ bool LoadTopDown(BYTE* (*load)(const char*, HGLOBAL, int), const char* path, uin
     int depth = 0;
     if (pixels) {
         LockedInfo lock(info);
-        orv::DibHeader* h = lock.block ? &lock.block->h : nullptr;
+        orv::DibHeader* h = lock.data ? &lock.data->h : nullptr;
         if (h && orv::LoadedHeaderIsSound(*h, h->biBitCount, allowed)) {
             depth = h->biBitCount;
             h->biClrUsed = 256;
@@ -157,7 +159,7 @@ bool LoadPng(const char* path) {
     BYTE* eight = nullptr;
     if (pixels) {
         LockedInfo lock(info);
-        orv::InfoBlock* b = lock.block;
+        orv::InfoBlock* b = lock.data;
         if (b &&
             orv::LoadedHeaderIsSound(b->h, 24, Bits(1) | Bits(2) | Bits(4) | Bits(8) | Bits(24))) {
             if (b->h.biBitCount == 24) {
@@ -222,8 +224,8 @@ int ReadBmp(const char* path) {
         if (status == orv::kBmpOk) {
             info = NewInfoBlock();
             LockedInfo lock(info);
-            if (lock.block)
-                *lock.block = block;
+            if (lock.data)
+                *lock.data = block;
             else
                 status = orv::kBmpNoMemory;
         }
@@ -249,24 +251,24 @@ BYTE* ReadBmpPlain(const char* path, HGLOBAL info) {
     if (orv::DecodeBmp(file.data(), file.size(), orv::kBmpPlain, &block, &out) != orv::kBmpOk)
         return nullptr;
     LockedInfo lock(info);
-    if (!lock.block) {
+    if (!lock.data) {
         orv::PixFree(out.pixels, block.h.biSizeImage);
         return nullptr;
     }
-    *lock.block = block;
+    *lock.data = block;
     return out.pixels;
 }
 
 BYTE* BitfieldsTo24(HGLOBAL info, BYTE* pixels, const DWORD* masks, int warn) {
     LockedInfo lock(info);
-    if (!lock.block || !pixels) return nullptr;
-    uint32_t oldBytes = lock.block->h.biSizeImage;
+    if (!lock.data || !pixels) return nullptr;
+    uint32_t oldBytes = lock.data->h.biSizeImage;
     uint32_t m[3];
     if (masks)
         for (int i = 0; i < 3; ++i)
             m[i] = masks[i];
     bool irregular = false;
-    BYTE* wide = orv::BitfieldsTo24Core(*lock.block, pixels, masks ? m : nullptr, &irregular);
+    BYTE* wide = orv::BitfieldsTo24Core(*lock.data, pixels, masks ? m : nullptr, &irregular);
     if (!wide) return nullptr;
     orv::PixFree(pixels, oldBytes);
     if (irregular && warn)
@@ -331,12 +333,12 @@ BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
         pixels = gifinfo(path, info, 0, nullptr, nullptr, nullptr);
         if (pixels) {
             LockedInfo lock(info);
-            if (!lock.block || !orv::LoadedHeaderIsSound(lock.block->h, 8, kPaletteBits)) {
+            if (!lock.data || !orv::LoadedHeaderIsSound(lock.data->h, 8, kPaletteBits)) {
                 orv::PixFree(pixels, 0);
                 return nullptr;
             }
-            lock.block->h.biBitCount = 8;
-            lock.block->h.biXPelsPerMeter = lock.block->h.biYPelsPerMeter = 0;
+            lock.data->h.biBitCount = 8;
+            lock.data->h.biXPelsPerMeter = lock.data->h.biYPelsPerMeter = 0;
         }
         break;
     case orv::kFormatBmp:
@@ -349,11 +351,11 @@ BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
         if (pixels) {
             // The picture is in the 24-bit rows whatever the file's depth.
             LockedInfo lock(info);
-            if (lock.block && lock.block->h.biBitCount != 24 &&
-                orv::LoadedHeaderIsSound(lock.block->h, 24,
+            if (lock.data && lock.data->h.biBitCount != 24 &&
+                orv::LoadedHeaderIsSound(lock.data->h, 24,
                                          Bits(1) | Bits(2) | Bits(4) | Bits(8))) {
-                lock.block->h.biBitCount = 24;
-                lock.block->h.biClrUsed = 256;
+                lock.data->h.biBitCount = 24;
+                lock.data->h.biClrUsed = 256;
             }
         }
         break;
@@ -363,7 +365,7 @@ BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
     }
     if (!pixels) return nullptr;
     LockedInfo lock(info);
-    orv::DibHeader* h = lock.block ? &lock.block->h : nullptr;
+    orv::DibHeader* h = lock.data ? &lock.data->h : nullptr;
     if (!h || !orv::LoadedHeaderIsSound(*h, h->biBitCount, kPaletteBits | Bits(8) | Bits(24))) {
         orv::PixFree(pixels, 0);
         return nullptr;

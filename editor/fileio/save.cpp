@@ -6,13 +6,15 @@
 #include "codec_link.h"
 #include "document/document.h"
 #include "fileio.h"
-#include "locked_info.h"
+#include "orv/lockedblock.h"
 #include "nearest.h"
 #include "orv/pixbuf.h"
 #include "prefs.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "trifmt.h"
+
+using orv::LockedInfo;
 
 int (*gGrayScaleForJpeg)(HWND owner) = nullptr;
 
@@ -74,8 +76,8 @@ bool PrepareWriter(HGLOBAL info, BYTE* pixels, int bits, WriterInput* in) {
     in->info = CopyHandle(info);
     if (!in->info) return false;
     LockedInfo lock(in->info);
-    if (!lock.block) return false;
-    orv::DibHeader& h = lock.block->h;
+    if (!lock.data) return false;
+    orv::DibHeader& h = lock.data->h;
     if (bits == h.biBitCount) {
         in->pixels = pixels;
         return true;
@@ -101,7 +103,7 @@ int NarrowBits(int depth, int inMemoryBits) {
 
 int InMemoryBits(HGLOBAL info) {
     LockedInfo lock(info);
-    return lock.block ? lock.block->h.biBitCount : 0;
+    return lock.data ? lock.data->h.biBitCount : 0;
 }
 
 void ReportSaveFailure() {
@@ -155,8 +157,8 @@ bool SaveJpeg(const char* path, HGLOBAL info, BYTE* pixels, int depth, const Sav
     if (!PrepareWriter(info, pixels, InMemoryBits(info), &in)) return false;
     if (depth <= 8) {
         LockedInfo lock(in.info);
-        if (!lock.block) return false;
-        uint64_t bytes = lock.block->h.biSizeImage;
+        if (!lock.data) return false;
+        uint64_t bytes = lock.data->h.biSizeImage;
         in.owned = orv::PixAlloc(bytes);
         if (!in.owned) return false;
         in.ownedBytes = bytes;
@@ -188,8 +190,8 @@ BYTE* SaveGif(const char* path, HGLOBAL info, BYTE* pixels, int depth, const Sav
         if (!PrepareWriter(info, pixels, 8, &in)) return pixels;
         {
             LockedInfo lock(in.info);
-            if (!lock.block) return pixels;
-            lock.block->h.biBitCount = WORD(depth == 1 || depth == 4 ? depth : 8);
+            if (!lock.data) return pixels;
+            lock.data->h.biBitCount = WORD(depth == 1 || depth == 4 ? depth : 8);
         }
         *ok = gifout(path, in.info, in.pixels, index, opaque, gDocumentLinks.progressBegin,
                      gDocumentLinks.progressStep, gDocumentLinks.progressEnd) == 1;
@@ -203,9 +205,9 @@ BYTE* SaveGif(const char* path, HGLOBAL info, BYTE* pixels, int depth, const Sav
     HPALETTE temporary = nullptr;
     if (!palette) {
         LockedInfo lock(info);
-        if (lock.block)
+        if (lock.data)
             temporary =
-                CreateBIPalette(reinterpret_cast<BITMAPINFOHEADER*>(&lock.block->h), pixels, 0);
+                CreateBIPalette(reinterpret_cast<BITMAPINFOHEADER*>(&lock.data->h), pixels, 0);
         palette = temporary;
     }
     BYTE* eight = palette ? ReduceForGif(info, pixels, palette, gDocumentLinks.progressBegin,
@@ -222,20 +224,20 @@ BYTE* SaveGif(const char* path, HGLOBAL info, BYTE* pixels, int depth, const Sav
         uint64_t eightBytes = 0;
         {
             LockedInfo lock(info);
-            if (lock.block)
-                orv::ImageBytes(lock.block->h.biWidth, lock.block->h.biHeight, 8, &eightBytes);
+            if (lock.data)
+                orv::ImageBytes(lock.data->h.biWidth, lock.data->h.biHeight, 8, &eightBytes);
         }
         orv::PixFree(eight, eightBytes);
     }
     if (!wide) {
         LockedInfo dst(info), src(before);
-        if (dst.block && src.block) *dst.block = *src.block;
+        if (dst.data && src.data) *dst.data = *src.data;
         GlobalFree(before);
         return pixels;
     }
     {
         LockedInfo src(before);
-        orv::PixFree(pixels, src.block ? src.block->h.biSizeImage : 0);
+        orv::PixFree(pixels, src.data ? src.data->h.biSizeImage : 0);
     }
     GlobalFree(before);
     MessageBoxA(gShell.mainWindow, kGifReducedText, "Information", MB_ICONEXCLAMATION);
@@ -247,8 +249,8 @@ BYTE* SaveGif(const char* path, HGLOBAL info, BYTE* pixels, int depth, const Sav
 BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBeginProc begin,
                    ProgressStepProc step, ProgressEndProc end) {
     LockedInfo lock(info);
-    if (!lock.block || !pixels24 || lock.block->h.biBitCount != 24) return nullptr;
-    orv::DibHeader& h = lock.block->h;
+    if (!lock.data || !pixels24 || lock.data->h.biBitCount != 24) return nullptr;
+    orv::DibHeader& h = lock.data->h;
     uint64_t bytes = 0;
     if (!orv::ImageBytes(h.biWidth, h.biHeight, 8, &bytes)) return nullptr;
     BYTE* eight = orv::PixAlloc(bytes);
@@ -259,9 +261,9 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
     progress.end = end;
     // The colours the table holds now are kept for a palette it may need.
     orv::RgbQuad saved[256];
-    std::memcpy(saved, lock.block->colors, sizeof saved);
+    std::memcpy(saved, lock.data->colors, sizeof saved);
     progress.Begin(1);
-    int listed = orv::ListExactColours(*lock.block, pixels24, eight);
+    int listed = orv::ListExactColours(*lock.data, pixels24, eight);
     progress.Step();
     progress.End();
     if (listed < 0) {
@@ -272,12 +274,12 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
                 : 0;
         if (n <= 0 ||
             !orvlib::MapToPalette(pixels24, eight, h.biWidth, h.biHeight, entries, n, progress)) {
-            std::memcpy(lock.block->colors, saved, sizeof saved);
+            std::memcpy(lock.data->colors, saved, sizeof saved);
             orv::PixFree(eight, bytes);
             return nullptr;
         }
         for (int i = 0; i < n; ++i)
-            lock.block->colors[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+            lock.data->colors[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
     }
     h.biBitCount = 8;
     h.biClrUsed = 256;

@@ -13,7 +13,7 @@
 
 #include "document/document.h"
 #include "fileio/fileio.h"
-#include "fileio/locked_info.h"
+#include "orv/lockedblock.h"
 #include "fileio/prefs.h"
 #include "image_util.h"
 #include "msgbox_hook.h"
@@ -96,11 +96,11 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         }
         {
             // The reader's transparency fields are taken out of the header.
-            LockedInfo lock(gDocument.info);
-            ASSERT_TRUE(lock.block) << r.name;
-            EXPECT_EQ(lock.block->h.biXPelsPerMeter, 0) << r.name;
-            EXPECT_EQ(lock.block->h.biYPelsPerMeter, 0) << r.name;
-            EXPECT_EQ(lock.block->h.biBitCount, 8) << r.name;
+            orv::LockedInfo lock(gDocument.info);
+            ASSERT_TRUE(lock.data) << r.name;
+            EXPECT_EQ(lock.data->h.biXPelsPerMeter, 0) << r.name;
+            EXPECT_EQ(lock.data->h.biYPelsPerMeter, 0) << r.name;
+            EXPECT_EQ(lock.data->h.biBitCount, 8) << r.name;
         }
 
         gSettings.formatCode = 2;
