@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "oracle.h"
 #include "tga.h"
 #include "trifmt_test_util.h"
@@ -83,6 +85,7 @@ TEST(TgaLoad, ImageMagickFilesDecodeAsImageMagickDoes) {
         int w, h, colours;
         uint8_t type;   // expected image type in the file
         bool topOrigin; // expected origin bit
+        bool rightToLeft = false;
     } cases[] = {
         {"-compress RLE", 301, 5, 0, 10, false},
         {"-compress None", 33, 17, 0, 2, false},
@@ -93,6 +96,13 @@ TEST(TgaLoad, ImageMagickFilesDecodeAsImageMagickDoes) {
         {"-compress None -orient TopLeft", 31, 6, 0, 2, true},
         {"-compress RLE -orient TopLeft", 200, 3, 0, 10, true},
         {"-alpha set -channel A -evaluate set 50% +channel -compress RLE", 19, 7, 0, 10, false},
+        // Rows stored right to left, top or bottom first.
+        {"-compress None -orient TopRight", 31, 6, 0, 2, true, true},
+        {"-compress RLE -orient TopRight", 200, 3, 0, 10, true, true},
+        {"-compress None -orient BottomRight", 17, 5, 0, 2, false, true},
+        {"-compress RLE -orient BottomRight", 140, 4, 0, 10, false, true},
+        {"-type Palette -compress RLE -orient BottomRight", 130, 4, 100, 9, false, true},
+        {"-type Grayscale -compress None -orient TopRight", 27, 5, 0, 3, true, true},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
@@ -107,6 +117,7 @@ TEST(TgaLoad, ImageMagickFilesDecodeAsImageMagickDoes) {
         ASSERT_GE(bytes.size(), 18u) << "row " << i;
         EXPECT_EQ(bytes[2], c.type) << "row " << i;
         EXPECT_EQ((bytes[17] & 0x20) != 0, c.topOrigin) << "row " << i;
+        EXPECT_EQ((bytes[17] & 0x10) != 0, c.rightToLeft) << "row " << i;
         // ImageMagick keeps the origin as metadata; -auto-orient applies it.
         RgbImage expected;
         ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), tga, &expected, "-auto-orient ppm:-"))
@@ -132,6 +143,12 @@ TEST(TgaLoad, HandMadePixelFormats) {
         {Tga(2, 1, 1, 32, 0x28, {1, 2, 3, 4}), Rgb(1, 1, {3, 2, 1})},
         // 8-bit true colour and grey types give grey.
         {Tga(3, 2, 1, 8, 0x20, {9, 200}), Rgb(2, 1, {9, 9, 9, 200, 200, 200})},
+        // 16-bit grey pixels are a grey byte and an alpha byte; alpha dropped.
+        {Tga(3, 3, 1, 16, 0x28, {10, 255, 200, 0, 77, 128}),
+         Rgb(3, 1, {10, 10, 10, 200, 200, 200, 77, 77, 77})},
+        {Tga(11, 3, 1, 16, 0x28, {0x81, 50, 9, 0x00, 99, 1}),
+         Rgb(3, 1, {50, 50, 50, 50, 50, 50, 99, 99, 99})},
+        {Tga(3, 1, 2, 16, 0x08, {0xFF, 0x7F, 0x1F, 0x00}), Rgb(1, 2, {31, 31, 31, 255, 255, 255})},
         {Tga(2, 1, 1, 8, 0x20, {77}), Rgb(1, 1, {77, 77, 77})},
         // Bottom origin: the first stored row is the bottom row.
         {Tga(2, 1, 2, 24, 0, {1, 2, 3, 4, 5, 6}), Rgb(1, 2, {6, 5, 4, 3, 2, 1})},
@@ -198,6 +215,114 @@ TEST(TgaLoad, OriginAndCompressionDoNotChangeThePicture) {
         ASSERT_NE(got.pixels, nullptr) << "row " << i;
         EXPECT_EQ(FirstDifference(got.picture(), pic), "") << "row " << i;
     }
+}
+
+namespace {
+
+// Packs a stream of stored pixels into run and raw packets that run across
+// row ends, as other writers do.
+std::vector<uint8_t> RunLengthPackets(const std::vector<uint8_t>& stored, size_t pixelBytes) {
+    std::vector<uint8_t> out;
+    const size_t n = stored.size() / pixelBytes;
+    auto same = [&](size_t a, size_t b) {
+        return std::equal(stored.begin() + long(a * pixelBytes),
+                          stored.begin() + long((a + 1) * pixelBytes),
+                          stored.begin() + long(b * pixelBytes));
+    };
+    for (size_t i = 0; i < n;) {
+        size_t count = 1;
+        while (i + count < n && count < 128 && same(i, i + count))
+            ++count;
+        const bool run = count > 1;
+        if (!run)
+            while (i + count < n && count < 128 &&
+                   !(i + count + 1 < n && same(i + count, i + count + 1)))
+                ++count;
+        out.push_back(uint8_t((run ? 0x80 : 0) | (count - 1)));
+        const size_t bytes = (run ? 1 : count) * pixelBytes;
+        out.insert(out.end(), stored.begin() + long(i * pixelBytes),
+                   stored.begin() + long(i * pixelBytes + bytes));
+        i += count;
+    }
+    return out;
+}
+
+} // namespace
+
+// Descriptor bit 4 stores each row right to left: the first pixel of a
+// stored row is its rightmost. Every pixel size, raw and run-length, top and
+// bottom origin, loads as the plain left-to-right top-down file does.
+TEST(TgaLoad, RightToLeftRowsAreMirrored) {
+    const int w = 7, h = 3;
+    struct Case {
+        uint8_t rawType;
+        uint8_t bits;
+        uint8_t mapBits; // 0: no colour map
+    } cases[] = {
+        {3, 8, 0},  {3, 16, 0}, {2, 8, 0},  {2, 15, 0},  {2, 16, 0},
+        {2, 24, 0}, {2, 32, 0}, {1, 8, 24}, {1, 16, 16},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        const size_t pixelBytes = (c.bits + 7) / 8;
+        std::vector<uint8_t> map;
+        uint16_t mapLength = 0;
+        if (c.mapBits) {
+            mapLength = 40;
+            for (int e = 0; e < mapLength * c.mapBits / 8; ++e)
+                map.push_back(uint8_t(e * 37 + 11));
+        }
+        // Pixel (x, y) of the picture, in the file's pixel format; the
+        // repeats in the middle columns make run packets.
+        auto pixel = [&](int x, int y) {
+            std::vector<uint8_t> p;
+            for (size_t k = 0; k < pixelBytes; ++k) {
+                int v = x >= 2 && x <= 4 ? y * 5 + 1 : x * 13 + y * 29 + int(k) * 7;
+                p.push_back(uint8_t(c.mapBits && k == 0 ? v % mapLength : c.mapBits ? 0 : v));
+            }
+            return p;
+        };
+        auto stored = [&](bool rightToLeft, bool topFirst) {
+            std::vector<uint8_t> s;
+            for (int r = 0; r < h; ++r)
+                for (int col = 0; col < w; ++col) {
+                    std::vector<uint8_t> p =
+                        pixel(rightToLeft ? w - 1 - col : col, topFirst ? r : h - 1 - r);
+                    s.insert(s.end(), p.begin(), p.end());
+                }
+            return s;
+        };
+        auto file = [&](uint8_t type, uint8_t descriptor, std::vector<uint8_t> data) {
+            data.insert(data.begin(), map.begin(), map.end());
+            return Tga(type, w, h, c.bits, descriptor, data, c.mapBits ? 1 : 0, 0, mapLength,
+                       c.mapBits);
+        };
+        Loaded plain;
+        LoadTga(file(c.rawType, 0x20, stored(false, true)), &plain);
+        ASSERT_NE(plain.pixels, nullptr) << "row " << i;
+        const RgbImage expected = plain.picture();
+        for (uint8_t descriptor : {0x10, 0x30}) {
+            std::vector<uint8_t> data = stored(true, descriptor & 0x20);
+            Loaded raw, rle;
+            LoadTga(file(c.rawType, descriptor, data), &raw);
+            LoadTga(file(uint8_t(c.rawType + 8), descriptor, RunLengthPackets(data, pixelBytes)),
+                    &rle);
+            ASSERT_NE(raw.pixels, nullptr) << "row " << i;
+            ASSERT_NE(rle.pixels, nullptr) << "row " << i;
+            EXPECT_EQ(raw.diags.count + rle.diags.count, 0) << "row " << i;
+            EXPECT_EQ(FirstDifference(raw.picture(), expected), "")
+                << "row " << i << " raw, descriptor " << int(descriptor);
+            EXPECT_EQ(FirstDifference(rle.picture(), expected), "")
+                << "row " << i << " run-length, descriptor " << int(descriptor);
+        }
+    }
+    // A right-to-left row cut short keeps its first stored pixels, which are
+    // its rightmost.
+    Loaded cut;
+    LoadTga(Tga(2, 3, 1, 24, 0x30, {1, 2, 3, 4, 5, 6}), &cut);
+    ASSERT_NE(cut.pixels, nullptr);
+    EXPECT_TRUE(cut.has(trifmt::kDiagTgaRowRead));
+    EXPECT_EQ(FirstDifference(cut.picture(), Rgb(3, 1, {0, 0, 0, 6, 5, 4, 3, 2, 1})), "");
 }
 
 TEST(TgaLoad, RefusesBadHeaders) {

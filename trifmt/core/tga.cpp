@@ -15,7 +15,7 @@ namespace {
 // readers have always limited first index + length to this many.
 constexpr uint32_t kMaxMapEntries = 16384;
 
-enum PixelKind { kGrey8, kMapped8, kRgb16, kMapped16, kBgr24, kBgra32 };
+enum PixelKind { kGrey8, kGreyAlpha16, kMapped8, kRgb16, kMapped16, kBgr24, kBgra32 };
 
 struct TgaHeader {
     uint8_t idLength;
@@ -35,6 +35,9 @@ bool IsColourMapped(uint8_t type) {
 }
 bool IsRunLength(uint8_t type) {
     return type >= 9;
+}
+bool IsGrey(uint8_t type) {
+    return type == 3 || type == 11;
 }
 bool IsPixelSize(uint8_t bits) {
     return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
@@ -58,13 +61,15 @@ struct Decoder {
     uint8_t* out = nullptr;
 };
 
-PixelKind KindOf(uint8_t bits, bool mapped) {
+// Two-byte pixels of a grey file are a grey level followed by an alpha
+// level, not five-bit colour fields.
+PixelKind KindOf(uint8_t bits, bool mapped, bool grey) {
     switch (bits) {
     case 8:
         return mapped ? kMapped8 : kGrey8;
     case 15:
     case 16:
-        return mapped ? kMapped16 : kRgb16;
+        return mapped ? kMapped16 : grey ? kGreyAlpha16 : kRgb16;
     case 24:
         return kBgr24;
     default:
@@ -94,6 +99,10 @@ void ConvertPixels(const Decoder& d, const uint8_t* src, uint8_t* dst, size_t n)
     case kGrey8:
         for (size_t i = 0; i < n; ++i, dst += 3)
             dst[0] = dst[1] = dst[2] = src[i];
+        break;
+    case kGreyAlpha16:
+        for (size_t i = 0; i < n; ++i, src += 2, dst += 3)
+            dst[0] = dst[1] = dst[2] = src[0];
         break;
     case kMapped8:
         for (size_t i = 0; i < n; ++i, dst += 3)
@@ -126,7 +135,7 @@ void ReadMap(const TgaHeader& h, const uint8_t* src, Decoder* d) {
     d->mapEntries = uint32_t(h.mapFirst) + h.mapLength;
     d->map.assign(size_t(d->mapEntries) * 3, 0);
     Decoder entry;
-    entry.kind = KindOf(h.mapBits, false);
+    entry.kind = KindOf(h.mapBits, false, false);
     ConvertPixels(entry, src, d->map.data() + size_t(h.mapFirst) * 3, h.mapLength);
 }
 
@@ -142,6 +151,21 @@ void BuildRowOrder(const TgaHeader& h, Decoder* d) {
     for (uint32_t start = 0; start < step; ++start)
         for (uint32_t c = start; c < h.height; c += step)
             d->rowOf[n++] = topFirst ? c : h.height - 1 - c;
+}
+
+// Rows stored right to left (descriptor bit 4) are decoded as stored and
+// turned round afterwards; undecoded pixels are zero either way.
+void MirrorRows(const Decoder& d) {
+    for (int y = 0; y < d.height; ++y) {
+        uint8_t* left = d.out + d.stride * uint64_t(y);
+        uint8_t* right = left + size_t(d.width - 1) * 3;
+        for (; left < right; left += 3, right -= 3)
+            for (int k = 0; k < 3; ++k) {
+                uint8_t t = left[k];
+                left[k] = right[k];
+                right[k] = t;
+            }
+    }
 }
 
 uint8_t* RowStart(const Decoder& d, uint32_t storedRow) {
@@ -289,7 +313,7 @@ bool ReadHeader(orv::ByteCursor* cur, TgaHeader* h, Decoder* d, Diagnostics* dia
         }
         if (mapped) ReadMap(*h, src, d);
     }
-    d->kind = KindOf(h->pixelBits, mapped);
+    d->kind = KindOf(h->pixelBits, mapped, IsGrey(h->imageType));
     d->pixelBytes = BytesOf(h->pixelBits);
     return true;
 }
@@ -314,6 +338,7 @@ uint8_t* TgaDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, Diagn
         DecodeRunLength(d, &cur, diags);
     else
         DecodeUncompressed(d, &cur, diags);
+    if (h.descriptor & 0x10) MirrorRows(d);
     SetLoadedHeader(&info->h, h.width, h.height, 24, 256);
     return d.out;
 }
