@@ -15,6 +15,9 @@ namespace {
 // LZW codes are at most 12 bits wide, so the string table has 4096 entries.
 constexpr int kMaxCodeBits = 12;
 constexpr int kTableSize = 1 << kMaxCodeBits;
+// The first code after a clear is one bit wider than the minimum code size
+// and must fit the 12 bits.
+constexpr int kMaxMinCodeSize = kMaxCodeBits - 1;
 
 bool IsLetter(uint8_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -92,10 +95,11 @@ bool GifParse(const uint8_t* data, size_t size, GifFile* out) {
     gif.interlaced = (imageFlags & 0x40) != 0;
     gif.codeSize = c.u8();
     if (!c.ok()) return false;
-    // Code sizes past 9 would leave no room in the 12-bit table; 0 is
-    // meaningless. Both are taken as the table's depth.
-    if (gif.codeSize == 0 || gif.codeSize > 9)
-        gif.codeSize = gif.tableDepth < 2 ? 2 : gif.tableDepth;
+    // A minimum code size of 0 is meaningless and taken as the table's
+    // depth. Sizes up to 11 leave room for the clear and end codes in the
+    // 12-bit table; larger ones cannot be decoded at all.
+    if (gif.codeSize > kMaxMinCodeSize) return false;
+    if (gif.codeSize == 0) gif.codeSize = gif.tableDepth < 2 ? 2 : gif.tableDepth;
     gif.bitCount = BitCountForDepth(gif.tableDepth);
     // A frame without a size covers the screen.
     if (gif.frameWidth == 0) {
@@ -143,11 +147,13 @@ struct LzwDecoder {
         : data(d), size(n), pos(start) {
         clear = 1 << codeSize;
         end = clear + 1;
+        // With code sizes above 8 a literal code may name an index past any
+        // colour table; such pixels take entry 0.
         for (int i = 0; i < clear && i < kTableSize; ++i) {
             prefix[i] = 0;
             length[i] = 1;
-            suffix[i] = uint8_t(i);
-            first[i] = uint8_t(i);
+            suffix[i] = i < 256 ? uint8_t(i) : 0;
+            first[i] = suffix[i];
         }
         reset();
     }
@@ -187,17 +193,15 @@ struct LzwDecoder {
 };
 
 // Where the frame's rows go: frame row r lands on screen row top + r,
-// columns left onwards, whatever the interlacing; what falls outside the
-// screen is decoded into a scratch row and dropped.
+// columns left onwards, whatever the interlacing. Only the part on the
+// screen is ever written; the rest of the frame is counted off, so a frame
+// far larger than the screen costs neither memory nor pixel work for it.
 struct RowTarget {
     const GifFile& gif;
     uint8_t* pixels;
     uint64_t stride;
-    uint8_t* scratch;
-    uint8_t* row = nullptr; // where the current frame row's pixel 0 goes
-    uint8_t* screenRow = nullptr;
-    int visibleCount = 0; // frame columns [0, visibleCount) land on the screen
-    bool direct = false;
+    uint8_t* screenRow = nullptr; // where frame column 0 of the row goes; null off screen
+    int visible = 0;              // frame columns [0, visible) land on the screen
 
     // Interlaced frames come in four passes: every 8th row from 0, every
     // 8th from 4, every 4th from 2, every 2nd from 1.
@@ -208,20 +212,17 @@ struct RowTarget {
         frameRow = r;
         int64_t y = int64_t(gif.top) + r;
         screenRow = nullptr;
-        visibleCount = 0;
+        visible = 0;
         if (y < gif.screenHeight && gif.left < gif.screenWidth) {
             screenRow = pixels + uint64_t(gif.screenHeight - 1 - y) * stride + gif.left;
             int64_t span = int64_t(gif.screenWidth) - gif.left;
-            visibleCount = int(span < gif.frameWidth ? span : gif.frameWidth);
+            visible = int(span < gif.frameWidth ? span : gif.frameWidth);
         }
-        direct = screenRow && visibleCount == gif.frameWidth;
-        row = direct ? screenRow : scratch;
     }
-    // Copies what the scratch row holds of the first `done` pixels.
-    void finish(int done) {
-        if (direct || !screenRow) return;
-        int n = done < visibleCount ? done : visibleCount;
-        if (n > 0) std::memcpy(screenRow, scratch, size_t(n));
+    // How many of the n frame columns from x lie on the screen.
+    int visibleFrom(int x, int n) const {
+        if (!screenRow || x >= visible) return 0;
+        return n < visible - x ? n : visible - x;
     }
     int nextRowIndex() {
         static const int kStart[4] = {0, 4, 2, 1};
@@ -234,19 +235,29 @@ struct RowTarget {
     }
 };
 
+// Writes the first `shown` pixels of the len-pixel string `code` to dst.
+// Strings are chained from their last pixel, so the hidden tail is stepped
+// over first.
+void PutString(const LzwDecoder& d, int code, int len, int shown, uint8_t* dst) {
+    int k = code;
+    for (int i = shown; i < len; ++i)
+        k = d.prefix[k];
+    uint8_t* p = dst + shown - 1;
+    for (int i = 1; i < shown; ++i) {
+        *p-- = d.suffix[k];
+        k = d.prefix[k];
+    }
+    *p = d.suffix[k];
+}
+
 } // namespace
 
 GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gif, uint8_t* pixels,
                              const Progress& progress) {
     if (gif.dataOffset > size || gif.frameWidth < 1 || gif.frameHeight < 1) return kGifReadFailed;
     LzwDecoder* lzw = new (std::nothrow) LzwDecoder(data, size, gif.dataOffset, gif.codeSize);
-    uint8_t* scratch = new (std::nothrow) uint8_t[size_t(gif.frameWidth)];
-    if (!lzw || !scratch) {
-        delete lzw;
-        delete[] scratch;
-        return kGifReadFailed;
-    }
-    RowTarget out{gif, pixels, orv::RowBytes64(gif.screenWidth, 8), scratch};
+    if (!lzw) return kGifReadFailed;
+    RowTarget out{gif, pixels, orv::RowBytes64(gif.screenWidth, 8)};
     const int frameWidth = gif.frameWidth;
     const int frameHeight = gif.frameHeight;
     int rowsDone = 0;
@@ -257,7 +268,6 @@ GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gi
 
     // Moves to the next frame row; false after the last one.
     auto nextRow = [&]() {
-        out.finish(frameWidth);
         x = 0;
         if (++rowsDone == frameHeight) return false;
         out.start(out.nextRowIndex());
@@ -276,7 +286,6 @@ GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gi
         if (code == d.end) {
             // Taken as the picture's last pixel when only that one is missing.
             complete = rowsDone == frameHeight - 1 && x == frameWidth - 1;
-            if (complete) out.finish(frameWidth);
             break;
         }
         if (d.prev < 0) {
@@ -304,33 +313,30 @@ GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gi
 
         int len = d.length[code];
         if (len <= frameWidth - x) {
-            uint8_t* p = out.row + x + len - 1;
-            int k = code;
-            for (int i = 1; i < len; ++i) {
-                *p-- = d.suffix[k];
-                k = d.prefix[k];
-            }
-            *p = d.suffix[k];
+            int shown = out.visibleFrom(x, len);
+            if (shown > 0) PutString(d, code, len, shown, out.screenRow + x);
             x += len;
             if (x == frameWidth && !nextRow()) {
                 complete = true;
                 break;
             }
         } else {
-            // The string runs over the row's end: spell it out first.
-            uint8_t* s = d.stack + len - 1;
-            int k = code;
-            for (int i = 1; i < len; ++i) {
-                *s-- = d.suffix[k];
-                k = d.prefix[k];
-            }
-            *s = d.suffix[k];
+            // The string runs over the row's end: spelled out once, and only
+            // if some of it lands on the screen.
+            bool spelled = false;
             int done = 0;
             bool more = true;
             while (done < len) {
                 int n = frameWidth - x;
                 if (n > len - done) n = len - done;
-                std::memcpy(out.row + x, d.stack + done, size_t(n));
+                int shown = out.visibleFrom(x, n);
+                if (shown > 0) {
+                    if (!spelled) {
+                        PutString(d, code, len, len, d.stack);
+                        spelled = true;
+                    }
+                    std::memcpy(out.screenRow + x, d.stack + done, size_t(shown));
+                }
                 done += n;
                 x += n;
                 if (x == frameWidth && !(more = nextRow())) break;
@@ -341,9 +347,7 @@ GifReadResult GifDecodeImage(const uint8_t* data, size_t size, const GifFile& gi
             }
         }
     }
-    if (!complete && rowsDone < frameHeight) out.finish(x);
     delete lzw;
-    delete[] scratch;
     return complete ? kGifReadOk : kGifReadCorrupt;
 }
 

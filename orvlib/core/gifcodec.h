@@ -33,18 +33,19 @@ struct GifFile {
     uint8_t rgb[256 * 3] = {}; // colour table, red-green-blue; unused entries zero
 
     // First image, placed at (left, top) on the screen; the part outside the
-    // screen is decoded and dropped.
+    // screen is walked through in the code stream but never stored.
     int left = 0;
     int top = 0;
     int frameWidth = 0;
     int frameHeight = 0;
     bool interlaced = false;
-    int codeSize = 8;      // LZW minimum code size
+    int codeSize = 8;      // LZW minimum code size, 1 to 11
     size_t dataOffset = 0; // first sub-block length byte of the image data
 };
 
 // Reads the screen descriptor, the colour tables and the blocks before the
-// first image. False for anything that is not a readable GIF with an image.
+// first image. False for anything that is not a readable GIF with an image,
+// including a minimum code size too large for 12-bit codes.
 bool GifParse(const uint8_t* data, size_t size, GifFile* out);
 
 // Bytes of the 8-bit bottom-up pixel buffer for the screen (rows padded to 4).

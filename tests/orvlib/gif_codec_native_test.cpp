@@ -2,8 +2,10 @@
 // and encoders (ImageMagick, giflib, netpbm).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@
 #include "oracle.h"
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 using orvtest::RgbImage;
 
@@ -446,6 +454,203 @@ TEST(GifRead, FramesClippedToTheScreen) {
             EXPECT_EQ(orvtest::FirstDifference(magick, d.picture), "") << "row " << i;
         }
     }
+}
+
+namespace {
+
+// A real LZW encoder over the codes the packer writes: strings are taken
+// from its own table, and a clear code is sent before the table outgrows
+// 12-bit codes. withEnd false leaves the stream cut off after the last
+// pixel's code, as a truncated file would.
+std::vector<uint8_t> LzwStream(const std::vector<uint8_t>& pixels, int codeSize,
+                               bool withEnd = true) {
+    CodePacker p(codeSize);
+    std::map<std::pair<int, uint8_t>, int> table;
+    int next = p.clear + 2;
+    p.put(p.clear);
+    int cur = -1;
+    for (uint8_t v : pixels) {
+        if (cur < 0) {
+            cur = v;
+            continue;
+        }
+        auto found = table.find({cur, v});
+        if (found != table.end()) {
+            cur = found->second;
+            continue;
+        }
+        p.put(cur);
+        if (next < 4094) {
+            table[{cur, v}] = next++;
+        } else {
+            p.put(p.clear);
+            table.clear();
+            next = p.clear + 2;
+        }
+        cur = v;
+    }
+    if (cur >= 0) p.put(cur);
+    if (withEnd) p.put(p.clear + 1);
+    return p.blocks();
+}
+
+// Index values of a picture with smooth runs and busy parts, below 256.
+std::vector<uint8_t> IndexPicture(int w, int h) {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v.push_back(uint8_t(x < w / 3 ? y * 3 : ((x * 7 + y * 13) / 3 + (x * y) % 5) & 255));
+    return v;
+}
+
+} // namespace
+
+// Minimum code sizes above 8 make every code wider; the table still ends at
+// 4096 entries. Up to 11 the picture decodes as ImageMagick decodes it (giflib
+// refuses anything above 8); larger sizes cannot hold the clear code in 12
+// bits and the file is refused.
+TEST(GifRead, WideMinimumCodeSizes) {
+    const int w = 90, h = 70;
+    const std::vector<uint8_t> picture = IndexPicture(w, h);
+    struct Case {
+        int codeSize; // in the file
+        bool readable;
+    } cases[] = {{8, true},   {9, true},   {10, true},  {11, true},
+                 {12, false}, {13, false}, {15, false}, {255, false}};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::vector<uint8_t> stream = LzwStream(picture, c.codeSize < 12 ? c.codeSize : 11);
+        std::vector<uint8_t> file = GreyGif(w, h, 0, 0, w, h, 0, stream, c.codeSize);
+        Decoded d = DecodeBytes(file);
+        if (!c.readable) {
+            EXPECT_EQ(d.result, orvlib::kGifReadFailed) << "row " << i;
+            orvlib::GifFile gif;
+            EXPECT_FALSE(orvlib::GifParse(file.data(), file.size(), &gif)) << "row " << i;
+            continue;
+        }
+        ASSERT_EQ(d.result, orvlib::kGifReadOk) << "row " << i;
+        EXPECT_EQ(d.gif.codeSize, c.codeSize) << "row " << i;
+        EXPECT_EQ(Indices(d), picture) << "row " << i;
+        std::string path = orvtest::TempPath("wide_codes.gif");
+        ASSERT_TRUE(orvtest::WriteFileBytes(path, file));
+        RgbImage magick;
+        ASSERT_TRUE(MagickFirstFrame(path, d.gif, &magick)) << "row " << i;
+        EXPECT_EQ(orvtest::FirstDifference(magick, d.picture), "") << "row " << i;
+    }
+    // A literal code past the 256 indices of a pixel reads as index 0.
+    CodePacker p(10);
+    for (int code : {p.clear, 5, 300, 1000, 7, p.clear + 1})
+        p.put(code);
+    Decoded d = DecodeBytes(GreyGif(4, 1, 0, 0, 4, 1, 0, p.blocks(), 10));
+    ASSERT_EQ(d.result, orvlib::kGifReadOk);
+    EXPECT_EQ(Indices(d), Bytes({5, 0, 0, 7}));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ALLOCATION_HOOKS 1
+#endif
+#endif
+
+namespace {
+
+// The largest single heap allocation made while `watching`, seen through the
+// sanitizer's allocation hook (installed once for the program).
+std::atomic<bool> watching{false};
+std::atomic<size_t> largestAllocation{0};
+
+#ifdef ORV_ALLOCATION_HOOKS
+void NoteAllocation(const volatile void*, size_t size) {
+    if (!watching) return;
+    size_t seen = largestAllocation;
+    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+#endif
+
+bool WatchAllocations() {
+#ifdef ORV_ALLOCATION_HOOKS
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    largestAllocation = 0;
+    watching = installed;
+    return installed;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+// A frame of 65535 x 65535 pixels declared over a small screen: only its
+// visible corner is stored, nothing is allocated for the rest, and the code
+// stream is followed to where it is cut off.
+TEST(GifRead, HugeFrameOverASmallScreenCostsOnlyItsVisiblePart) {
+    const int fw = 65535, fh = 65535, sw = 5, sh = 4;
+    // Distinct pixels in the first columns of each row, long runs elsewhere;
+    // the data stops three pixels into frame row 2.
+    auto frame = [](int x, int y) { return uint8_t(x < 8 ? 1 + (x + 3 * y) % 250 : 7); };
+    std::vector<uint8_t> sent;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < (y < 2 ? fw : 3); ++x)
+            sent.push_back(frame(x, y));
+    const std::vector<uint8_t> stream = LzwStream(sent, 8, false);
+    ASSERT_LT(stream.size(), 20000u);
+    struct Case {
+        int left, top;
+    } cases[] = {{0, 0}, {2, 1}, {4, 3}};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::vector<uint8_t> file = GreyGif(sw, sh, c.left, c.top, fw, fh, 0, stream);
+        const bool watched = WatchAllocations();
+        Decoded d = DecodeBytes(file);
+        watching = false;
+        ASSERT_EQ(d.result, orvlib::kGifReadCorrupt) << "row " << i;
+        std::vector<uint8_t> expected(size_t(sw) * sh, 0);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < (y < 2 ? fw : 3); ++x) {
+                int sx = c.left + x, sy = c.top + y;
+                if (sx < sw && sy < sh) expected[size_t(sy) * sw + sx] = frame(x, y);
+            }
+        EXPECT_EQ(Indices(d), expected) << "row " << i;
+        // The decoder's tables are a few tens of kilobytes; a row of the
+        // frame would be as wide as the frame.
+        if (watched) EXPECT_LT(largestAllocation.load(), size_t(fw)) << "row " << i;
+    }
+}
+
+// The whole of a 60000 x 60000 frame sent as the longest strings the table
+// can hold (a megabyte and a half of codes for 3.6 billion pixels): the
+// off-screen strings are counted, not spelled out, and the visible corner
+// comes out right.
+TEST(GifRead, HugeFrameOfLongStringsOverASmallScreen) {
+    const int fw = 60000, fh = 60000, sw = 5, sh = 4;
+    CodePacker p(8);
+    p.put(p.clear);
+    uint64_t pixels = 0;
+    for (int v : {1, 2, 3, 4, 5, 9}) {
+        p.put(v);
+        ++pixels;
+    }
+    // Each code the one being defined: the previous string of 9s plus one.
+    uint64_t len = 1;
+    while (p.avail < 4096) {
+        p.put(p.avail);
+        pixels += ++len;
+    }
+    while (pixels < uint64_t(fw) * fh) {
+        p.put(4095);
+        pixels += len;
+    }
+    p.put(p.clear + 1);
+    std::vector<uint8_t> file = GreyGif(sw, sh, 0, 0, fw, fh, 0, p.blocks());
+    Decoded d = DecodeBytes(file);
+    ASSERT_EQ(d.result, orvlib::kGifReadOk);
+    std::vector<uint8_t> expected(size_t(sw) * sh, 9);
+    for (int x = 0; x < 5; ++x)
+        expected[size_t(x)] = uint8_t(x + 1);
+    EXPECT_EQ(Indices(d), expected);
 }
 
 // Files written by the independent encoders give ImageMagick's first frame.
