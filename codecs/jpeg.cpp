@@ -9,8 +9,8 @@ BYTE* JPEGLoad(const char* fileName, HGLOBAL info, int messages) {
 }
 
 int JPEGSave(const char* fileName, HGLOBAL info, BYTE* pixels, int quality, int smoothing) {
-    orv::InfoBlock copy;
-    if (!fileName || !orvcodec::CopyInfo(info, &copy)) return 0;
-    orvcodec::CodecError err;
-    return orvcodec::JpegWrite(fileName, copy, pixels, quality, smoothing, &err) ? 1 : 0;
+    return orvcodec::SaveThroughCore(
+        fileName, info, [&](const orv::InfoBlock& copy, orvcodec::CodecError* err) {
+            return orvcodec::JpegWrite(fileName, copy, pixels, quality, smoothing, err);
+        });
 }

@@ -21,7 +21,10 @@ inline void PopulatePages(void* start, size_t bytes) {
 }
 
 // Runs a core reader on a copy of the block, so a refused file leaves the
-// caller's block as it was, and shows the reason when asked to.
+// caller's block as it was, and shows the reason when asked to. The cores
+// refuse what they cannot allocate; should anything still throw, it stops
+// here as a failed load, since an exception leaving the export would end the
+// caller's program.
 inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, int messages,
                              const char* caption) {
     CodecError err;
@@ -33,7 +36,11 @@ inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, 
             err.say("The image could not be loaded.");
         } else {
             orv::InfoBlock result = *locked.data;
-            pixels = read(fileName, &result, &err);
+            try {
+                pixels = read(fileName, &result, &err);
+            } catch (...) {
+                err.say("There is not enough memory to load the image.");
+            }
             if (pixels) *locked.data = result;
         }
     }
@@ -50,6 +57,20 @@ inline bool CopyInfo(HGLOBAL info, orv::InfoBlock* out) {
     if (!locked.data) return false;
     *out = *locked.data;
     return true;
+}
+
+// Runs write(copy of the block, err) for a save export: 1 when it returns
+// true, else 0. An exception stops here as a failed save (the writer's
+// temporary file goes with it, the old file stays), never leaving the export.
+template <class Write> int SaveThroughCore(const char* fileName, HGLOBAL info, Write write) {
+    try {
+        orv::InfoBlock copy;
+        if (!fileName || !CopyInfo(info, &copy)) return 0;
+        CodecError err;
+        return write(copy, &err) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 } // namespace orvcodec

@@ -9,8 +9,8 @@ BYTE* PNGLoad(const char* fileName, HGLOBAL info, int messages) {
 }
 
 int PNGSave(const char* fileName, HGLOBAL info, BYTE* pixels, int compression, int) {
-    orv::InfoBlock copy;
-    if (!fileName || !orvcodec::CopyInfo(info, &copy)) return 0;
-    orvcodec::CodecError err;
-    return orvcodec::PngWrite(fileName, copy, pixels, compression, &err) ? 1 : 0;
+    return orvcodec::SaveThroughCore(
+        fileName, info, [&](const orv::InfoBlock& copy, orvcodec::CodecError* err) {
+            return orvcodec::PngWrite(fileName, copy, pixels, compression, err);
+        });
 }

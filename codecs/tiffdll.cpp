@@ -9,12 +9,11 @@ BYTE* _TIFFLoad(const char* fileName, HGLOBAL info, int messages) {
 }
 
 int _TIFFSave(const char* fileName, HGLOBAL info, BYTE* pixels, int compression) {
-    orv::InfoBlock copy;
-    if (!fileName || !orvcodec::CopyInfo(info, &copy)) return 0;
-    orvcodec::CodecError err;
     // The file is assembled in memory before it is written out.
     orvcodec::SetPopulate(orvcodec::PopulatePages);
-    return orvcodec::TiffWrite(fileName, copy, pixels, compression, &err) == orvcodec::kTiffSaved
-               ? 1
-               : 0;
+    return orvcodec::SaveThroughCore(
+        fileName, info, [&](const orv::InfoBlock& copy, orvcodec::CodecError* err) {
+            return orvcodec::TiffWrite(fileName, copy, pixels, compression, err) ==
+                   orvcodec::kTiffSaved;
+        });
 }

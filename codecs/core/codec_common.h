@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "orv/dibtypes.h"
 #include "orv/imagesize.h"
@@ -28,6 +30,23 @@ void GreyTable(orv::InfoBlock* info, int count, bool whiteIsZero);
 
 // True when the first 256 entries are the identity grey ramp.
 bool IsGreyRamp(const orv::InfoBlock& info);
+
+// The default cap of the in-memory decoders: the system-wide picture cap.
+constexpr uint64_t kDefaultLoadCap = orv::kMaxImageBytes;
+
+// Resizes a scratch vector without letting an allocation failure escape:
+// the cores run under DLL exports and inside C libraries' callbacks, where
+// an exception would end the program. False when the memory is not there.
+template <class Vector> bool TryResize(Vector* v, size_t n) noexcept {
+    try {
+        v->resize(n);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
 
 // Rows of a stored bottom-up buffer, counted from the top of the picture.
 inline const uint8_t* PictureRow(const uint8_t* pixels, const orv::DibHeader& h, int y) {

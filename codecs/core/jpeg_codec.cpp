@@ -1,5 +1,6 @@
 #include "jpeg_codec.h"
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ struct JpegJob {
     bool truncated = false;
     uint8_t* pixels = nullptr;
     uint64_t bytes = 0;
+    uint64_t maxBytes = kDefaultLoadCap;
     std::vector<uint8_t> scratch; // CMYK rows, or one converted row when writing
     orv::SafeWriter* out = nullptr;
     std::vector<uint8_t> outBuffer;
@@ -82,7 +84,8 @@ void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
     int bits = grey ? 8 : 24;
 
     orv::InfoBlock result = *info;
-    if (!SetLoadedHeader(&result.h, cinfo->image_width, cinfo->image_height, bits, 256)) {
+    if (!SetLoadedHeader(&result.h, cinfo->image_width, cinfo->image_height, bits, 256) ||
+        result.h.biSizeImage > job->maxBytes) {
         job->err->say("The picture is too large.");
         std::longjmp(job->jump, 1);
     }
@@ -98,7 +101,8 @@ void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
     uint32_t width = cinfo->output_width;
     PageWarmer warm{job->pixels, job->bytes};
     if (cmyk) {
-        job->scratch.resize(size_t(width) * 4);
+        // The error exit jumps: called after the attempt, never from a catch.
+        if (!TryResize(&job->scratch, size_t(width) * 4)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
         bool inverted = cinfo->saw_Adobe_marker;
         while (cinfo->output_scanline < cinfo->output_height) {
             uint8_t* out = job->pixels + stride * cinfo->output_scanline;
@@ -129,7 +133,7 @@ void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
     *info = result;
 }
 
-bool RunDecode(const orv::FileView& file, orv::InfoBlock* info, JpegJob* job) {
+bool RunDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, JpegJob* job) {
     jpeg_decompress_struct cinfo;
     cinfo.err = &job->mgr;
     InitErrors(job);
@@ -139,7 +143,12 @@ bool RunDecode(const orv::FileView& file, orv::InfoBlock* info, JpegJob* job) {
     if (!setjmp(job->jump)) {
         jpeg_create_decompress(&cinfo);
         created = true;
-        jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+        // The whole-picture buffers of a progressive or multi-scan file are
+        // held to the picture cap too: a few header bytes could otherwise ask
+        // for gigabytes of coefficients. Past it the library gives up.
+        cinfo.mem->max_memory_to_use =
+            long(job->maxBytes > uint64_t(LONG_MAX) ? LONG_MAX : job->maxBytes);
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
         Decode(&cinfo, info, job);
         ok = true;
     }
@@ -193,12 +202,13 @@ void Encode(jpeg_compress_struct* cinfo, const orv::InfoBlock& info, const uint8
     jpeg_set_quality(cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
     cinfo->smoothing_factor = smoothing < 0 ? 0 : smoothing > 100 ? 100 : smoothing;
 
-    job->outBuffer.resize(1 << 16);
+    if (!TryResize(&job->outBuffer, size_t(1) << 16)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 2);
     job->dest.init_destination = InitDestination;
     job->dest.empty_output_buffer = EmptyBuffer;
     job->dest.term_destination = TermDestination;
     cinfo->dest = &job->dest;
-    if (!direct) job->scratch.resize(size_t(h.biWidth) * 3);
+    if (!direct && !TryResize(&job->scratch, size_t(h.biWidth) * 3))
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 3);
 
     jpeg_start_compress(cinfo, TRUE);
     while (cinfo->next_scanline < cinfo->image_height) {
@@ -245,23 +255,39 @@ bool RunEncode(const orv::InfoBlock& info, const uint8_t* pixels, int quality, i
 
 } // namespace
 
+namespace {
+
+// name: the file's path for the messages, or null for bytes from elsewhere.
+uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                     uint64_t maxBytes, const char* name) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        err->say("This is not a JPEG file.", name);
+        return nullptr;
+    }
+    JpegJob job;
+    job.err = err;
+    job.maxBytes = maxBytes;
+    if (!RunDecode(data, size, info, &job)) {
+        orv::PixFree(job.pixels, job.bytes);
+        return nullptr;
+    }
+    return job.pixels;
+}
+
+} // namespace
+
+uint8_t* JpegDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                    uint64_t maxBytes) {
+    return DecodeNamed(data, size, info, err, maxBytes, nullptr);
+}
+
 uint8_t* JpegRead(const char* path, orv::InfoBlock* info, CodecError* err) {
     orv::FileView file;
     if (!file.open(path)) {
         err->say("The file cannot be opened.", path);
         return nullptr;
     }
-    if (file.size() < 4 || file.data()[0] != 0xFF || file.data()[1] != 0xD8) {
-        err->say("This is not a JPEG file.", path);
-        return nullptr;
-    }
-    JpegJob job;
-    job.err = err;
-    if (!RunDecode(file, info, &job)) {
-        orv::PixFree(job.pixels, job.bytes);
-        return nullptr;
-    }
-    return job.pixels;
+    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path);
 }
 
 bool JpegWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int quality,

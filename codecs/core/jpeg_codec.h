@@ -8,9 +8,15 @@
 
 namespace orvcodec {
 
-// Fills the header (biBitCount 8 with a grey table for grey files, else 24)
-// and returns rows top row first, or null with the reason in err. A file
-// that ends before its last scan is refused rather than shown half grey.
+// Decodes a JPEG file held in memory: fills the header (biBitCount 8 with a
+// grey table for grey files, else 24) and returns rows top row first, or
+// null with the reason in err. A file that ends before its last scan is
+// refused rather than shown half grey; a picture, or the library's working
+// memory, past maxBytes is refused.
+uint8_t* JpegDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                    uint64_t maxBytes = kDefaultLoadCap);
+
+// JpegDecode on the whole file at path.
 uint8_t* JpegRead(const char* path, orv::InfoBlock* info, CodecError* err);
 
 // Writes a bottom-up 24-bit image, or an 8-bit one (grey when every used

@@ -23,6 +23,7 @@ struct PngJob {
     CodecError* err = nullptr;
     uint8_t* pixels = nullptr;
     uint64_t bytes = 0;
+    uint64_t maxBytes = kDefaultLoadCap;
     std::vector<png_bytep> rows;
 };
 
@@ -92,7 +93,8 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
     png_read_update_info(png, pinfo);
 
     // The rows are 24-bit whatever the file's depth; the header's size says so.
-    if (!SetLoadedHeader(&result.h, width, height, 24, clrUsed))
+    if (!SetLoadedHeader(&result.h, width, height, 24, clrUsed) ||
+        result.h.biSizeImage > job->maxBytes)
         png_error(png, "The picture is too large.");
     if (png_get_rowbytes(png, pinfo) != size_t(width) * 3) png_error(png, "Unexpected row layout.");
     result.h.biBitCount = uint16_t(bits);
@@ -100,7 +102,9 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
     job->pixels = orv::PixAlloc(job->bytes);
     if (!job->pixels) png_error(png, "Not enough memory for the picture.");
     uint64_t stride = orv::RowBytes64(width, 24);
-    job->rows.resize(height);
+    // png_error jumps: it must not be called from inside a catch block, nor
+    // may an exception pass through libpng's frames.
+    if (!TryResize(&job->rows, height)) png_error(png, "Not enough memory for the picture.");
     for (png_uint_32 y = 0; y < height; ++y)
         job->rows[y] = job->pixels + stride * y;
     if (passes == 1) {
@@ -202,26 +206,42 @@ bool RunEncode(const orv::InfoBlock& info, const uint8_t* pixels, int level, Png
 
 } // namespace
 
+namespace {
+
+// name: the file's path for the messages, or null for bytes from elsewhere.
+uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                     uint64_t maxBytes, const char* name) {
+    PngJob job;
+    job.data = data;
+    job.size = data ? size : 0;
+    job.err = err;
+    job.maxBytes = maxBytes;
+    if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) {
+        err->say("This is not a PNG file.", name);
+        return nullptr;
+    }
+    if (!RunDecode(info, &job)) {
+        err->say("The PNG file cannot be read.", name);
+        orv::PixFree(job.pixels, job.bytes);
+        return nullptr;
+    }
+    return job.pixels;
+}
+
+} // namespace
+
+uint8_t* PngDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                   uint64_t maxBytes) {
+    return DecodeNamed(data, size, info, err, maxBytes, nullptr);
+}
+
 uint8_t* PngRead(const char* path, orv::InfoBlock* info, CodecError* err) {
     orv::FileView file;
     if (!file.open(path)) {
         err->say("The file cannot be opened.", path);
         return nullptr;
     }
-    PngJob job;
-    job.data = file.data();
-    job.size = file.size();
-    job.err = err;
-    if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) {
-        err->say("This is not a PNG file.", path);
-        return nullptr;
-    }
-    if (!RunDecode(info, &job)) {
-        err->say("The PNG file cannot be read.", path);
-        orv::PixFree(job.pixels, job.bytes);
-        return nullptr;
-    }
-    return job.pixels;
+    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path);
 }
 
 bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int level,

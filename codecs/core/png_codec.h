@@ -8,11 +8,17 @@
 
 namespace orvcodec {
 
-// Fills the header (biBitCount 1, 4, 8 for palette and grey files, 24 for
-// colour ones; the colour table and biClrUsed for the former) and returns
-// rows top row first, always 24-bit (blue, green, red) whatever biBitCount
-// says; biSizeImage is the size of those 24-bit rows. Alpha is dropped, 16-bit
-// samples are rounded to 8 bits. Null on failure, with the reason in err.
+// Decodes a PNG file held in memory: fills the header (biBitCount 1, 4, 8
+// for palette and grey files, 24 for colour ones; the colour table and
+// biClrUsed for the former) and returns rows top row first, always 24-bit
+// (blue, green, red) whatever biBitCount says; biSizeImage is the size of
+// those 24-bit rows. Alpha is dropped and the colour kept as stored (PNG
+// alpha is never premultiplied); 16-bit samples are rounded to 8 bits. Null
+// on failure, with the reason in err; a picture past maxBytes is refused.
+uint8_t* PngDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                   uint64_t maxBytes = kDefaultLoadCap);
+
+// PngDecode on the whole file at path.
 uint8_t* PngRead(const char* path, orv::InfoBlock* info, CodecError* err);
 
 // Writes a bottom-up 8-bit (as a palette or, with the identity grey table, a

@@ -60,11 +60,7 @@ tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     return tmsize_t(take);
 }
 
-tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
-    MemFile* f = static_cast<MemFile*>(h);
-    if (!f->out || n < 0) return -1;
-    uint64_t end = f->pos + uint64_t(n);
-    if (end > orv::kMaxImageBytes * 2) return -1;
+void Append(MemFile* f, const uint8_t* in, tmsize_t n, uint64_t end) {
     std::vector<uint8_t>& v = *f->out;
     // Appending is the common case: the bytes go in once, without first
     // zero-filling the room they take, and the buffer doubles when full.
@@ -72,10 +68,23 @@ tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
     if (v.data() != f->warm.base) f->warm = PageWarmer{v.data(), v.capacity()};
     f->warm.ahead(end);
     if (f->pos > v.size()) v.resize(size_t(f->pos));
-    const uint8_t* in = static_cast<const uint8_t*>(buf);
     size_t inside = size_t(v.size() - f->pos) < size_t(n) ? size_t(v.size() - f->pos) : size_t(n);
     if (inside) std::memcpy(v.data() + f->pos, in, inside);
     v.insert(v.end(), in + inside, in + n);
+}
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
+    MemFile* f = static_cast<MemFile*>(h);
+    if (!f->out || n < 0) return -1;
+    uint64_t end = f->pos + uint64_t(n);
+    if (end > orv::kMaxImageBytes * 2) return -1;
+    // libtiff is C: a failed allocation must become a failed write here, not
+    // an exception unwinding through the library's frames.
+    try {
+        Append(f, static_cast<const uint8_t*>(buf), n, end);
+    } catch (...) {
+        return -1;
+    }
     f->pos = end;
     f->data = f->out->data();
     f->size = f->out->size();
@@ -108,7 +117,7 @@ int MemMap(thandle_t h, void** base, toff_t* size) {
 
 void MemUnmap(thandle_t, void*, toff_t) {}
 
-TIFF* OpenMem(MemFile* f, const char* mode, CodecError* err) {
+TIFF* OpenMem(MemFile* f, const char* mode, CodecError* err, uint64_t maxBytes) {
     SilenceGlobalHandlers();
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return nullptr;
@@ -116,7 +125,7 @@ TIFF* OpenMem(MemFile* f, const char* mode, CodecError* err) {
     TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
     // No single block the library allocates for a file may exceed what a
     // picture may take.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(orv::kMaxImageBytes));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(maxBytes));
     TIFF* tif = TIFFClientOpenExt("image", mode, f, MemRead, MemWrite, MemSeek, MemClose, MemSize,
                                   MemMap, MemUnmap, opts);
     TIFFOpenOptionsFree(opts);
@@ -135,9 +144,11 @@ enum RowKind {
 struct RowPlan {
     RowKind kind;
     int samples;     // per pixel, as stored
+    int pixelBits;   // bits of one stored pixel, every sample
     uint64_t stride; // of the loaded image
     uint32_t width;
     uint8_t* pixels;
+    uint64_t maxBytes; // cap of every working buffer
 };
 
 void ConvertRow(const RowPlan& p, const uint8_t* in, uint64_t inBytes, uint32_t y) {
@@ -177,6 +188,37 @@ void ConvertRow(const RowPlan& p, const uint8_t* in, uint64_t inBytes, uint32_t 
     }
 }
 
+// Copies bits [0, count) of src, first bit the high bit of its first byte,
+// to dst starting at bit dstBit, leaving every other bit of dst as it is.
+// Tiles of 1-, 2- and 4-bit pixels need not start on a byte of the row: a
+// tile width is any multiple of 16 by the standard, but readers meet files
+// with other widths, and libtiff reads them.
+void PutBits(uint8_t* dst, uint64_t dstBit, const uint8_t* src, uint64_t count) {
+    uint8_t* out = dst + dstBit / 8;
+    unsigned shift = unsigned(dstBit % 8);
+    if (shift == 0) {
+        size_t whole = size_t(count / 8);
+        std::memcpy(out, src, whole);
+        unsigned rest = unsigned(count % 8);
+        if (rest) {
+            uint8_t mask = uint8_t(0xFF00u >> rest);
+            out[whole] = uint8_t((out[whole] & ~mask) | (src[whole] & mask));
+        }
+        return;
+    }
+    // Each source byte lands across two destination bytes: placed in a
+    // 16-bit window whose high byte is out[0].
+    for (uint64_t done = 0; done < count; done += 8, ++src, ++out) {
+        unsigned take = count - done < 8 ? unsigned(count - done) : 8;
+        unsigned mask = ((0xFF00u >> take) & 0xFFu) << (8 - shift);
+        unsigned bits = (unsigned(*src) << (8 - shift)) & mask;
+        out[0] = uint8_t((out[0] & ~(mask >> 8)) | (bits >> 8));
+        // Only bits that belong to the copy go to out[1], so a copy that
+        // ends inside out[0] never touches the byte after it.
+        if (mask & 0xFFu) out[1] = uint8_t((out[1] & ~mask) | (bits & 0xFFu));
+    }
+}
+
 // Reads every stored row of a contiguous image, stripped or tiled, through
 // ConvertRow. Any strip or tile that cannot be decoded fails the read.
 bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
@@ -187,13 +229,14 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
         if (rps == 0 || rps > height) rps = height;
         uint64_t stripBytes = scanline * rps;
-        if (stripBytes > orv::kMaxImageBytes) return false;
+        if (stripBytes > plan.maxBytes) return false;
         // When the stored rows have the loaded layout (no padding, no extra
         // samples) strips are decoded straight into the picture and converted
         // in place: no second copy of every row.
         bool direct = scanline == plan.stride &&
                       (plan.kind == kCopy || (plan.kind == kRgbToBgr && plan.samples == 3));
-        std::vector<uint8_t> strip(direct ? 0 : static_cast<size_t>(stripBytes));
+        std::vector<uint8_t> strip;
+        if (!direct && !TryResize(&strip, size_t(stripBytes))) return false;
         PageWarmer warm{plan.pixels, plan.stride * height};
         for (uint32_t row = 0; row < height; row += rps) {
             uint32_t rows = height - row < rps ? height - row : rps;
@@ -216,12 +259,15 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     uint64_t tileRow = uint64_t(TIFFTileRowSize64(tif));
     uint64_t tileBytes = uint64_t(TIFFTileSize64(tif));
+    uint64_t pixelBits = uint64_t(plan.pixelBits);
     if (tw == 0 || th == 0 || tileRow == 0 || tileBytes < tileRow * th) return false;
-    if (tileBytes > orv::kMaxImageBytes || scanline * th > orv::kMaxImageBytes) return false;
+    // Each tile row and each picture row must hold the pixels copied from it.
+    if (tileRow * 8 < pixelBits * tw || scanline * 8 < pixelBits * plan.width) return false;
+    if (tileBytes > plan.maxBytes || scanline * th > plan.maxBytes) return false;
     uint32_t width = plan.width;
-    uint64_t bitsPerPixel = tileRow * 8 / tw;
-    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-    std::vector<uint8_t> band(static_cast<size_t>(scanline * th));
+    std::vector<uint8_t> tile, band;
+    if (!TryResize(&tile, size_t(tileBytes)) || !TryResize(&band, size_t(scanline * th)))
+        return false;
     PageWarmer warm{plan.pixels, plan.stride * height};
     for (uint32_t y = 0; y < height; y += th) {
         uint32_t rows = height - y < th ? height - y : th;
@@ -229,12 +275,9 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
         for (uint32_t x = 0; x < width; x += tw) {
             if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) < 0) return false;
             uint32_t cols = width - x < tw ? width - x : tw;
-            // Tile widths are multiples of 16, so every tile starts on a byte.
-            uint64_t at = uint64_t(x) * bitsPerPixel / 8;
-            uint64_t n = (uint64_t(cols) * bitsPerPixel + 7) / 8;
-            if (at + n > scanline) n = scanline - at;
             for (uint32_t r = 0; r < rows; ++r)
-                std::memcpy(band.data() + scanline * r + at, tile.data() + tileRow * r, size_t(n));
+                PutBits(band.data() + scanline * r, uint64_t(x) * pixelBits,
+                        tile.data() + tileRow * r, uint64_t(cols) * pixelBits);
         }
         for (uint32_t r = 0; r < rows; ++r)
             ConvertRow(plan, band.data() + scanline * r, scanline, y + r);
@@ -260,19 +303,39 @@ bool ReadColourMap(TIFF* tif, int entries, orv::InfoBlock* info) {
     return true;
 }
 
+// The RGBA interface multiplies colour by an unassociated alpha, which would
+// darken every partly transparent pixel, while the loaded picture has no
+// alpha to undo it: alpha is dropped and the colour kept as stored, as for
+// every other file. Marked as associated, the first extra sample is passed
+// through untouched and the colour samples come out as they are stored.
+void KeepStoredColour(TIFF* tif) {
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0 || !kinds ||
+        kinds[0] != EXTRASAMPLE_UNASSALPHA)
+        return;
+    uint16_t marked[8];
+    if (count > 8) count = 8;
+    for (uint16_t i = 0; i < count; ++i)
+        marked[i] = kinds[i];
+    marked[0] = EXTRASAMPLE_ASSOCALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, marked);
+}
+
 // Everything libtiff's RGBA interface understands (CMYK, 16-bit colour,
 // separate planes, old-style JPEG, YCbCr without the JPEG codec...) as 24 bits.
 uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t h, uint64_t* bytes,
-                         CodecError* err) {
+                         uint64_t maxBytes, CodecError* err) {
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif, why)) {
         err->say("The TIFF file is of a kind that cannot be read.", why);
         return nullptr;
     }
-    if (uint64_t(w) * h * 4 > orv::kMaxImageBytes || !SetLoadedHeader(&result->h, w, h, 24, 256)) {
+    if (uint64_t(w) * h * 4 > maxBytes || !SetLoadedHeader(&result->h, w, h, 24, 256)) {
         err->say("The picture is too large.");
         return nullptr;
     }
+    KeepStoredColour(tif);
     // Not zero-filled, since a small file may claim a large picture: a read
     // that succeeds sets every pixel, and any damage stops and fails it.
     std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t(w) * h]);
@@ -286,7 +349,10 @@ uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t
     }
     *bytes = result->h.biSizeImage;
     uint8_t* pixels = orv::PixAlloc(*bytes);
-    if (!pixels) return nullptr;
+    if (!pixels) {
+        err->say("Not enough memory for the picture.");
+        return nullptr;
+    }
     uint64_t stride = orv::RowBytes64(w, 24);
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t* in = raster.get() + size_t(w) * y;
@@ -300,7 +366,7 @@ uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t
     return pixels;
 }
 
-uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, CodecError* err) {
+uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, uint64_t maxBytes, CodecError* err) {
     uint32_t w = 0, h = 0;
     uint16_t bps = 1, spp = 1, photometric = 0xFFFF, planar = PLANARCONFIG_CONTIG;
     uint16_t format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE;
@@ -325,7 +391,7 @@ uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, CodecError* err) {
     bool unsignedInts = format == SAMPLEFORMAT_UINT;
     bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
-    RowPlan plan{kCopy, spp, 0, w, nullptr};
+    RowPlan plan{kCopy, spp, int(bps) * spp, 0, w, nullptr, maxBytes};
     int bits = 0;
     if (contiguous && unsignedInts && compression != COMPRESSION_OJPEG) {
         if (grey && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8)) {
@@ -362,15 +428,16 @@ uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, CodecError* err) {
     uint64_t bytes = 0;
     uint8_t* pixels = nullptr;
     if (bits == 0) {
-        pixels = ReadThroughRgba(tif, &result, w, h, &bytes, err);
+        pixels = ReadThroughRgba(tif, &result, w, h, &bytes, maxBytes, err);
     } else {
         uint32_t clrUsed = bits == 24 ? 256 : bits == 1 ? 2 : bits == 4 ? 16 : 256;
-        if (!SetLoadedHeader(&result.h, w, h, bits, clrUsed)) {
+        if (!SetLoadedHeader(&result.h, w, h, bits, clrUsed) || result.h.biSizeImage > maxBytes) {
             err->say("The picture is too large.");
             return nullptr;
         }
         bytes = result.h.biSizeImage;
         pixels = orv::PixAlloc(bytes);
+        if (!pixels) err->say("Not enough memory for the picture.");
         plan.stride = orv::RowBytes64(w, bits);
         plan.pixels = pixels;
         if (pixels && !ReadRows(tif, plan, h)) {
@@ -465,7 +532,8 @@ bool WriteImage(TIFF* tif, const orv::InfoBlock& info, const uint8_t* pixels, in
     // must stay as they are. Rows go in top first, without the DIB padding.
     uint64_t stride = orv::RowBytes64(w, bits);
     uint64_t copy = scanline < stride ? scanline : stride;
-    std::vector<uint8_t> strip(static_cast<size_t>(scanline * rowsPerStrip));
+    std::vector<uint8_t> strip;
+    if (!TryResize(&strip, size_t(scanline * rowsPerStrip))) return false;
     for (uint32_t y = 0; y < height; y += rowsPerStrip) {
         uint32_t rows = height - y < rowsPerStrip ? height - y : rowsPerStrip;
         for (uint32_t r = 0; r < rows; ++r) {
@@ -505,23 +573,38 @@ int TiffCompressionScheme(int value) {
     return 0;
 }
 
+namespace {
+
+// name: the file's path for the messages, or null for bytes from elsewhere.
+uint8_t* Decode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                uint64_t maxBytes, const char* name) {
+    MemFile mem;
+    mem.data = data;
+    mem.size = data ? size : 0;
+    TIFF* tif = OpenMem(&mem, "r", err, maxBytes);
+    if (!tif) {
+        err->say("This is not a TIFF file.", name);
+        return nullptr;
+    }
+    uint8_t* pixels = ReadImage(tif, info, maxBytes, err);
+    TIFFClose(tif);
+    return pixels;
+}
+
+} // namespace
+
+uint8_t* TiffDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                    uint64_t maxBytes) {
+    return Decode(data, size, info, err, maxBytes, nullptr);
+}
+
 uint8_t* TiffRead(const char* path, orv::InfoBlock* info, CodecError* err) {
     orv::FileView file;
     if (!file.open(path)) {
         err->say("The file cannot be opened.", path);
         return nullptr;
     }
-    MemFile mem;
-    mem.data = file.data();
-    mem.size = file.size();
-    TIFF* tif = OpenMem(&mem, "r", err);
-    if (!tif) {
-        err->say("This is not a TIFF file.", path);
-        return nullptr;
-    }
-    uint8_t* pixels = ReadImage(tif, info, err);
-    TIFFClose(tif);
-    return pixels;
+    return Decode(file.data(), file.size(), info, err, kDefaultLoadCap, path);
 }
 
 TiffSaveResult TiffWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels,
@@ -542,10 +625,15 @@ TiffSaveResult TiffWrite(const char* path, const orv::InfoBlock& info, const uin
     // file that compresses well costs only what it uses.
     uint64_t raw = 0;
     orv::ImageBytes(info.h.biWidth, info.h.biHeight, info.h.biBitCount, &raw);
-    bytes.reserve(size_t(raw + raw / 8 + 65536));
+    try {
+        bytes.reserve(size_t(raw + raw / 8 + 65536));
+    } catch (...) {
+        err->say("Not enough memory to write the TIFF file.");
+        return kTiffFailed;
+    }
     MemFile mem;
     mem.out = &bytes;
-    TIFF* tif = OpenMem(&mem, "w", err);
+    TIFF* tif = OpenMem(&mem, "w", err, orv::kMaxImageBytes);
     if (!tif) {
         err->say("The TIFF file cannot be written.");
         return kTiffFailed;

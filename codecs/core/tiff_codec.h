@@ -8,8 +8,18 @@
 
 namespace orvcodec {
 
-// Fills the header (biBitCount 1, 4, 8 with their colour table, or 24) and
-// returns rows top row first, or null with the reason in err.
+// Decodes a TIFF file held in memory: fills the header (biBitCount 1, 4, 8
+// with their colour table, or 24) and returns rows top row first, or null
+// with the reason in err. Refuses a picture, or a strip, tile or working
+// raster, of more than maxBytes. An alpha sample is dropped and the colour
+// kept as stored, the rule of every loader of the system: unassociated alpha
+// gives the straight colour; associated alpha gives the premultiplied colour
+// the file holds (dividing it back out would invent colour where alpha is
+// small, and is not what dropping alpha means).
+uint8_t* TiffDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
+                    uint64_t maxBytes = kDefaultLoadCap);
+
+// TiffDecode on the whole file at path.
 uint8_t* TiffRead(const char* path, orv::InfoBlock* info, CodecError* err);
 
 enum TiffSaveResult {

@@ -12,15 +12,9 @@
 #include "image_util.h"
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
-#ifdef ORV_HAVE_PNG_CORE
 #include "png_codec.h"
-#endif
-#ifdef ORV_HAVE_JPEG_CORE
 #include "jpeg_codec.h"
-#endif
-#ifdef ORV_HAVE_TIFF_CORE
 #include "tiff_codec.h"
-#endif
 
 namespace {
 
@@ -220,7 +214,6 @@ TEST(CodecCommon, PageWarmerCoversBandsAheadWithinTheBuffer) {
     EXPECT_EQ(rec.seen.ranges.size(), 3u);
 }
 
-#ifdef ORV_HAVE_PNG_CORE
 TEST(PngCore, RoundTripAndDamagedFiles) {
     struct Case {
         int bits, entries;
@@ -247,9 +240,7 @@ TEST(PngCore, RoundTripAndDamagedFiles) {
     ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 6, &err));
     Batter(orvcodec::PngRead, orvtest::ReadFileBytes(file), "png");
 }
-#endif
 
-#ifdef ORV_HAVE_PNG_CORE
 // A picture of several bands is made present band by band, all of it and
 // nothing outside; a file cut short fills a few rows and gets no more than
 // the band they are in.
@@ -279,9 +270,7 @@ TEST(PngCore, PagesOfTheBufferArePopulatedBandByBand) {
     EXPECT_EQ(orvcodec::PngRead(file.c_str(), &info, &cut), nullptr);
     EXPECT_LE(rec.seen.total(), uint64_t(4) << 20);
 }
-#endif
 
-#ifdef ORV_HAVE_JPEG_CORE
 // Every row of a large picture lies in a range made present beforehand.
 TEST(JpegCore, PagesOfTheBufferArePopulatedBandByBand) {
     Image im = MakeImage(2000, 1500, 24, 0);
@@ -314,9 +303,7 @@ TEST(JpegCore, RoundTripAndDamagedFiles) {
         Batter(orvcodec::JpegRead, orvtest::ReadFileBytes(file), "jpg");
     }
 }
-#endif
 
-#ifdef ORV_HAVE_TIFF_CORE
 TEST(TiffCore, RoundTripAndDamagedFiles) {
     for (int value : {1, 5, 32773}) {
         Image im = MakeImage(45, 33, 24, 0);
@@ -333,4 +320,3 @@ TEST(TiffCore, RoundTripAndDamagedFiles) {
         Batter(orvcodec::TiffRead, orvtest::ReadFileBytes(file), "tif");
     }
 }
-#endif

@@ -1,0 +1,213 @@
+// The TIFF core on files whose every sample is known: tiles of any width at
+// every depth, and alpha in all its TIFF forms.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_util.h"
+#include "orv/pixbuf.h"
+#include "tiff_codec.h"
+#include "tiff_fixture.h"
+
+namespace {
+
+using orvtest::RgbImage;
+
+// A sample pattern that differs along every row and between rows, so that a
+// tile put in the wrong place or a shifted bit shows.
+unsigned Pattern(uint32_t x, uint32_t y, unsigned s, unsigned bits) {
+    return (x * 7 + y * 3 + x / 5 + s * 11 + (x * y) % 3) % (1u << bits);
+}
+
+// The loaded picture's colours, through its table for indexed depths.
+RgbImage Loaded(const orv::InfoBlock& info, const uint8_t* px) {
+    return orvtest::Picture(info, px, info.h.biBitCount, true);
+}
+
+struct Decoded {
+    orv::InfoBlock info{};
+    uint8_t* pixels = nullptr;
+    orvcodec::CodecError err;
+    explicit Decoded(const std::vector<uint8_t>& file) {
+        pixels = orvcodec::TiffDecode(file.data(), file.size(), &info, &err);
+    }
+    Decoded(const Decoded&) = delete;
+    Decoded& operator=(const Decoded&) = delete;
+    ~Decoded() { orv::PixFree(pixels, info.h.biSizeImage); }
+};
+
+} // namespace
+
+// A tile row of 1-, 2- or 4-bit pixels need not end on a byte: with tile
+// widths such as 12 (1-bit), 18 (2-bit) or 9 (4-bit) each tile after the
+// first starts inside a byte of the picture's row. Standard widths, pictures
+// that end inside a tile and strips are in the table as well.
+TEST(TiffCore, TilesOfAnyWidthDecodeAtEveryDepth) {
+    struct Case {
+        uint16_t bits, photometric;
+        uint32_t tileWidth, tileLength, width, height;
+        int loadedBits;
+    } cases[] = {
+        {1, 1, 12, 8, 45, 19, 1},  {1, 1, 20, 16, 45, 19, 1}, {1, 1, 4, 4, 13, 5, 1},
+        {1, 1, 16, 16, 45, 19, 1}, {1, 1, 32, 16, 45, 19, 1}, {1, 3, 12, 8, 45, 19, 1},
+        {2, 1, 6, 4, 37, 11, 4},   {2, 1, 18, 8, 45, 19, 4},  {2, 1, 3, 2, 7, 3, 4},
+        {2, 1, 16, 16, 45, 19, 4}, {2, 3, 18, 8, 45, 19, 4},  {4, 1, 9, 8, 41, 13, 4},
+        {4, 1, 15, 16, 45, 19, 4}, {4, 1, 16, 16, 45, 19, 4}, {4, 3, 9, 8, 41, 13, 4},
+        {4, 3, 32, 16, 45, 19, 4}, {8, 1, 12, 8, 45, 19, 8},  {1, 1, 0, 0, 45, 19, 1},
+        {2, 3, 0, 0, 45, 19, 4},   {4, 1, 0, 0, 45, 19, 4},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string what = "case " + std::to_string(i) + ": " + std::to_string(c.bits) +
+                           "-bit, tile " + std::to_string(c.tileWidth) + "x" +
+                           std::to_string(c.tileLength);
+        tifffixture::Layout layout{c.width,       c.height,    c.bits,      1,
+                                   c.photometric, c.tileWidth, c.tileLength};
+        auto sample = [&](uint32_t x, uint32_t y, unsigned s) { return Pattern(x, y, s, c.bits); };
+        Decoded got(tifffixture::Make(layout, sample));
+        ASSERT_NE(got.pixels, nullptr) << what << ": " << got.err.text;
+        EXPECT_EQ(got.info.h.biBitCount, c.loadedBits) << what;
+        RgbImage expected(int(c.width), int(c.height));
+        unsigned top = (1u << c.bits) - 1;
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x) {
+                unsigned v = sample(x, y, 0);
+                uint8_t* p = expected.at(int(x), int(y));
+                if (c.photometric == 3)
+                    tifffixture::PaletteColour(v, p);
+                else
+                    p[0] = p[1] = p[2] = uint8_t(v * 255 / top);
+            }
+        EXPECT_EQ(orvtest::FirstDifference(Loaded(got.info, got.pixels), expected), "") << what;
+    }
+}
+
+namespace {
+
+// Writes an RGB or grey file with one alpha sample through libtiff.
+struct AlphaFile {
+    uint16_t bits;        // 8 or 16
+    uint16_t photometric; // PHOTOMETRIC_RGB or PHOTOMETRIC_MINISBLACK
+    uint16_t planar;      // PLANARCONFIG_CONTIG or PLANARCONFIG_SEPARATE
+    uint16_t alphaKind;   // EXTRASAMPLE_UNASSALPHA or EXTRASAMPLE_ASSOCALPHA
+};
+
+const uint32_t kW = 23, kH = 9;
+
+// Colour samples at full scale, and an alpha that runs from 0 to opaque.
+unsigned StoredSample(uint32_t x, uint32_t y, unsigned s, unsigned colours, unsigned bits) {
+    unsigned top = (1u << bits) - 1;
+    if (s == colours) return (x * top) / (kW - 1);
+    return ((x * 37 + y * 53 + s * 91) % 256) * top / 255;
+}
+
+bool WriteAlphaFile(const std::string& path, const AlphaFile& f) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return false;
+    unsigned colours = f.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    uint16_t spp = uint16_t(colours + 1);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kW);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kH);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, f.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, f.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, f.planar);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kH);
+    uint16_t kind = f.alphaKind;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    bool ok = true;
+    bool separate = f.planar == PLANARCONFIG_SEPARATE;
+    for (uint16_t plane = 0; plane < (separate ? spp : 1); ++plane) {
+        for (uint32_t y = 0; y < kH; ++y) {
+            std::vector<uint8_t> row;
+            for (uint32_t x = 0; x < kW; ++x)
+                for (unsigned s = 0; s < spp; ++s) {
+                    if (separate && s != plane) continue;
+                    unsigned v = StoredSample(x, y, s, colours, f.bits);
+                    if (f.bits == 16) {
+                        uint16_t w = uint16_t(v);
+                        row.insert(row.end(), reinterpret_cast<uint8_t*>(&w),
+                                   reinterpret_cast<uint8_t*>(&w) + 2);
+                    } else {
+                        row.push_back(uint8_t(v));
+                    }
+                }
+            ok = ok && TIFFWriteScanline(tif, row.data(), y, plane) >= 0;
+        }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+} // namespace
+
+// Alpha is dropped and the colour kept as stored, whatever form the file
+// has: a PNG with alpha loads its straight colours, and so does a TIFF with
+// unassociated alpha, rather than colours darkened by their alpha. With
+// associated alpha the stored colour is already premultiplied; it is kept as
+// it is too, since the loaded picture has no alpha that could undo the
+// multiplication and dividing it out would invent colour where alpha is small.
+TEST(TiffCore, AlphaIsDroppedAndTheStoredColourKept) {
+    struct Case {
+        const char* name;
+        AlphaFile file;
+        int loadedBits;
+    } cases[] = {
+        {"RGB 8-bit unassociated",
+         {8, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, EXTRASAMPLE_UNASSALPHA},
+         24},
+        {"RGB 16-bit unassociated",
+         {16, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, EXTRASAMPLE_UNASSALPHA},
+         24},
+        {"RGB 8-bit unassociated, separate planes",
+         {8, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, EXTRASAMPLE_UNASSALPHA},
+         24},
+        {"RGB 16-bit unassociated, separate planes",
+         {16, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, EXTRASAMPLE_UNASSALPHA},
+         24},
+        {"RGB 8-bit associated",
+         {8, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, EXTRASAMPLE_ASSOCALPHA},
+         24},
+        {"RGB 16-bit associated",
+         {16, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, EXTRASAMPLE_ASSOCALPHA},
+         24},
+        {"RGB 8-bit associated, separate planes",
+         {8, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, EXTRASAMPLE_ASSOCALPHA},
+         24},
+        {"grey 8-bit unassociated",
+         {8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, EXTRASAMPLE_UNASSALPHA},
+         8},
+        {"grey 16-bit unassociated",
+         {16, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, EXTRASAMPLE_UNASSALPHA},
+         24},
+        {"grey 8-bit associated",
+         {8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, EXTRASAMPLE_ASSOCALPHA},
+         8},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string file = orvtest::TempPath("alpha" + std::to_string(i) + ".tif");
+        ASSERT_TRUE(WriteAlphaFile(file, c.file)) << c.name;
+        orv::InfoBlock info{};
+        orvcodec::CodecError err;
+        uint8_t* px = orvcodec::TiffRead(file.c_str(), &info, &err);
+        ASSERT_NE(px, nullptr) << c.name << ": " << err.text;
+        EXPECT_EQ(info.h.biBitCount, c.loadedBits) << c.name;
+        unsigned colours = c.file.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+        RgbImage expected{int(kW), int(kH)};
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x)
+                for (unsigned k = 0; k < 3; ++k) {
+                    unsigned v = StoredSample(x, y, colours == 3 ? k : 0, colours, c.file.bits);
+                    if (c.file.bits == 16) v = (v * 255 + 32767) / 65535;
+                    expected.at(int(x), int(y))[k] = uint8_t(v);
+                }
+        EXPECT_EQ(orvtest::FirstDifference(Loaded(info, px), expected), "") << c.name;
+        orv::PixFree(px, info.h.biSizeImage);
+    }
+}
