@@ -1,8 +1,10 @@
 #include "orv/fileio.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,7 +17,9 @@
 
 namespace orv {
 
-FileView::~FileView() { close(); }
+FileView::~FileView() {
+    close();
+}
 
 #ifdef _WIN32
 
@@ -43,7 +47,8 @@ bool FileView::open(const char* path, uint64_t maxBytes) {
     }
     if (!data_) {
         // Address space too fragmented for a view: fall back to one read.
-        uint8_t* copy = static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_COMMIT, PAGE_READWRITE));
+        uint8_t* copy =
+            static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_COMMIT, PAGE_READWRITE));
         DWORD got = 0;
         if (!copy || !ReadFile(file, copy, DWORD(size_), &got, nullptr) || got != size_) {
             if (copy) VirtualFree(copy, 0, MEM_RELEASE);
@@ -107,35 +112,84 @@ void FileView::close() {
 
 #endif
 
-SafeWriter::~SafeWriter() { abort(); }
-
-static std::string TempNameFor(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    char suffix[64];
-#ifdef _WIN32
-    unsigned pid = unsigned(GetCurrentProcessId());
-#else
-    unsigned pid = unsigned(getpid());
-#endif
-    std::snprintf(suffix, sizeof suffix, ".%u-%u.tmp", pid, counter++);
-    return target + suffix;
+SafeWriter::~SafeWriter() {
+    abort();
 }
+
+namespace {
+
+#ifdef _WIN32
+const char kSeparators[] = "\\/:";
+#else
+const char kSeparators[] = "/";
+#endif
+
+// Names tried before open() gives up; a clash is rare even with the one hex
+// digit a one-character target name leaves room for.
+constexpr int kNameAttempts = 64;
+
+unsigned NextSerial() {
+    static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+    unsigned seed = unsigned(GetCurrentProcessId()) ^ unsigned(GetTickCount());
+#else
+    unsigned seed = unsigned(getpid()) ^ unsigned(std::time(nullptr));
+#endif
+    // Spread process, time and sequence over all eight hex digits, so that
+    // the last few still differ between processes.
+    unsigned v = (seed * 2654435761u) ^ (counter++ * 40503u + 0x9E3779B9u);
+    v ^= v >> 15;
+    return v * 2246822519u;
+}
+
+// The temporary file sits in the target's folder, so the final move stays
+// on one volume, and its name is never longer than the target's own: any
+// target path the system accepts leaves room for it. "~" and ".tmp" mark it
+// when the target's name is long enough to hold them. Empty when the target
+// names no file.
+std::string TempNameFor(const std::string& target, unsigned serial) {
+    size_t nameStart = target.find_last_of(kSeparators);
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    const size_t room = target.size() - nameStart;
+    if (room == 0) return std::string();
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", serial);
+    std::string name;
+    if (room >= 6)
+        name = "~" + std::string(hex + 8 - (room - 5 < 8 ? room - 5 : 8)) + ".tmp";
+    else if (room >= 2)
+        name = "~" + std::string(hex + 8 - (room - 1));
+    else
+        name = hex + 7;
+    return target.substr(0, nameStart) + name;
+}
+
+} // namespace
 
 bool SafeWriter::open(const char* target) {
     abort();
     if (!target || !*target) return false;
     target_ = target;
-    temp_ = TempNameFor(target_);
+    for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
+        temp_ = TempNameFor(target_, NextSerial());
+        if (temp_.empty()) return false;
 #ifdef _WIN32
-    HANDLE h = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    file_ = h;
+        HANDLE h = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (h != INVALID_HANDLE_VALUE)
+            file_ = h;
+        else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return false;
 #else
-    FILE* f = std::fopen(temp_.c_str(), "wbx");
-    if (!f) return false;
-    file_ = f;
+        FILE* f = std::fopen(temp_.c_str(), "wbx");
+        if (f)
+            file_ = f;
+        else if (errno != EEXIST)
+            return false;
 #endif
+    }
+    if (!file_) return false;
     ok_ = true;
     fill_ = 0;
     return true;
@@ -146,7 +200,8 @@ void SafeWriter::flush() {
     if (ok_) {
 #ifdef _WIN32
         DWORD done = 0;
-        if (!WriteFile(static_cast<HANDLE>(file_), buf_, DWORD(fill_), &done, nullptr) || done != fill_)
+        if (!WriteFile(static_cast<HANDLE>(file_), buf_, DWORD(fill_), &done, nullptr) ||
+            done != fill_)
             ok_ = false;
 #else
         if (std::fwrite(buf_, 1, fill_, static_cast<FILE*>(file_)) != fill_) ok_ = false;
@@ -163,7 +218,8 @@ void SafeWriter::write(const void* data, size_t n) {
             size_t chunk = n > (size_t(1) << 24) ? (size_t(1) << 24) : n;
 #ifdef _WIN32
             DWORD done = 0;
-            if (!WriteFile(static_cast<HANDLE>(file_), p, DWORD(chunk), &done, nullptr) || done != chunk)
+            if (!WriteFile(static_cast<HANDLE>(file_), p, DWORD(chunk), &done, nullptr) ||
+                done != chunk)
                 ok_ = false;
 #else
             if (std::fwrite(p, 1, chunk, static_cast<FILE*>(file_)) != chunk) ok_ = false;

@@ -33,8 +33,9 @@ class FileView {
 #endif
 };
 
-// Writes a new file as "<target>.<unique>.tmp" in the target's folder and
-// moves it over the target in commit(). If anything fails, or the writer is
+// Writes a new file under a short unique name ("~<hex digits>.tmp", never
+// longer than the target's own name) in the target's folder and moves it
+// over the target in commit(). If anything fails, or the writer is
 // destroyed without commit(), the temporary file is removed and the target
 // is left as it was.
 class SafeWriter {

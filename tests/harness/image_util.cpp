@@ -1,5 +1,6 @@
 #include "image_util.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -128,6 +131,59 @@ std::string TempPath(const std::string& name) {
 #endif
     return std::string(ORV_TEST_TMP) + "/" + std::to_string(pid) + "-" + std::to_string(counter++) +
            "-" + name;
+}
+
+namespace {
+
+bool MakeFolder(const std::string& path) {
+#ifdef _WIN32
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+#else
+    return mkdir(path.c_str(), 0755) == 0;
+#endif
+}
+
+} // namespace
+
+std::string FolderOfLength(const std::string& base, size_t length) {
+    // Steps of at most 100 characters keep each name inside every system's
+    // limit for one path component.
+    std::string folder = base;
+    if (length < folder.size() + 2 || !MakeFolder(folder)) return std::string();
+    while (folder.size() < length) {
+        // Each step adds a separator and at least one character, so never
+        // leave a single character over.
+        const size_t left = length - folder.size() - 1;
+        const size_t step = left <= 100 ? left : left - 100 >= 2 ? 100 : 98;
+        folder += "/" + std::string(step, 'd');
+        if (!MakeFolder(folder)) return std::string();
+    }
+    return folder;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+#ifdef _WIN32
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "/*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            names.push_back(found.cFileName);
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+#else
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+            names.push_back(e->d_name);
+        closedir(dir);
+    }
+#endif
+    std::vector<std::string> kept;
+    for (const std::string& n : names)
+        if (n != "." && n != "..") kept.push_back(n);
+    std::sort(kept.begin(), kept.end());
+    return kept;
 }
 
 std::string SourcePath(const std::string& relative) {

@@ -32,6 +32,12 @@ bool WritePpm(const std::string& path, const RgbImage& image);
 std::string TempPath(const std::string& name);
 std::string SourcePath(const std::string& relative); // a file of the source tree
 
+// A new folder under `base` (created, as are the folders between) whose
+// path is exactly `length` characters long; empty when it cannot be made.
+std::string FolderOfLength(const std::string& base, size_t length);
+// The names in a folder, without "." and "..", sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

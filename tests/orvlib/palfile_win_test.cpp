@@ -92,7 +92,9 @@ TEST(SavePalette, FailsWithoutTouchingTheOldFile) {
     CloseHandle(held);
     EXPECT_EQ(orvtest::ReadFileBytes(path), old);
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path + ".*.tmp").c_str(), &found);
+    // Temporary files are named "~<hex digits>.tmp" in the target's folder.
+    const std::string dir = path.substr(0, path.find_last_of("/\\") + 1);
+    HANDLE search = FindFirstFileA((dir + "~*.tmp").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     DeleteFileA(path.c_str());

@@ -168,7 +168,9 @@ TEST(SaveDIB, FailuresReturnZeroAndKeepTheOldFile) {
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     EXPECT_EQ(SaveDIB(folder.c_str(), doc.info, doc.pixels, nullptr, nullptr, nullptr), 0);
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + ".*.tmp").c_str(), &found);
+    // Temporary files are named "~<hex digits>.tmp" in the target's folder.
+    const std::string dir = folder.substr(0, folder.find_last_of("/\\") + 1);
+    HANDLE search = FindFirstFileA((dir + "~*.tmp").c_str(), &found);
     EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     EXPECT_TRUE(RemoveDirectoryA(folder.c_str()));

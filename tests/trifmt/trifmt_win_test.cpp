@@ -70,6 +70,42 @@ TEST(TrifmtExports, SaveAndLoadEveryFormatThroughHandles) {
     }
 }
 
+// A target whose path is as long as the system allows (MAX_PATH less the
+// terminator) in a folder as long as CreateDirectory allows: each saver's
+// temporary file still fits beside it.
+TEST(TrifmtExports, SaveToAPathAsLongAsTheSystemAllows) {
+    const std::string base = orvtest::TempPath("long");
+    const std::string folder = orvtest::FolderOfLength(base, MAX_PATH - 12 - 1);
+    ASSERT_FALSE(folder.empty());
+    struct Case {
+        const char* extension;
+        int (*save)(const char*, HGLOBAL, BYTE*);
+        LoadFn load;
+    } cases[] = {
+        {".tga", TGASave, TGALoad},
+        {".ppm", [](const char* f, HGLOBAL i, BYTE* p) { return PPMSave(f, i, p, 0); }, PPMLoad},
+        {".pcx", PCXSave, PCXLoad},
+    };
+    Dib dib = ToDib24(TestPicture(9, 5, 3));
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const std::string file = folder + "/" +
+                                 std::string(MAX_PATH - 1 - folder.size() - 1 - 4, 'p') +
+                                 cases[i].extension;
+        ASSERT_EQ(file.size(), size_t(MAX_PATH - 1));
+        InfoHandle info;
+        info.set(dib.info);
+        ASSERT_EQ(cases[i].save(file.c_str(), info.h, dib.pixels.data()), 1) << "row " << i;
+        InfoHandle back;
+        BYTE* pixels = cases[i].load(file.c_str(), back.h, 0);
+        ASSERT_NE(pixels, nullptr) << "row " << i;
+        EXPECT_EQ(FirstDifference(Picture(back.get(), pixels, true), Picture(dib)), "")
+            << "row " << i;
+        GlobalFree(pixels);
+        DeleteFileA(file.c_str());
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
 TEST(TrifmtExports, LoaderMessagesOnlyWhenAsked) {
     std::string missing = orvtest::TempPath("missing.ppm");
     std::string notPpm = orvtest::TempPath("x.ppm");
