@@ -2,7 +2,7 @@
 // the editor, from the same layout code the editor reads it with.
 #include <cstdio>
 
-#include "settings_core.h"
+#include "document/settings_core.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,34 +1,24 @@
-#include "document.h"
+#include "document/document.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "document/settings_core.h"
+#include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
-#include "shell/settings_core.h"
-#include "shell/shell.h"
-
-ImageDocument gDocument = [] {
-    ImageDocument d{};
-    d.untitledCounter = 1;
-    d.newWidth = 200;
-    d.newHeight = 200;
-    d.newDepthChoice = 8;
-    d.paletteFileType = 1;
-    return d;
-}();
-
-DocumentLinks gDocumentLinks;
+#include "ui/statusbar.h"
+#include "ui/ui.h"
 
 namespace {
 
-// The size the pixel buffer was allocated with: the biSizeImage of the info
-// block that describes it.
-uint32_t PixelBufferBytes(HGLOBAL info) {
-    if (!info) return 0;
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(info));
-    if (!h) return 0;
-    uint32_t bytes = h->biSizeImage;
-    GlobalUnlock(info);
-    return bytes;
+ImageDocument InitialDocument() {
+    ImageDocument d{};
+    d.untitledCounter = 1;
+    d.newImage.width = 200;
+    d.newImage.height = 200;
+    d.newImage.depthChoice = 8;
+    d.newImage.paletteFileType = 1;
+    return d;
 }
 
 void DeleteDisplayPalette() {
@@ -39,102 +29,138 @@ void DeleteDisplayPalette() {
 // A 4-bit image without a palette file takes the halftone palette of the
 // image window's display.
 void FillHalftoneTable(HGLOBAL info) {
-    HDC dc = GetDC(gShell.imageWindow);
+    HDC dc = GetDC(gUi.imageWindow);
     if (!dc) return;
     HPALETTE halftone = CreateHalftonePalette(dc);
-    ReleaseDC(gShell.imageWindow, dc);
+    ReleaseDC(gUi.imageWindow, dc);
     if (!halftone) return;
     FillColorTable(info, halftone);
     DeleteObject(halftone);
 }
 
+// A blank image of the new-image choices, or an empty record.
+ImageRecord MakeBlankImage(const NewImageChoices& c, orv::NewImageLayout* layout) {
+    if (!orv::NewImageLayoutFor(c.depthChoice, layout)) return {};
+    orv::InfoBlock block{};
+    if (!orv::FillNewImageInfo(c.width, c.height, c.depthChoice, &block)) return {};
+    HGLOBAL info = NewInfoBlock(&block);
+    BYTE* pixels = info ? orv::PixAlloc(block.h.biSizeImage) : nullptr;
+    if (!pixels) {
+        if (info) GlobalFree(info);
+        return {};
+    }
+    return ImageFromParts(info, pixels, layout->logicalDepth);
+}
+
 } // namespace
 
+ImageDocument gDocument = InitialDocument();
+
 void FreeImage(int full) {
-    ImageDocument& d = gDocument;
-    if (full) {
-        if (gDocumentLinks.dropSelection) gDocumentLinks.dropSelection();
-        if (gShell.mainWindow) KillTimer(gShell.mainWindow, kSelectionTimer);
-    }
-    if (d.pixels) orv::PixFree(d.pixels, PixelBufferBytes(d.info));
-    if (d.info) GlobalFree(d.info);
-    d.pixels = nullptr;
-    d.info = nullptr;
+    ImageRelease(&gDocument.image);
+    // No image, nothing to save: a failed open must not make Exit ask.
+    gDocument.modified = 0;
     if (full) DeleteDisplayPalette();
+}
+
+void AdoptImage(const ImageRecord& image, int fileType) {
+    gDocument.image = image;
+    gDocument.fileType = BYTE(fileType);
+    gDocument.gifTransparencyPresent = 0;
+}
+
+BYTE* ReplaceImagePixels(const orv::InfoBlock& block, BYTE* pixels, int logicalDepth) {
+    ImageRecord& image = gDocument.image;
+    if (!ImageHolds(image) || !pixels) return nullptr;
+    orv::LockedInfo lock(image.info);
+    if (!lock.data) return nullptr;
+    *lock.data = block;
+    BYTE* old = image.pixels;
+    image.pixels = pixels;
+    image.width = block.h.biWidth;
+    image.height = block.h.biHeight;
+    image.logicalDepth = BYTE(logicalDepth);
+    return old;
+}
+
+void SetModified(bool modified) {
+    gDocument.modified = modified ? 1 : 0;
+}
+
+void SetFilePath(const char* path) {
+    orv::SetSettingsText(gDocument.filePath, sizeof gDocument.filePath, path);
+}
+
+void SetTitleName(const char* name) {
+    orv::SetSettingsText(gDocument.titleName, sizeof gDocument.titleName, name);
+}
+
+void SetGifTransparency(bool present, int index) {
+    gDocument.gifTransparencyPresent = present ? 1 : 0;
+    if (present) gDocument.gifTransparentIndex = index;
+}
+
+void SetGifTransparentIndex(int index) {
+    gDocument.gifTransparentIndex = index;
+}
+
+void TakeUntitledNumber() {
+    ++gDocument.untitledCounter;
+}
+
+void SetNewImageChoices(const NewImageChoices& choices) {
+    gDocument.newImage = choices;
+    gDocument.newImage.paletteFile[kPaletteFileBytes - 1] = '\0';
+}
+
+void ResetDocument() {
+    FreeImage(1);
+    gDocument = InitialDocument();
 }
 
 void RebuildDisplayPalette(int mode) {
     ImageDocument& d = gDocument;
     DeleteDisplayPalette();
-    if (!d.info || !d.pixels) return;
-    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(d.info));
+    if (!HasImage()) return;
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(d.image.info));
     if (!header) return;
-    HPALETTE palette = CreateBIPalette(header, d.pixels, BYTE(mode));
-    GlobalUnlock(d.info);
+    HPALETTE palette = CreateBIPalette(header, d.image.pixels, BYTE(mode));
+    GlobalUnlock(d.image.info);
     d.displayPalette = palette;
-    if (palette && (mode == 100 || d.logicalDepth > 8)) FillColorTable(d.info, palette);
+    if (palette && (mode == 100 || d.image.logicalDepth > 8))
+        FillColorTable(d.image.info, palette);
 }
 
 int CreateNewImage() {
     ImageDocument& d = gDocument;
     orv::NewImageLayout layout;
-    if (!orv::NewImageLayoutFor(d.newDepthChoice, &layout)) return 0;
-    HGLOBAL info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
-    if (!info) return 0;
-    auto* block = static_cast<orv::InfoBlock*>(GlobalLock(info));
-    bool filled = block && orv::FillNewImageInfo(d.newWidth, d.newHeight, d.newDepthChoice, block);
-    uint32_t imageBytes = filled ? block->h.biSizeImage : 0;
-    if (block) GlobalUnlock(info);
-    if (!filled) {
-        GlobalFree(info);
-        return 0;
-    }
-    if (layout.logicalDepth == 24) d.newPaletteFile[0] = 0;
-
+    // The new image is complete before the old one goes.
+    ImageRecord image = MakeBlankImage(d.newImage, &layout);
+    if (!ImageHolds(image)) return 0;
+    if (layout.logicalDepth == 24) d.newImage.paletteFile[0] = 0;
     FreeImage(1);
-    BYTE* pixels = orv::PixAlloc(imageBytes);
-    if (!pixels) {
-        GlobalFree(info);
-        return 0;
-    }
-    d.info = info;
-    d.pixels = pixels;
-    d.logicalDepth = BYTE(layout.logicalDepth);
-    d.width = d.newWidth;
-    d.height = d.newHeight;
-    d.fileType = 0;
-    d.gifTransparencyPresent = 0;
+    AdoptImage(image, 0);
 
     // Tables of 1 bit and of the grey choice are in the block already.
     const bool paletteChoice =
         !layout.grey && (layout.logicalDepth == 4 || layout.logicalDepth == 8);
     bool loaded = false;
-    if (paletteChoice && d.newPaletteFile[0]) {
+    if (paletteChoice && d.newImage.paletteFile[0]) {
         // Depth 0: the file decides the colour count; the blank pixels are
         // remapped to its entry nearest to black.
-        loaded = LoadPalette(d.newPaletteFile, info, pixels, BYTE(d.paletteFileType), 0,
-                             gDocumentLinks.progressBegin, gDocumentLinks.progressStep,
-                             gDocumentLinks.progressEnd) != 0;
+        loaded = LoadPalette(d.newImage.paletteFile, image.info, image.pixels,
+                             BYTE(d.newImage.paletteFileType), 0, ProgressBegin, ProgressStep,
+                             ProgressEnd) != 0;
     }
-    if (layout.logicalDepth == 4 && !loaded) FillHalftoneTable(info);
+    if (layout.logicalDepth == 4 && !loaded) FillHalftoneTable(image.info);
     if ((paletteChoice && layout.logicalDepth == 8 && !loaded) || layout.logicalDepth == 24)
         RebuildDisplayPalette(100);
 
     char path[kDocumentPathBytes];
-    std::snprintf(path, sizeof path, "%s\\Untiled%d.bmp", gShell.programDirectory,
+    std::snprintf(path, sizeof path, "%s\\Untiled%d.bmp", gUi.programDirectory,
                   d.untitledCounter);
-    orv::SetSettingsText(d.filePath, sizeof d.filePath, path);
+    SetFilePath(path);
     ++d.untitledCounter;
     d.modified = 0;
-    if (gDocumentLinks.resetUndoPages) gDocumentLinks.resetUndoPages();
     return 1;
-}
-
-void AdoptOpenedImage() {
-    ImageDocument& d = gDocument;
-    orv::SetSettingsText(d.titleName, sizeof d.titleName, d.filePath);
-    if (gDocumentLinks.resetZoom) gDocumentLinks.resetZoom();
-    // Without showing: the size message below lays the window out once.
-    if (gDocumentLinks.fitWindowToImage) gDocumentLinks.fitWindowToImage(0);
-    if (gShell.mainWindow) SendMessageA(gShell.mainWindow, WM_SIZE, 45678, 0);
 }

@@ -1,19 +1,26 @@
 // The image document: the one image the editor works on, with the functions
-// that create, adopt and free it.
+// that create, adopt and free it. gDocument is written only by document.cpp;
+// everything else changes it through the functions below.
 #pragma once
 #include <windows.h>
 
-#include "document_core.h"
+#include "document/document_core.h"
+#include "document/image.h"
 #include "orvlib.h"
 
 constexpr size_t kDocumentPathBytes = 512;
 constexpr size_t kPaletteFileBytes = 500;
 
+// The values last accepted by dialog NEWBIT.
+struct NewImageChoices {
+    int width, height;
+    int depthChoice; // 1, 4, 8, 9 (8 bits grey) or 24
+    char paletteFile[kPaletteFileBytes];
+    int paletteFileType; // 1 KovBin, 2 KovAscii, 3 Paint Shop Pro
+};
+
 struct ImageDocument {
-    HGLOBAL info;      // 1064-byte info block; null when there is no image
-    BYTE* pixels;      // bottom-up rows, biSizeImage + 6 bytes; null when no image
-    BYTE logicalDepth; // 1, 4, 8 or 24 (in memory only 8 or 24 bits)
-    int width, height; // copies of biWidth and biHeight
+    ImageRecord image; // empty when there is no image
     HPALETTE displayPalette;
     char filePath[kDocumentPathBytes];  // what Save writes and the loaders read
     char titleName[kDocumentPathBytes]; // shown in the title; the settings' last file
@@ -22,51 +29,48 @@ struct ImageDocument {
     int gifTransparentIndex; // 0-255
     int modified;
     int untitledCounter; // number of the next "Untiled%d" name
-    // Values last accepted by dialog NEWBIT.
-    int newWidth, newHeight;
-    int newDepthChoice; // 1, 4, 8, 9 (8 bits grey) or 24
-    char newPaletteFile[kPaletteFileBytes];
-    int paletteFileType; // 1 KovBin, 2 KovAscii, 3 Paint Shop Pro
+    NewImageChoices newImage;
 };
 
 extern ImageDocument gDocument;
 
-// Steps that belong to the selection and undo pages, the image window and
-// the main window. Those modules fill the entries when they start; a null
-// entry is skipped. The progress callbacks go to long library operations.
-struct DocumentLinks {
-    void (*dropSelection)();  // ends a floating selection, dropping it
-    void (*resetUndoPages)(); // the current image becomes page 0
-    void (*resetZoom)();      // zoom anchor (0, 0), zoom level 15
-    void (*fitWindowToImage)(int show);
-    ProgressBeginProc progressBegin;
-    ProgressStepProc progressStep;
-    ProgressEndProc progressEnd;
-};
+inline bool HasImage() {
+    return ImageHolds(gDocument.image);
+}
 
-extern DocumentLinks gDocumentLinks;
-
-// The selection outline timer of the main window.
-constexpr UINT_PTR kSelectionTimer = 1112;
-
-// Frees the pixel buffer and info block. full = 1 also first drops a floating
-// selection and stops the outline timer, and deletes the display palette.
+// Frees the pixel buffer and info block, leaving no image, and with it
+// nothing to save: the modified flag is cleared. full = 1 also deletes the
+// display palette. A floating selection must have been dropped first.
 void FreeImage(int full);
+
+// The document takes the record (an image just read); the old one must have
+// been freed. The transparency of a GIF is cleared.
+void AdoptImage(const ImageRecord& image, int fileType);
+
+// The document's pixels become the given buffer, described by block (copied
+// into the document's own info block) at the logical depth. Returns the old
+// buffer, which the caller frees or keeps; null with nothing changed when
+// there is no image.
+BYTE* ReplaceImagePixels(const orv::InfoBlock& block, BYTE* pixels, int logicalDepth);
+
+void SetModified(bool modified);
+void SetFilePath(const char* path);
+void SetTitleName(const char* name);
+void SetGifTransparency(bool present, int index);
+void SetGifTransparentIndex(int index);
+// Counts the "Untiled%d" number on.
+void TakeUntitledNumber();
+void SetNewImageChoices(const NewImageChoices& choices);
+
+// Back to the state at program start: no image, default choices (tests).
+void ResetDocument();
 
 // Replaces the display palette by CreateBIPalette(mode) of the image (mode 0
 // from the image, 100 the fixed 3-3-2 palette) and, for mode 100 or images
 // above 8 bits, writes it into the colour table.
 void RebuildDisplayPalette(int mode);
 
-// Builds a blank image from the new-image fields. 1 on success; 0 when the
-// fields are unusable or memory is short, and then there is no image.
+// Builds a blank image from the new-image choices. 1 on success; 0 when the
+// choices are unusable or memory is short, and then the old image stays.
+// A floating selection must have been dropped first.
 int CreateNewImage();
-
-// After an open or a create: the title takes the file path, the zoom is
-// reset, the main window is fitted to the image and laid out again.
-void AdoptOpenedImage();
-
-// Dialog NEWBIT, modal to the owner. On OK it stores the choices in the
-// document and creates the image: the result is CreateNewImage's, 0 on
-// Cancel.
-INT_PTR RunNewBitDialog(HWND owner);

@@ -1,4 +1,4 @@
-#include "document_core.h"
+#include "document/document_core.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "settings.h"
+#include "document/settings.h"
 
 #include <string>
 
 #include "document/document.h"
 #include "orv/fileio.h"
 #include "orvlib.h"
-#include "shell.h"
+#include "ui/ui.h"
 
 orv::Settings gSettings = [] {
     orv::Settings s;
@@ -16,22 +16,18 @@ orv::Settings gSettings = [] {
 namespace {
 
 std::string SettingsPath() {
-    return std::string(gShell.programDirectory) + "\\tessiv.cfg";
+    return std::string(gUi.programDirectory) + "\\tessiv.cfg";
 }
 
 // The window placement the next start restores.
 void TakeWindowPlacement() {
-    HWND main = gShell.mainWindow;
+    HWND main = gUi.mainWindow;
     if (!main || !IsWindow(main)) return;
     gSettings.maximised = IsZoomed(main) ? 1 : 0;
     // A minimised window keeps the rectangle it had before.
     if (gSettings.maximised || IsIconic(main)) return;
     RECT r;
-    if (!GetWindowRect(main, &r)) return;
-    gSettings.windowRect[0] = r.left;
-    gSettings.windowRect[1] = r.top;
-    gSettings.windowRect[2] = r.right;
-    gSettings.windowRect[3] = r.bottom;
+    if (GetWindowRect(main, &r)) SetWindowRect(r);
 }
 
 } // namespace
@@ -42,12 +38,12 @@ int ReadSettings() {
     // The file is 2164 bytes; anything far larger is not a settings file,
     // and only its first 2164 bytes would be used anyway.
     if (!file.open(path.c_str(), uint64_t(1) << 20)) {
-        KovMessages(gShell.mainWindow, 8000, path.c_str(), MB_ICONHAND);
+        KovMessages(gUi.mainWindow, 8000, path.c_str(), MB_ICONHAND);
         PostQuitMessage(0);
         return 0;
     }
     orv::ParseSettings(file.data(), file.size(), &gSettings);
-    gDocument.gifTransparentIndex = gSettings.gifTransparentIndex;
+    SetGifTransparentIndex(gSettings.gifTransparentIndex);
     return 1;
 }
 
@@ -67,8 +63,51 @@ int WriteSettings() {
         written = out.commit();
     }
     if (!written) {
-        KovMessages(gShell.mainWindow, 8000, path.c_str(), MB_ICONHAND);
+        KovMessages(gUi.mainWindow, 8000, path.c_str(), MB_ICONHAND);
         return 0;
     }
     return 1;
+}
+
+void SetLastDirectory(const char* directory) {
+    orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory, directory);
+}
+
+void SetFormatCode(int code) {
+    gSettings.formatCode = code;
+}
+
+void SetWindowRect(const RECT& r) {
+    gSettings.windowRect[0] = r.left;
+    gSettings.windowRect[1] = r.top;
+    gSettings.windowRect[2] = r.right;
+    gSettings.windowRect[3] = r.bottom;
+}
+
+void SetPreferencesTab(int page) {
+    gSettings.preferencesTab = page;
+}
+
+void SetPngChoice(int choice) {
+    gSettings.pngChoice = choice;
+}
+
+void SetTiffChoice(int choice) {
+    gSettings.tiffChoice = choice;
+}
+
+void SetGifTransparencyChoice(int choice) {
+    gSettings.gifTransparencyChoice = choice;
+}
+
+void SetJpegQuality(int value) {
+    gSettings.jpegQuality = value;
+}
+
+void SetJpegSmoothing(int value) {
+    gSettings.jpegSmoothing = value;
+}
+
+void ResetSettings() {
+    orv::DefaultSettings(&gSettings);
 }

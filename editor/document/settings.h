@@ -1,11 +1,27 @@
 // Reading the settings file at start and writing it at exit.
 #pragma once
-#include "settings_core.h"
+#include <windows.h>
+
+#include "document/settings_core.h"
 
 // The program's settings. Starts as the shipped defaults; the shell puts the
 // program directory into the last directory before reading, so a file that
-// ends before that field keeps it.
+// ends before that field keeps it. Written only by the functions below.
 extern orv::Settings gSettings;
+
+// Field setters for the dialogs and windows that change a setting.
+void SetLastDirectory(const char* directory);
+void SetFormatCode(int code);
+void SetWindowRect(const RECT& r);
+void SetPreferencesTab(int page);
+void SetPngChoice(int choice);
+void SetTiffChoice(int choice);
+void SetGifTransparencyChoice(int choice);
+void SetJpegQuality(int value);
+void SetJpegSmoothing(int value);
+
+// Back to the shipped defaults (tests).
+void ResetSettings();
 
 // Reads program directory + "\tessiv.cfg". Without a readable file: message
 // 8000 with the path (owned by the main window if it exists), the quit

@@ -1,4 +1,4 @@
-#include "settings_core.h"
+#include "document/settings_core.h"
 
 #include <cstring>
 

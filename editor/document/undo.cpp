@@ -1,14 +1,12 @@
-#include "undo.h"
-
-#include <commctrl.h>
+#include "document/undo.h"
 
 #include <cstring>
 
-#include "document.h"
+#include "document/document.h"
 #include "orv/dibtypes.h"
 #include "orv/pixbuf.h"
-#include "resource.h"
-#include "shell/bars.h"
+#include "ui/ids.h"
+#include "ui/notify.h"
 
 UndoPages gUndo = [] {
     UndoPages u{};
@@ -43,69 +41,54 @@ void GiveBack(BYTE* pixels, uint32_t bytes) {
     gSpare = {pixels, bytes};
 }
 
-uint32_t SizeImageOf(HGLOBAL info) {
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(info));
-    if (!h) return 0;
-    uint32_t bytes = h->biSizeImage;
-    GlobalUnlock(info);
-    return bytes;
-}
-
 void DiscardPage(int i) {
-    if (gUndo.pixels[i]) GiveBack(gUndo.pixels[i], SizeImageOf(gUndo.info[i]));
-    if (gUndo.info[i]) GlobalFree(gUndo.info[i]);
-    gUndo.pixels[i] = nullptr;
-    gUndo.info[i] = nullptr;
+    ImageRecord& page = gUndo.pages[i];
+    if (page.pixels) GiveBack(page.pixels, ImagePixelBytes(page));
+    if (page.info) GlobalFree(page.info);
+    page = ImageRecord{};
 }
 
-// Copies the document's image into an empty slot. A copy that cannot be made
-// leaves the slot empty; stepping onto it then does nothing.
+// Copies the document's image into an empty slot, reusing the spare buffer.
+// A copy that cannot be made leaves the slot empty; stepping onto it then
+// does nothing.
 void StoreImage(int slot) {
-    const ImageDocument& d = gDocument;
-    if (!d.info || !d.pixels) return;
-    HGLOBAL info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
-    if (!info) return;
-    auto* copy = static_cast<BYTE*>(GlobalLock(info));
-    const auto* source = static_cast<const BYTE*>(GlobalLock(d.info));
-    BYTE* pixels = nullptr;
-    if (copy && source) {
-        std::memcpy(copy, source, sizeof(orv::InfoBlock));
-        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(copy);
-        // The page remembers the logical depth; its pixels stay 8 or 24 bits.
-        h->biBitCount = d.logicalDepth;
-        pixels = TakeBuffer(h->biSizeImage);
-        if (pixels) std::memcpy(pixels, d.pixels, h->biSizeImage);
-    }
-    if (source) GlobalUnlock(d.info);
-    if (copy) GlobalUnlock(info);
+    const ImageRecord& image = gDocument.image;
+    orv::InfoBlock block;
+    if (!image.pixels || !ImageReadHeader(image, &block)) return;
+    HGLOBAL info = NewInfoBlock(&block);
+    BYTE* pixels = info ? TakeBuffer(block.h.biSizeImage) : nullptr;
     if (!pixels) {
-        GlobalFree(info);
+        if (info) GlobalFree(info);
         return;
     }
-    gUndo.info[slot] = info;
-    gUndo.pixels[slot] = pixels;
+    std::memcpy(pixels, image.pixels, block.h.biSizeImage);
+    gUndo.pages[slot] = image;
+    gUndo.pages[slot].info = info;
+    gUndo.pages[slot].pixels = pixels;
 }
 
 // The toolbar's Undo buttons follow the same rule as the menu items.
 void UpdateButtons() {
-    if (!gBars.toolbar) return;
-    SendMessageA(gBars.toolbar, TB_ENABLEBUTTON, IDM_UNDO_FORWARD, MAKELONG(CanUndoForward(), 0));
-    SendMessageA(gBars.toolbar, TB_ENABLEBUTTON, IDM_UNDO_BACK, MAKELONG(CanUndoBack(), 0));
+    NotifyMainWindow(kMsgCommandStateChanged);
 }
 
 } // namespace
 
 bool CanUndoForward() {
-    return gDocument.info && gUndo.current < gUndo.newest;
+    return HasImage() && gUndo.current < gUndo.newest;
 }
 
 bool CanUndoBack() {
-    return gDocument.info && gUndo.current > 0;
+    return HasImage() && gUndo.current > 0;
+}
+
+void SetUndoLimit(int limit) {
+    gUndo.limit = limit < kUndoLimitMin ? kUndoLimitMin : limit > kUndoLimitMax ? kUndoLimitMax : limit;
 }
 
 void RecordPage() {
     UndoPages& u = gUndo;
-    if (!gDocument.info || !gDocument.pixels) return;
+    if (!HasImage()) return;
     int limit = u.limit;
     if (limit < kUndoLimitMin) limit = kUndoLimitMin;
     if (limit > kUndoLimitMax) limit = kUndoLimitMax;
@@ -118,15 +101,13 @@ void RecordPage() {
         // newest page is moved, not copied, so collapsing needs no memory.
         for (int i = 0; i < u.newest; ++i)
             DiscardPage(i);
-        u.info[0] = u.info[u.newest];
-        u.pixels[0] = u.pixels[u.newest];
-        u.info[u.newest] = nullptr;
-        u.pixels[u.newest] = nullptr;
+        u.pages[0] = u.pages[u.newest];
+        u.pages[u.newest] = ImageRecord{};
         for (int i = 1; i < kMaxUndoPages; ++i)
             DiscardPage(i);
         u.current = u.newest = 1;
     }
-    gDocument.modified = 1;
+    SetModified(true);
     DiscardPage(u.newest);
     StoreImage(u.newest);
     UpdateButtons();
@@ -136,44 +117,31 @@ void ResetPages() {
     for (int i = 0; i < kMaxUndoPages; ++i)
         DiscardPage(i);
     gUndo.current = gUndo.newest = 0;
-    gDocument.modified = 0;
+    SetModified(false);
     StoreImage(0);
     UpdateButtons();
 }
 
 BYTE* StepPage(bool forward) {
     UndoPages& u = gUndo;
-    ImageDocument& d = gDocument;
-    if (!d.info || !d.pixels) return nullptr;
+    if (!HasImage()) return nullptr;
     int target = u.current + (forward ? 1 : -1);
     if (target < 0 || target > u.newest) return nullptr;
-    if (!u.info[target] || !u.pixels[target]) return nullptr;
+    const ImageRecord& page = u.pages[target];
+    orv::InfoBlock block;
+    if (!page.pixels || !ImageReadHeader(page, &block)) return nullptr;
 
     // The new buffer first: when it cannot be had, the image stays as it is.
-    const auto* page = static_cast<const BYTE*>(GlobalLock(u.info[target]));
-    if (!page) return nullptr;
-    orv::InfoBlock block;
-    std::memcpy(&block, page, sizeof block);
-    GlobalUnlock(u.info[target]);
     BYTE* pixels = TakeBuffer(block.h.biSizeImage);
     if (!pixels) return nullptr;
-    std::memcpy(pixels, u.pixels[target], block.h.biSizeImage);
-
-    auto* header = static_cast<BYTE*>(GlobalLock(d.info));
-    if (!header) {
+    std::memcpy(pixels, page.pixels, block.h.biSizeImage);
+    const uint32_t oldBytes = ImagePixelBytes(gDocument.image);
+    BYTE* old = ReplaceImagePixels(block, pixels, page.logicalDepth);
+    if (!old) {
         GiveBack(pixels, block.h.biSizeImage);
         return nullptr;
     }
-    const uint32_t oldBytes = reinterpret_cast<BITMAPINFOHEADER*>(header)->biSizeImage;
-    const int depth = block.h.biBitCount;
-    block.h.biBitCount = uint16_t(depth < 8 ? 8 : depth);
-    std::memcpy(header, &block, sizeof block);
-    GlobalUnlock(d.info);
-    GiveBack(d.pixels, oldBytes);
-    d.pixels = pixels;
-    d.width = block.h.biWidth;
-    d.height = block.h.biHeight;
-    d.logicalDepth = BYTE(depth);
+    GiveBack(old, oldBytes);
     u.current = target;
     UpdateButtons();
     return pixels;
@@ -185,5 +153,6 @@ void FreeAllPages() {
     if (gSpare.pixels) orv::PixFree(gSpare.pixels, gSpare.bytes);
     gSpare = {};
     gUndo.current = gUndo.newest = 0;
+    gUndo.limit = kUndoLimitDefault;
     UpdateButtons();
 }

@@ -1,4 +1,4 @@
-#include "bmpread_core.h"
+#include "fileio/bmpread_core.h"
 
 #include <cctype>
 #include <cstring>

@@ -4,14 +4,16 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "document/selection.h"
-#include "fileio.h"
-#include "prefs.h"
+#include "document/settings.h"
+#include "document/undo.h"
+#include "fileio/fileio.h"
+#include "fileio/prefs.h"
+#include "orv/pixbuf.h"
 #include "resource.h"
-#include "shell/mainwin.h"
-#include "shell/modules.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "ui/ui.h"
+#include "view/imagewin.h"
+#include "view/selection.h"
+#include "view/view_commands.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ void RememberDirectory(const char* path) {
     lstrcpynA(dir, path, sizeof dir);
     char* slash = std::strrchr(dir, '\\');
     if (slash) *slash = '\0';
-    orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory, dir);
+    SetLastDirectory(dir);
 }
 
 bool FileExists(const char* path) {
@@ -71,8 +73,8 @@ bool MayReplace(HWND owner, const char* typed, const char* written) {
 // path is the program folder's "Untiled<n>.bmp".
 bool IsUntitled() {
     const char* path = gDocument.filePath;
-    size_t dirLength = std::strlen(gShell.programDirectory);
-    return std::strncmp(path, gShell.programDirectory, dirLength) == 0 && path[dirLength] == '\\' &&
+    size_t dirLength = std::strlen(gUi.programDirectory);
+    return std::strncmp(path, gUi.programDirectory, dirLength) == 0 && path[dirLength] == '\\' &&
            std::strncmp(path + dirLength + 1, kUntitledStem, sizeof kUntitledStem - 1) == 0;
 }
 
@@ -92,83 +94,99 @@ struct BusyCursor {
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Saves the whole image to the document's file path; the modified flag is
-// cleared only when the file was written.
-bool SaveWholeImage() {
-    ImageDocument& d = gDocument;
-    int saved = 0;
-    BYTE* kept = SaveImageFile(d.filePath, d.info, d.pixels, &saved);
-    if (kept != d.pixels) d.pixels = kept;
-    if (saved) d.modified = 0;
-    if (kept && gShell.imageWindow) InvalidateRect(gShell.imageWindow, nullptr, FALSE);
-    return saved != 0;
-}
-
 void OnOpen(HWND window) {
-    if (gDocument.modified && SavePrompt() == 10) return;
+    if (SavePrompt() == PromptResult::kCancelled) return;
     if (!FileDialog(window, 0)) return;
     if (LoadImageFile(CurrentFormatCode())) AdoptOpenedImage();
 }
 
 void OnSave(HWND window) {
     ImageDocument& d = gDocument;
-    if (!d.info || std::strlen(d.filePath) <= kShortestPath) return;
+    if (!HasImage() || std::strlen(d.filePath) <= kShortestPath) return;
     if (IsUntitled()) {
         SaveDocumentAs(window);
         return;
     }
     if (KovMessages(window, 9004, d.filePath, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    // The file gets the image without the floating selection, which stays
-    // floating and is drawn in again at its next move.
-    if (FloatingSelection()) PlaceSelection(0);
-    SaveWholeImage();
+    SaveDocumentTo(d.filePath);
 }
 
 void OnSaveSelected(HWND window) {
-    HGLOBAL info = nullptr;
-    BYTE* pixels = nullptr;
-    if (!FloatingSelection(&info, &pixels) || !info || !pixels) return;
-    if (!FileDialog(window, 1)) return;
-    int saved = 0;
+    if (!FloatingSelection() || !FileDialog(window, 1)) return;
     // The selection keeps its own header: whatever the writer hands back
     // stays with the selection, never with the document.
-    BYTE* kept = SaveImageFile(gDocument.filePath, info, pixels, &saved);
-    if (kept != pixels) gSelection.working = kept;
+    SaveOutcome out = SaveImageFile(gDocument.filePath, gSelection.image);
+    if (!out.replacement) return;
+    BYTE* old = ReplaceSelectionPixels(out.header, out.replacement);
+    orv::PixFree(old ? old : out.replacement, 0);
+    if (old) ReportGifReduced();
 }
-
-LRESULT OnFileCommand(HWND window, WORD id, WORD, LPARAM) {
-    BusyCursor busy(window);
-    switch (id) {
-    case IDM_OPEN:
-        OnOpen(window);
-        break;
-    case IDM_SAVE:
-        OnSave(window);
-        break;
-    case IDM_SAVE_AS:
-        if (gDocument.info) SaveDocumentAs(window);
-        break;
-    case IDM_SAVE_SELECTED:
-        OnSaveSelected(window);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
-const CommandEntry kFileCommands[] = {
-    {IDM_OPEN, OnFileCommand},
-    {IDM_SAVE, OnFileCommand},
-    {IDM_SAVE_AS, OnFileCommand},
-    {IDM_SAVE_SELECTED, OnFileCommand},
-    {IDM_PREF_FORMATS, OnPreferencesCommand},
-};
 
 } // namespace
 
-const CommandTable kFileCommandTable = {ORV_TABLE_SIZE(kFileCommands), kFileCommands,
-                                        kDefaultWindowProc};
+LRESULT OnNewCommand(HWND window, WORD, WORD, LPARAM) {
+    if (SavePrompt() == PromptResult::kCancelled) return 0;
+    if (RunNewBitDialog(window) == 1) AdoptOpenedImage();
+    return 0;
+}
+
+LRESULT OnOpenCommand(HWND window, WORD, WORD, LPARAM) {
+    BusyCursor busy(window);
+    OnOpen(window);
+    return 0;
+}
+
+LRESULT OnSaveCommand(HWND window, WORD, WORD, LPARAM) {
+    BusyCursor busy(window);
+    OnSave(window);
+    return 0;
+}
+
+LRESULT OnSaveAsCommand(HWND window, WORD, WORD, LPARAM) {
+    BusyCursor busy(window);
+    if (HasImage()) SaveDocumentAs(window);
+    return 0;
+}
+
+LRESULT OnSaveSelectedCommand(HWND window, WORD, WORD, LPARAM) {
+    BusyCursor busy(window);
+    OnSaveSelected(window);
+    return 0;
+}
+
+bool SaveDocumentTo(const char* path) {
+    // The file gets the image without the floating selection, which stays
+    // floating and is drawn in again at its next move.
+    if (FloatingSelection()) PlaceSelection(Placement::kRemove);
+    SaveOutcome out = SaveImageFile(path, gDocument.image);
+    if (out.replacement) {
+        // The document holds the new pixels before the old ones go and
+        // before any message box can paint the window.
+        const int depth = gDocument.image.logicalDepth;
+        BYTE* old = ReplaceImagePixels(out.header, out.replacement, depth);
+        orv::PixFree(old ? old : out.replacement, 0);
+        if (gUi.imageWindow) InvalidateRect(gUi.imageWindow, nullptr, FALSE);
+        if (old) ReportGifReduced();
+    }
+    if (out.saved) SetModified(false);
+    return out.saved;
+}
+
+void AdoptOpenedImage() {
+    SetTitleName(gDocument.filePath);
+    AfterImageReplaced();
+}
+
+PromptResult SavePrompt() {
+    if (!gDocument.modified) return PromptResult::kGoOn;
+    int answer = KovMessages(gUi.mainWindow, 9004, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO) return PromptResult::kGoOn;
+    // Yes saves through Save As in the chosen format; a cancelled dialog or a
+    // failed save keeps the image, as Cancel does.
+    if (answer == IDYES && SaveDocumentAs(gUi.mainWindow)) return PromptResult::kGoOn;
+    return PromptResult::kCancelled;
+}
+
 
 BOOL (*gRunFileDialog)(OPENFILENAMEA* ofn, int mode) = RunSystemDialog;
 
@@ -216,26 +234,24 @@ int FileDialog(HWND owner, int mode) {
         const char* slash = std::strrchr(name, '\\');
         if (slash) name = slash + 1;
         if (std::strncmp(name, kUntitledStem, sizeof kUntitledStem - 1) == 0)
-            ++gDocument.untitledCounter;
+            TakeUntitledNumber();
         lstrcpynA(file, written, sizeof file);
     }
-    gSettings.formatCode = chosen;
-    orv::SetSettingsText(gDocument.filePath, sizeof gDocument.filePath, file);
+    SetFormatCode(chosen);
+    SetFilePath(file);
     RememberDirectory(file);
     return 1;
 }
 
 int SaveDocumentAs(HWND owner) {
-    if (!gDocument.info || !FileDialog(owner, 1)) return 0;
-    if (FloatingSelection()) PlaceSelection(0);
-    return SaveWholeImage() ? 1 : 0;
+    if (!HasImage() || !FileDialog(owner, 1)) return 0;
+    return SaveDocumentTo(gDocument.filePath) ? 1 : 0;
 }
 
 void LoadStartImage(HWND mainWindow) {
-    ImageDocument& d = gDocument;
     char path[kNameBytes];
     int mode = 1, code = orv::kFormatBmp;
-    lstrcpynA(path, gShell.commandPath, sizeof path);
+    lstrcpynA(path, gUi.commandPath, sizeof path);
     if (std::strlen(path) > kShortestPath) {
         code = FormatFromName(path);
         size_t n = std::strlen(path);
@@ -249,25 +265,21 @@ void LoadStartImage(HWND mainWindow) {
             (code = FormatFromName(lowered)) != 0)
             mode = 3;
     }
-    FreeImage(1);
     if (mode == 2) {
         SendMessageA(mainWindow, WM_COMMAND, IDM_OPEN, 0);
         return;
     }
-    bool loaded = false;
     if (mode == 3) {
-        gSettings.formatCode = code;
-        orv::SetSettingsText(d.filePath, sizeof d.filePath, path);
-        orv::SetSettingsText(d.titleName, sizeof d.titleName, path);
-        loaded = LoadImageFile(code) != 0;
-    } else {
-        std::snprintf(path, sizeof path, "%s%s", gShell.programDirectory, kFirstRunPicture);
-        CharLowerA(path);
-        orv::SetSettingsText(d.filePath, sizeof d.filePath, path);
-        orv::SetSettingsText(d.titleName, sizeof d.titleName, kFirstRunTitle);
-        // The picture is only a greeting: without it the editor starts empty.
-        if (FileExists(path)) loaded = LoadImageFile(orv::kFormatBmp) != 0;
+        SetFormatCode(code);
+        SetFilePath(path);
+        SetTitleName(path);
+        LoadImageFile(code);
+        return;
     }
-    if (gDocumentLinks.resetZoom) gDocumentLinks.resetZoom();
-    if (loaded && gDocumentLinks.fitWindowToImage) gDocumentLinks.fitWindowToImage(0);
+    std::snprintf(path, sizeof path, "%s%s", gUi.programDirectory, kFirstRunPicture);
+    CharLowerA(path);
+    SetFilePath(path);
+    SetTitleName(kFirstRunTitle);
+    // The picture is only a greeting: without it the editor starts empty.
+    if (FileExists(path)) LoadImageFile(orv::kFormatBmp);
 }

@@ -1,11 +1,13 @@
-// Turning files into the image document and back: the format of a name,
-// the Open and Save As dialogs, the load and save dispatch over the eight
-// formats, the BMP reader, and the loaders of the image viewer.
+// Turning files into the image document and back: the Open and Save As
+// dialogs, the load and save through the format table, the first image at
+// start, the save prompt, and the loader of the image viewer.
 #pragma once
 #include <windows.h>
 #include <commdlg.h>
 
+#include "document/image.h"
 #include "fileio/bmpread_core.h"
+#include "fileio/formats.h"
 #include "orvlib.h"
 
 // The format code (1 BMP ... 8 PCX) a name ends with, 0 when unknown.
@@ -24,17 +26,27 @@ int FileDialog(HWND owner, int mode);
 extern BOOL (*gRunFileDialog)(OPENFILENAMEA* ofn, int mode);
 
 // Reads the document's file path with the reader of the format code into
-// the document (the old image is freed first). 1 on success; 0 with a
-// message and no image.
+// the document: a floating selection is put down and the old image freed
+// first, the undo pages start again, and the window follows. 1 on success;
+// 0 with a message and no image.
 int LoadImageFile(int code);
 
-// Writes an image (the document's, or a floating selection's with its own
-// info block) in the current format. Returns the pixel buffer the caller
-// keeps: the one passed in, or a new one when the save changed the image
-// (a 24-bit image saved as GIF holds its reduced colours afterwards; the
-// old buffer is then freed). *saved is 1 only when the whole file was
-// written; a failure leaves any old file as it was and has been reported.
-BYTE* SaveImageFile(const char* path, HGLOBAL info, BYTE* pixels, int* saved);
+// After an open or a create: the title takes the file path, the zoom goes
+// back to 1:1 and the main window is fitted to the image and laid out.
+void AdoptOpenedImage();
+
+// Writes an image (the document's, or a floating selection's) in the
+// current format. saved is true only when the whole file was written; a
+// failure leaves any old file as it was and has been reported. The image is
+// never changed here: a GIF save of a 24-bit image hands its reduced pixels
+// back in the outcome, for the caller to take over and then call
+// ReportGifReduced.
+SaveOutcome SaveImageFile(const char* path, const ImageRecord& image);
+void ReportGifReduced();
+
+// Saves the whole image (without a floating selection) to path; the
+// modified flag is cleared when the file was written. True when saved.
+bool SaveDocumentTo(const char* path);
 
 // The grey-scale dialog a JPEG save of a palette image asks first; 0 from it
 // abandons the save. Null: the save goes ahead (the file is written grey).
@@ -44,9 +56,12 @@ extern int (*gGrayScaleForJpeg)(HWND owner);
 // 0 when the dialog was cancelled or the save failed.
 int SaveDocumentAs(HWND owner);
 
-// The built-in BMP reader: fills the document from path. 1 on success; 0
-// with nothing adopted (the caller reports it).
-int ReadBmp(const char* path);
+enum class PromptResult { kGoOn, kCancelled };
+
+// Asked before the current image is replaced or the program ends: a
+// modified image may be saved (through Save As in the chosen format), left,
+// or kept by Cancel; a cancelled dialog or a failed save counts as Cancel.
+PromptResult SavePrompt();
 
 // 16- and 32-bit pixels to a new 24-bit buffer (the old one is freed); the
 // header becomes 24-bit. masks: red, green, blue, used when biCompression is
@@ -66,13 +81,21 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
 // touches the document.
 BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code);
 
-// The viewer's BMP reader: 1-, 4-, 8- and 24-bit pixels as stored (16 and
-// 32 bits as 24), bottom-up, for the caller's info block; null on failure.
-BYTE* ReadBmpPlain(const char* path, HGLOBAL info);
-
 // The first image at start: the file named on the command line, else the
 // settings' last file, else the first-run picture of the program folder
 // (silently none when that is missing). An unknown command-line name opens
 // the Open dialog. Leaves the zoom at 1:1 and fits the window to a loaded
 // image.
 void LoadStartImage(HWND mainWindow);
+
+// Dialog NEWBIT, modal to the owner. On OK it stores the choices in the
+// document and creates the image: the result is CreateNewImage's, 0 on
+// Cancel.
+INT_PTR RunNewBitDialog(HWND owner);
+
+// Command handlers of the File menu, for the main window's command list.
+LRESULT OnNewCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnOpenCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnSaveCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnSaveAsCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnSaveSelectedCommand(HWND window, WORD id, WORD code, LPARAM lParam);

@@ -5,11 +5,13 @@
 
 #include <cstring>
 
-#include "document.h"
+#include "document/document.h"
+#include "document/settings_core.h"
+#include "fileio/fileio.h"
 #include "resource.h"
-#include "shell/dispatch.h"
-#include "shell/help.h"
-#include "shell/settings_core.h"
+#include "ui/dispatch.h"
+#include "ui/help.h"
+#include "view/view_commands.h"
 
 namespace {
 
@@ -155,12 +157,15 @@ LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
         return 0;
     }
     CloseHelp();
-    ImageDocument& d = gDocument;
-    d.newWidth = s->width;
-    d.newHeight = s->height;
-    d.newDepthChoice = choice;
-    d.paletteFileType = s->paletteFileType;
-    std::memcpy(d.newPaletteFile, s->paletteFile, sizeof d.newPaletteFile);
+    NewImageChoices c{};
+    c.width = s->width;
+    c.height = s->height;
+    c.depthChoice = choice;
+    c.paletteFileType = s->paletteFileType;
+    std::memcpy(c.paletteFile, s->paletteFile, sizeof c.paletteFile);
+    SetNewImageChoices(c);
+    // A floating selection goes down on the old image before it is replaced.
+    BeforeImageReplaced();
     s->result = CreateNewImage();
     // Otherwise New would go on with no image and the user would not know why.
     if (!s->result) KovMessages(dialog, 8009, nullptr, MB_ICONHAND);
@@ -199,12 +204,12 @@ INT_PTR RunNewBitDialog(HWND owner) {
     InitCommonControlsEx(&controls);
     const ImageDocument& d = gDocument;
     NewBitState state{};
-    state.width = d.newWidth;
-    state.height = d.newHeight;
-    state.depthChoice = d.newDepthChoice;
-    std::memcpy(state.paletteFile, d.newPaletteFile, sizeof state.paletteFile);
+    state.width = d.newImage.width;
+    state.height = d.newImage.height;
+    state.depthChoice = d.newImage.depthChoice;
+    std::memcpy(state.paletteFile, d.newImage.paletteFile, sizeof state.paletteFile);
     state.paletteFile[sizeof state.paletteFile - 1] = 0;
-    state.paletteFileType = d.paletteFileType;
+    state.paletteFileType = d.newImage.paletteFileType;
     INT_PTR result =
         DialogBoxParamA(GetModuleHandleA(nullptr), "NEWBIT", owner, NewBitProc, LPARAM(&state));
     return result == -1 ? 0 : result;

@@ -1,15 +1,15 @@
 // Dialog IDD_PREFERENCES and the preference values the writers read.
-#include "prefs.h"
+#include "fileio/prefs.h"
 
 #include <commctrl.h>
 
 #include <climits>
 
 #include "document/document.h"
+#include "document/settings.h"
 #include "resource.h"
-#include "shell/dispatch.h"
-#include "shell/help.h"
-#include "shell/settings.h"
+#include "ui/dispatch.h"
+#include "ui/help.h"
 
 FormatPreferences gFormatPreferences = {orv::kPngCompressionAtStart, orv::kTiffCompressionAtStart,
                                         0};
@@ -93,7 +93,7 @@ void EnableGifIndex(HWND dialog) {
 }
 
 void ShowPage(HWND dialog, int page) {
-    gSettings.preferencesTab = page;
+    SetPreferencesTab(page);
     switch (page) {
     case orv::kPageJpeg:
         ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
@@ -134,7 +134,7 @@ void SwitchToPage(HWND dialog, int page) {
 }
 
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM) {
-    if (gDocument.info && gDocument.gifTransparencyPresent)
+    if (gDocument.image.info && gDocument.gifTransparencyPresent)
         gFormatPreferences.gifNewTransparentIndex =
             orv::ClampGifIndex(gDocument.gifTransparentIndex);
     gFormatPreferences.tiffCompression = orv::TiffCompressionOf(gSettings.tiffChoice);
@@ -174,14 +174,14 @@ LRESULT OnRadio(HWND dialog, WORD id, WORD code, LPARAM) {
     switch (ShownPage()) {
     case orv::kPagePng:
         if (choice >= orv::kPngChoiceCount) return 0;
-        gSettings.pngChoice = choice;
+        SetPngChoice(choice);
         break;
     case orv::kPageTiff:
-        gSettings.tiffChoice = choice;
+        SetTiffChoice(choice);
         break;
     case orv::kPageGif:
         if (choice >= orv::kGifChoiceCount) return 0;
-        gSettings.gifTransparencyChoice = choice;
+        SetGifTransparencyChoice(choice);
         EnableGifIndex(dialog);
         break;
     default:
@@ -199,20 +199,20 @@ LRESULT OnEdit(HWND dialog, WORD id, WORD code, LPARAM) {
     uint32_t n = orv::EditNumber(text);
     int value = n > uint32_t(INT_MAX) ? INT_MAX : int(n);
     if (id == IDC_PREF_QUALITY)
-        gSettings.jpegQuality = value;
+        SetJpegQuality(value);
     else if (id == IDC_PREF_SMOOTHING)
-        gSettings.jpegSmoothing = value;
+        SetJpegSmoothing(value);
     else
         gFormatPreferences.gifNewTransparentIndex = value;
     return 0;
 }
 
 LRESULT OnGetColor(HWND dialog, WORD, WORD, LPARAM) {
-    if (!gDocument.info) {
+    if (!gDocument.image.info) {
         MessageBoxA(dialog, "Image was not loaded", nullptr, MB_ICONHAND);
         return 0;
     }
-    if (gDocument.logicalDepth > 8) {
+    if (gDocument.image.logicalDepth > 8) {
         MessageBoxA(dialog, "This image does not have an color table", nullptr, MB_ICONHAND);
         return 0;
     }

@@ -1,4 +1,4 @@
-#include "prefs_core.h"
+#include "fileio/prefs_core.h"
 
 namespace orv {
 namespace {

@@ -3,16 +3,18 @@
 // narrowed into a separate buffer, never in place.
 #include <cstring>
 
-#include "codec_link.h"
 #include "document/document.h"
-#include "fileio.h"
-#include "orv/lockedblock.h"
+#include "document/settings.h"
+#include "fileio/codec_link.h"
+#include "fileio/fileio.h"
+#include "fileio/formats.h"
+#include "fileio/prefs.h"
 #include "nearest.h"
+#include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
-#include "prefs.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
 #include "trifmt.h"
+#include "ui/statusbar.h"
+#include "ui/ui.h"
 
 using orv::LockedInfo;
 
@@ -29,26 +31,28 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-struct SavePrefs {
-    int jpegQuality;
-    int jpegSmoothing;
-    int pngValue;
-    int tiffValue;
-    int gifChoice;
-    int gifNewIndex;
-};
-
 // The preferences as the writers may use them: every value inside the range
 // its library accepts, whatever the settings file or the dialog's edits
 // left there (a smoothing factor above 100 makes libjpeg write a broken file).
+// The GIF's transparency follows the choice: the file's own index, none, or
+// the new index set in the dialog.
 SavePrefs CurrentPrefs() {
     SavePrefs p;
     p.jpegQuality = PrefJpegQuality();
     p.jpegSmoothing = PrefJpegSmoothing();
     p.pngValue = PrefPngCompression();
     p.tiffValue = PrefTiffCompression();
-    p.gifChoice = PrefGifTransparency();
-    p.gifNewIndex = PrefGifNewTransparentIndex();
+    const int choice = PrefGifTransparency();
+    int index = gDocument.gifTransparentIndex;
+    if (choice == 0) {
+        p.gifOpaque = gDocument.gifTransparencyPresent ? 0 : 1;
+    } else if (choice == 2) {
+        p.gifOpaque = 2;
+        index = PrefGifNewTransparentIndex();
+    } else {
+        p.gifOpaque = 1;
+    }
+    p.gifIndex = Clamp(index, 0, 255);
     return p;
 }
 
@@ -107,144 +111,152 @@ int InMemoryBits(HGLOBAL info) {
 }
 
 void ReportSaveFailure() {
-    KovMessages(gShell.mainWindow, 8012, nullptr, MB_ICONHAND);
+    KovMessages(gUi.mainWindow, 8012, nullptr, MB_ICONHAND);
 }
 
-bool SaveBmp(const char* path, HGLOBAL info, BYTE* pixels, int depth) {
-    WriterInput in;
-    return PrepareWriter(info, pixels, NarrowBits(depth, InMemoryBits(info)), &in) &&
-           SaveDIB(path, in.info, in.pixels, gDocumentLinks.progressBegin,
-                   gDocumentLinks.progressStep, gDocumentLinks.progressEnd) != 0;
-}
-
-bool SavePcx(const char* path, HGLOBAL info, BYTE* pixels, int depth) {
-    WriterInput in;
-    return PrepareWriter(info, pixels, NarrowBits(depth, InMemoryBits(info)), &in) &&
-           PCXSave(path, in.info, in.pixels) != 0;
-}
-
-bool SavePpm(const char* path, HGLOBAL info, BYTE* pixels) {
-    WriterInput in;
-    return PrepareWriter(info, pixels, 24, &in) && PPMSave(path, in.info, in.pixels, 0) != 0;
-}
-
-bool SaveTga(const char* path, HGLOBAL info, BYTE* pixels) {
-    WriterInput in;
-    return PrepareWriter(info, pixels, 24, &in) && TGASave(path, in.info, in.pixels) != 0;
-}
-
-#if ORV_HAVE_CODECS
 bool IsCcitt(int tiffValue) {
     return tiffValue == 2 || tiffValue == 3 || tiffValue == 4 || tiffValue == 32771;
 }
 
-bool SaveTiff(const char* path, HGLOBAL info, BYTE* pixels, int depth, int value) {
-    WriterInput in;
-    return PrepareWriter(info, pixels, NarrowBits(depth, InMemoryBits(info)), &in) &&
-           _TIFFSave(path, in.info, in.pixels, value) != 0;
+// A 24-bit image for a GIF: reduced to at most 256 colours on a copy of its
+// header, written, and widened again, so the image can keep the colours the
+// file holds. The image itself is not touched; the new pixels and header go
+// to the caller through out.
+bool WriteReducedGif(const char* path, const ImageRecord& image, const SavePrefs& p,
+                     SaveOutcome* out) {
+    HGLOBAL work = CopyHandle(image.info);
+    if (!work) return false;
+    HPALETTE palette = gDocument.displayPalette;
+    HPALETTE temporary = nullptr;
+    if (!palette) {
+        LockedInfo lock(work);
+        if (lock.data)
+            temporary = CreateBIPalette(reinterpret_cast<BITMAPINFOHEADER*>(&lock.data->h),
+                                        image.pixels, 0);
+        palette = temporary;
+    }
+    BYTE* eight = palette ? ReduceForGif(work, image.pixels, palette, ProgressBegin, ProgressStep,
+                                         ProgressEnd)
+                          : nullptr;
+    if (temporary) DeleteObject(temporary);
+    bool ok = false;
+    if (eight) {
+        ok = gifout(path, work, eight, BYTE(p.gifIndex), p.gifOpaque, ProgressBegin, ProgressStep,
+                    ProgressEnd) == 1;
+        uint64_t eightBytes = 0;
+        {
+            LockedInfo lock(work);
+            if (lock.data)
+                orv::ImageBytes(lock.data->h.biWidth, lock.data->h.biHeight, 8, &eightBytes);
+        }
+        // The widening frees the 8-bit buffer when it succeeds.
+        BYTE* wide =
+            ok ? changeBPP824(work, eight, ProgressBegin, ProgressStep, ProgressEnd) : nullptr;
+        if (wide) {
+            LockedInfo lock(work);
+            if (lock.data) {
+                out->replacement = wide;
+                out->header = *lock.data;
+            } else {
+                orv::PixFree(wide, 0);
+            }
+        } else {
+            orv::PixFree(eight, eightBytes);
+        }
+    }
+    GlobalFree(work);
+    return ok;
 }
 
-bool SavePng(const char* path, HGLOBAL info, BYTE* pixels, int value) {
+} // namespace
+
+bool WriteBmp(const char* path, const ImageRecord& image, const SavePrefs&, SaveOutcome*) {
     WriterInput in;
-    return PrepareWriter(info, pixels, InMemoryBits(info), &in) &&
-           PNGSave(path, in.info, in.pixels, value, 0) != 0;
+    return PrepareWriter(image.info, image.pixels,
+                         NarrowBits(image.logicalDepth, InMemoryBits(image.info)), &in) &&
+           SaveDIB(path, in.info, in.pixels, ProgressBegin, ProgressStep, ProgressEnd) != 0;
+}
+
+bool WritePcx(const char* path, const ImageRecord& image, const SavePrefs&, SaveOutcome*) {
+    WriterInput in;
+    return PrepareWriter(image.info, image.pixels,
+                         NarrowBits(image.logicalDepth, InMemoryBits(image.info)), &in) &&
+           PCXSave(path, in.info, in.pixels) != 0;
+}
+
+bool WritePpm(const char* path, const ImageRecord& image, const SavePrefs&, SaveOutcome*) {
+    WriterInput in;
+    return PrepareWriter(image.info, image.pixels, 24, &in) &&
+           PPMSave(path, in.info, in.pixels, 0) != 0;
+}
+
+bool WriteTga(const char* path, const ImageRecord& image, const SavePrefs&, SaveOutcome*) {
+    WriterInput in;
+    return PrepareWriter(image.info, image.pixels, 24, &in) &&
+           TGASave(path, in.info, in.pixels) != 0;
+}
+
+#if ORV_HAVE_CODECS
+bool WriteTiff(const char* path, const ImageRecord& image, const SavePrefs& p, SaveOutcome*) {
+    WriterInput in;
+    return PrepareWriter(image.info, image.pixels,
+                         NarrowBits(image.logicalDepth, InMemoryBits(image.info)), &in) &&
+           _TIFFSave(path, in.info, in.pixels, p.tiffValue) != 0;
+}
+
+bool WritePng(const char* path, const ImageRecord& image, const SavePrefs& p, SaveOutcome*) {
+    WriterInput in;
+    return PrepareWriter(image.info, image.pixels, InMemoryBits(image.info), &in) &&
+           PNGSave(path, in.info, in.pixels, p.pngValue, 0) != 0;
 }
 
 // Palette images go out as grey: the copy takes the grey ramp (the
 // document keeps its own depth and table).
-bool SaveJpeg(const char* path, HGLOBAL info, BYTE* pixels, int depth, const SavePrefs& p) {
+bool WriteJpeg(const char* path, const ImageRecord& image, const SavePrefs& p, SaveOutcome*) {
     WriterInput in;
-    if (!PrepareWriter(info, pixels, InMemoryBits(info), &in)) return false;
-    if (depth <= 8) {
+    if (!PrepareWriter(image.info, image.pixels, InMemoryBits(image.info), &in)) return false;
+    if (image.logicalDepth <= 8) {
         LockedInfo lock(in.info);
         if (!lock.data) return false;
         uint64_t bytes = lock.data->h.biSizeImage;
         in.owned = orv::PixAlloc(bytes);
         if (!in.owned) return false;
         in.ownedBytes = bytes;
-        std::memcpy(in.owned, pixels, size_t(bytes));
+        std::memcpy(in.owned, image.pixels, size_t(bytes));
         in.pixels = in.owned;
-        LoadPalette(nullptr, in.info, in.pixels, 100, WORD(depth), gDocumentLinks.progressBegin,
-                    gDocumentLinks.progressStep, gDocumentLinks.progressEnd);
+        LoadPalette(nullptr, in.info, in.pixels, 100, WORD(image.logicalDepth), ProgressBegin,
+                    ProgressStep, ProgressEnd);
     }
     return JPEGSave(path, in.info, in.pixels, p.jpegQuality, p.jpegSmoothing) != 0;
 }
+#else
+bool WriteTiff(const char*, const ImageRecord&, const SavePrefs&, SaveOutcome*) {
+    return false;
+}
+bool WritePng(const char*, const ImageRecord&, const SavePrefs&, SaveOutcome*) {
+    return false;
+}
+bool WriteJpeg(const char*, const ImageRecord&, const SavePrefs&, SaveOutcome*) {
+    return false;
+}
 #endif
 
-// The GIF rules. A 24-bit image is reduced to at most 256 colours for the
-// file and, once the file is written, keeps the reduced colours itself: the
-// returned buffer replaces the one passed in, under the same info block.
-BYTE* SaveGif(const char* path, HGLOBAL info, BYTE* pixels, int depth, const SavePrefs& p,
-              bool* ok) {
-    ImageDocument& d = gDocument;
-    int opaque = 1;
-    if (p.gifChoice == 0) {
-        opaque = d.gifTransparencyPresent ? 0 : 1;
-    } else if (p.gifChoice == 2) {
-        opaque = 2;
-        d.gifTransparentIndex = p.gifNewIndex;
-    }
-    BYTE index = BYTE(Clamp(d.gifTransparentIndex, 0, 255));
-    if (depth != 24) {
-        WriterInput in;
-        if (!PrepareWriter(info, pixels, 8, &in)) return pixels;
-        {
-            LockedInfo lock(in.info);
-            if (!lock.data) return pixels;
-            lock.data->h.biBitCount = WORD(depth == 1 || depth == 4 ? depth : 8);
-        }
-        *ok = gifout(path, in.info, in.pixels, index, opaque, gDocumentLinks.progressBegin,
-                     gDocumentLinks.progressStep, gDocumentLinks.progressEnd) == 1;
-        return pixels;
-    }
-
-    // The header is restored from this copy whenever the image stays as it was.
-    HGLOBAL before = CopyHandle(info);
-    if (!before) return pixels;
-    HPALETTE palette = d.displayPalette;
-    HPALETTE temporary = nullptr;
-    if (!palette) {
-        LockedInfo lock(info);
-        if (lock.data)
-            temporary =
-                CreateBIPalette(reinterpret_cast<BITMAPINFOHEADER*>(&lock.data->h), pixels, 0);
-        palette = temporary;
-    }
-    BYTE* eight = palette ? ReduceForGif(info, pixels, palette, gDocumentLinks.progressBegin,
-                                         gDocumentLinks.progressStep, gDocumentLinks.progressEnd)
-                          : nullptr;
-    if (temporary) DeleteObject(temporary);
-    BYTE* wide = nullptr;
-    if (eight) {
-        *ok = gifout(path, info, eight, index, opaque, gDocumentLinks.progressBegin,
-                     gDocumentLinks.progressStep, gDocumentLinks.progressEnd) == 1;
-        if (*ok)
-            wide = changeBPP824(info, eight, gDocumentLinks.progressBegin,
-                                gDocumentLinks.progressStep, gDocumentLinks.progressEnd);
-        uint64_t eightBytes = 0;
-        {
-            LockedInfo lock(info);
-            if (lock.data)
-                orv::ImageBytes(lock.data->h.biWidth, lock.data->h.biHeight, 8, &eightBytes);
-        }
-        orv::PixFree(eight, eightBytes);
-    }
-    if (!wide) {
-        LockedInfo dst(info), src(before);
-        if (dst.data && src.data) *dst.data = *src.data;
-        GlobalFree(before);
-        return pixels;
-    }
+// The GIF rules: palette images as they are at their logical depth; a
+// 24-bit image reduced to at most 256 colours, which it then keeps.
+bool WriteGif(const char* path, const ImageRecord& image, const SavePrefs& p, SaveOutcome* out) {
+    if (image.logicalDepth == 24) return WriteReducedGif(path, image, p, out);
+    WriterInput in;
+    if (!PrepareWriter(image.info, image.pixels, 8, &in)) return false;
     {
-        LockedInfo src(before);
-        orv::PixFree(pixels, src.data ? src.data->h.biSizeImage : 0);
+        LockedInfo lock(in.info);
+        if (!lock.data) return false;
+        const int depth = image.logicalDepth;
+        lock.data->h.biBitCount = WORD(depth == 1 || depth == 4 ? depth : 8);
     }
-    GlobalFree(before);
-    MessageBoxA(gShell.mainWindow, kGifReducedText, "Information", MB_ICONEXCLAMATION);
-    return wide;
+    return gifout(path, in.info, in.pixels, BYTE(p.gifIndex), p.gifOpaque, ProgressBegin,
+                  ProgressStep, ProgressEnd) == 1;
 }
 
-} // namespace
 
 BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBeginProc begin,
                    ProgressStepProc step, ProgressEndProc end) {
@@ -287,54 +299,33 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
     return eight;
 }
 
-BYTE* SaveImageFile(const char* path, HGLOBAL info, BYTE* pixels, int* saved) {
-    *saved = 0;
+SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
+    SaveOutcome out;
     const int code = Clamp(gSettings.formatCode, orv::kFormatBmp, orv::kFormatPcx);
-    if (!info || !pixels) {
+    if (!ImageHolds(image)) {
         if (code == orv::kFormatGif)
-            KovMessages(gShell.mainWindow, 9007, nullptr, MB_ICONEXCLAMATION);
-        return pixels;
+            KovMessages(gUi.mainWindow, 9007, nullptr, MB_ICONEXCLAMATION);
+        return out;
     }
-    const int depth = gDocument.logicalDepth;
+    const FileFormat* format = FindFormat(code);
     const SavePrefs prefs = CurrentPrefs();
-    bool ok = false;
-    switch (code) {
-    case orv::kFormatBmp:
-        ok = SaveBmp(path, info, pixels, depth);
-        break;
-    case orv::kFormatGif:
-        pixels = SaveGif(path, info, pixels, depth, prefs, &ok);
-        break;
-    case orv::kFormatPpm:
-        ok = SavePpm(path, info, pixels);
-        break;
-    case orv::kFormatTga:
-        ok = SaveTga(path, info, pixels);
-        break;
-    case orv::kFormatPcx:
-        ok = SavePcx(path, info, pixels, depth);
-        break;
-#if ORV_HAVE_CODECS
-    case orv::kFormatJpeg:
-        if (depth <= 8 && gGrayScaleForJpeg && !gGrayScaleForJpeg(gShell.mainWindow))
-            return pixels; // abandoned by the user: nothing written, nothing to report
-        ok = SaveJpeg(path, info, pixels, depth, prefs);
-        break;
-    case orv::kFormatTiff:
-        if (IsCcitt(prefs.tiffValue) && depth != 1) {
-            MessageBoxA(gShell.mainWindow, kCcittText, nullptr, MB_ICONEXCLAMATION);
-            return pixels;
-        }
-        ok = SaveTiff(path, info, pixels, depth, prefs.tiffValue);
-        break;
-    case orv::kFormatPng:
-        ok = SavePng(path, info, pixels, prefs.pngValue);
-        break;
-#endif
-    default:
-        break;
+    if (code == orv::kFormatJpeg && image.logicalDepth <= 8 && gGrayScaleForJpeg &&
+        !gGrayScaleForJpeg(gUi.mainWindow))
+        return out; // abandoned by the user: nothing written, nothing to report
+    if (code == orv::kFormatTiff && IsCcitt(prefs.tiffValue) && image.logicalDepth != 1) {
+        MessageBoxA(gUi.mainWindow, kCcittText, nullptr, MB_ICONEXCLAMATION);
+        return out;
     }
-    if (!ok) ReportSaveFailure();
-    *saved = ok;
-    return pixels;
+    out.saved = format && format->write(path, image, prefs, &out);
+    if (!out.saved) {
+        ReportSaveFailure();
+        return out;
+    }
+    // The new transparent index is the image's own from now on.
+    if (code == orv::kFormatGif && prefs.gifOpaque == 2) SetGifTransparentIndex(prefs.gifIndex);
+    return out;
+}
+
+void ReportGifReduced() {
+    MessageBoxA(gUi.mainWindow, kGifReducedText, "Information", MB_ICONEXCLAMATION);
 }

@@ -1,15 +1,14 @@
 // Placing and showing the bars.
-#include "bars.h"
+#include "shell/bars.h"
 
 #include "resource.h"
-#include "statusbar.h"
+#include "shell/stylebar.h"
+#include "ui/ids.h"
+#include "ui/statusbar.h"
 
-BarsState gBars = {1, 1, 0, nullptr, nullptr, nullptr};
+BarsState gBars = {1, nullptr, nullptr};
 
 namespace {
-
-// The size type the program sends itself to lay the main window out again.
-constexpr WPARAM kRelayout = 45678;
 
 void CheckMenuCommand(HWND mainWindow, UINT id, int checked) {
     HMENU menu = GetMenu(mainWindow);
@@ -18,19 +17,22 @@ void CheckMenuCommand(HWND mainWindow, UINT id, int checked) {
 
 } // namespace
 
+void SetStyleBarWindows(HWND styleBar, HWND toolbar) {
+    gBars.styleBar = styleBar;
+    gBars.toolbar = toolbar;
+}
+
 int BarsHeight() {
-    int height = 0;
+    int height = StatusBarHeight();
     if (gBars.toolbarShown && gBars.styleBar) height += kStyleBarHeight;
-    if (gBars.statusBarShown && gBars.statusBar) height += gBars.statusBarHeight;
     return height;
 }
 
 void LayoutBars(HWND, RECT* area) {
     int width = area->right - area->left;
-    if (gBars.statusBarShown && gBars.statusBar) {
-        area->bottom -= gBars.statusBarHeight;
-        MoveWindow(gBars.statusBar, area->left, area->bottom, width, gBars.statusBarHeight, TRUE);
-        LayoutStatusParts(width);
+    if (StatusBarHeight()) {
+        LayoutStatusBar(area);
+        ShowPenStatus();
     }
     if (gBars.toolbarShown && gBars.styleBar) {
         MoveWindow(gBars.styleBar, area->left, area->top, width, kStyleBarHeight, TRUE);
@@ -47,23 +49,12 @@ void ToggleToolbar(HWND mainWindow) {
                          (gBars.toolbarShown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     CheckMenuCommand(mainWindow, IDM_TOOLBAR, gBars.toolbarShown);
     // Not SIZE_RESTORED (0): in full screen that would mean leaving it.
-    SendMessageA(mainWindow, WM_SIZE, kRelayout, 0);
+    SendMessageA(mainWindow, WM_SIZE, kSizeRelayout, 0);
 }
 
-void ToggleStatusBar(HWND mainWindow, int internalCall) {
-    gBars.statusBarShown = !gBars.statusBarShown;
-    if (gBars.statusBar) {
-        if (gBars.statusBarShown) {
-            RECT client;
-            GetClientRect(mainWindow, &client);
-            SetWindowPos(gBars.statusBar, nullptr, 0, client.bottom - gBars.statusBarHeight,
-                         client.right, gBars.statusBarHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
-        } else {
-            SetWindowPos(gBars.statusBar, nullptr, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
-        }
-    }
-    CheckMenuCommand(mainWindow, IDM_STATUSBAR, gBars.statusBarShown);
-    if (!internalCall) SendMessageA(mainWindow, WM_SIZE, kRelayout, 0);
+void ToggleStatusBar(HWND mainWindow) {
+    ShowStatusBar(mainWindow, !gStatusBar.shown);
+    CheckMenuCommand(mainWindow, IDM_STATUSBAR, gStatusBar.shown);
+    SendMessageA(mainWindow, WM_SIZE, kSizeRelayout, 0);
     ShowPenStatus();
 }

@@ -8,18 +8,18 @@
 constexpr int kStyleBarHeight = 26; // the toolbar's 24 pixels and a margin
 constexpr int kStyleBarId = 2218;
 constexpr int kToolbarId = 2219;
-constexpr int kStatusBarId = 12888;
 
 struct BarsState {
-    int toolbarShown;   // 1: the style bar strip is visible (command 50600)
-    int statusBarShown; // 1: the status bar is visible (command 50603)
-    int statusBarHeight;
-    HWND statusBar;
+    int toolbarShown; // 1: the style bar strip is visible (command 50600)
     HWND styleBar;
     HWND toolbar;
 };
 
+// Written only by bars.cpp.
 extern BarsState gBars;
+
+// The style bar and its toolbar as they are made (or gone: null).
+void SetStyleBarWindows(HWND styleBar, HWND toolbar);
 
 // Places the shown bars in the main window's client area (status bar at the
 // bottom with its parts laid out, style bar at the top, both full width) and
@@ -29,7 +29,6 @@ void LayoutBars(HWND mainWindow, RECT* area);
 // Height the shown bars take off the main window's client area.
 int BarsHeight();
 
-// Commands 50600 and 50603. internalCall 1 is the call made while leaving
-// full screen, which lays the window out itself.
+// Commands 50600 and 50603.
 void ToggleToolbar(HWND mainWindow);
-void ToggleStatusBar(HWND mainWindow, int internalCall);
+void ToggleStatusBar(HWND mainWindow);

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "document/imagewin.h"
-#include "mainwin.h"
+#include "document/settings.h"
 #include "orvlib.h"
 #include "resource.h"
-#include "settings.h"
-#include "shell.h"
-#include "stylebar.h"
+#include "shell/mainwin.h"
+#include "shell/stylebar.h"
+#include "ui/ui.h"
+#include "view/imagewin.h"
 
 namespace {
 
@@ -20,26 +20,32 @@ namespace {
 void FindProgramDirectory() {
     const char* key = gtKeyPath();
     if (key && *key) {
-        lstrcpynA(gShell.programDirectory, key, sizeof gShell.programDirectory);
+        UiSetProgramDirectory(key);
         return;
     }
     char exe[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
     if (n == 0 || n >= sizeof exe) {
-        GetCurrentDirectoryA(sizeof gShell.programDirectory, gShell.programDirectory);
+        char current[kProgramDirectoryBytes];
+        DWORD m = GetCurrentDirectoryA(sizeof current, current);
+        UiSetProgramDirectory(m && m < sizeof current ? current : "");
         return;
     }
     char* slash = strrchr(exe, '\\');
     if (slash) *slash = '\0';
-    lstrcpynA(gShell.programDirectory, exe, sizeof gShell.programDirectory);
+    UiSetProgramDirectory(exe);
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     CmdBlazer(0, 0, 0, 0);
-    TakeCommandPath(commandLine, gShell.commandPath, sizeof gShell.commandPath);
-    LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+    char path[kCommandPathBytes];
+    TakeCommandPath(commandLine, path, sizeof path);
+    UiSetCommandPath(path);
+    char name[sizeof gUi.resourceName];
+    if (LoadStringA(instance, IDS_RESOURCE_NAME, name, sizeof name) <= 0) name[0] = '\0';
+    UiSetResourceName(name);
     if (!RegisterMainWindowClass(instance)) return 0;
     if (!RegisterStyleBarClass(instance)) {
         KovMessages(nullptr, 8003, nullptr, MB_ICONHAND);
@@ -50,15 +56,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         return 0;
     }
     FindProgramDirectory();
-    orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory,
-                         gShell.programDirectory);
+    SetLastDirectory(gUi.programDirectory);
     if (!ReadSettings()) return 0;
     HWND main = CreateMainWindow(instance);
     if (!main) return 0;
     ShowWindow(main, gSettings.maximised == 1 ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(main);
     SetForegroundWindow(main);
-    HACCEL accelerators = LoadAcceleratorsA(instance, gShell.resourceName);
+    HACCEL accelerators = LoadAcceleratorsA(instance, gUi.resourceName);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         // Translated for the main window, so the shortcuts also work while a

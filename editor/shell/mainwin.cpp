@@ -1,25 +1,28 @@
-#include "mainwin.h"
+#include "shell/mainwin.h"
 
 #include <windowsx.h>
 
 #include <cstring>
 
-#include "bars.h"
-#include "dispatch.h"
 #include "document/document.h"
-#include "document/imagewin.h"
-#include "document/selection.h"
-#include "document/undo.h"
+#include "document/settings.h"
 #include "fileio/fileio.h"
-#include "help.h"
-#include "modules.h"
 #include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
-#include "settings.h"
-#include "shell.h"
-#include "statusbar.h"
-#include "stylebar.h"
+#include "shell/bars.h"
+#include "shell/command_list.h"
+#include "shell/shell.h"
+#include "shell/stylebar.h"
+#include "ui/dispatch.h"
+#include "ui/help.h"
+#include "ui/ids.h"
+#include "ui/statusbar.h"
+#include "ui/ui.h"
+#include "view/imagewin.h"
+#include "view/selection.h"
+
+ShellState gShell = {IDM_MODE_NORMAL, IDM_MODE_NORMAL, HWND_NOTOPMOST, {}, 0, 0};
 
 namespace {
 
@@ -28,43 +31,10 @@ constexpr DWORD kHelpCommandContext = 256;
 constexpr int kFullScreenCaptionOffset = 17;
 constexpr LONG kFrameStyles = WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME;
 
-bool HasImage() {
-    return gDocument.info != nullptr;
-}
-
-void Enable(HMENU menu, UINT id, bool on) {
-    EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
-
-void EnableRange(HMENU menu, UINT first, UINT last, bool on) {
-    for (UINT id = first; id <= last; ++id)
-        Enable(menu, id, on);
-}
-
 LRESULT OnInitMenu(HWND window, UINT, WPARAM wParam, LPARAM) {
     HMENU menu = reinterpret_cast<HMENU>(wParam);
     if (menu != GetMenu(window)) return 0;
-    bool image = HasImage();
-    static const UINT kImageFileCommands[] = {IDM_SAVE,  IDM_SAVE_AS,    IDM_SAVE_SELECTED,
-                                              IDM_PRINT, IDM_PAGE_SETUP, IDM_PRINTER_SETUP};
-    for (UINT id : kImageFileCommands)
-        Enable(menu, id, image);
-    bool selection = FloatingSelection();
-    Enable(menu, IDM_SAVE_SELECTED, selection);
-    Enable(menu, IDM_CUT, selection);
-    Enable(menu, IDM_COPY, selection);
-    Enable(menu, IDM_UNDO_FORWARD, CanUndoForward());
-    Enable(menu, IDM_UNDO_BACK, CanUndoBack());
-    bool clip = IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP);
-    Enable(menu, IDM_PASTE, clip);
-    Enable(menu, IDM_PASTE_WINDOW, clip);
-    Enable(menu, IDM_SELECT_ALL, image);
-    EnableRange(menu, IDM_NEGATIVE, IDM_LOAD_PALETTE, image);
-    EnableRange(menu, IDM_ATTACH_SIZE, IDM_IMAGE_INFO, image);
-    EnableRange(menu, IDM_ADD_BORDER, IDM_ZOOM_OUT, image);
-    // The filters work on 24-bit pixels only.
-    EnableRange(menu, IDM_FILTER_FIRST, IDM_FILTER_DIALOG, image && gDocument.logicalDepth > 8);
-    Enable(menu, IDM_FIT_TO_IMAGE, !IsZoomed(window));
+    EnableMenuCommands(window, menu);
     for (UINT id = IDM_MODE_NORMAL; id <= IDM_MODE_FULL_SCREEN; ++id)
         CheckMenuItem(menu, id, MF_BYCOMMAND | MF_UNCHECKED);
     CheckMenuItem(menu, gShell.windowMode, MF_BYCOMMAND | MF_CHECKED);
@@ -92,12 +62,12 @@ void EnterFullScreen(HWND window) {
     SetMenu(window, nullptr);
     SetWindowLongA(window, GWL_STYLE, GetWindowLongA(window, GWL_STYLE) & ~kFrameStyles);
     SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
-    SetWindowPos(window, HWND_TOPMOST, 0, -kFullScreenCaptionOffset, gShell.screenWidth,
-                 gShell.screenHeight + kFullScreenCaptionOffset, SWP_SHOWWINDOW);
+    SetWindowPos(window, HWND_TOPMOST, 0, -kFullScreenCaptionOffset, gUi.screenWidth,
+                 gUi.screenHeight + kFullScreenCaptionOffset, SWP_SHOWWINDOW);
     SetMenu(window, menu);
     gShell.previousWindowMode = gShell.windowMode;
     gShell.windowMode = IDM_MODE_FULL_SCREEN;
-    SendMessageA(window, WM_SIZE, 222, 0);
+    UiSetFullScreen(true);
 }
 
 // Normal or on top; from full screen the frame was restored by the caller.
@@ -111,9 +81,12 @@ void EnterLayeredMode(HWND window, WORD mode, bool fromFullScreen) {
         SetWindowPos(window, gShell.zOrder, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     }
     gShell.windowMode = mode;
+    UiSetFullScreen(false);
 }
 
-LRESULT OnWindowMode(HWND window, WORD id, WORD, LPARAM) {
+} // namespace
+
+LRESULT OnWindowModeCommand(HWND window, WORD id, WORD, LPARAM) {
     WORD old = gShell.windowMode;
     if (id == old && id != IDM_MODE_FULL_SCREEN) return 0;
     gShell.layoutSuppressed = 1;
@@ -128,10 +101,13 @@ LRESULT OnWindowMode(HWND window, WORD id, WORD, LPARAM) {
     }
     gShell.layoutSuppressed = 0;
     MoveModeCheck(window, old, gShell.windowMode);
+    // Laid out once the moves are done: a layout asked for while they were
+    // suppressed would leave the bars where the old frame had them.
+    SendMessageA(window, WM_SIZE, kSizeRelayout, 0);
     return 0;
 }
 
-LRESULT OnRestoreWindow(HWND window, WORD, WORD, LPARAM) {
+LRESULT OnRestoreWindowCommand(HWND window, WORD, WORD, LPARAM) {
     WORD old = gShell.windowMode;
     if (old != IDM_MODE_FULL_SCREEN) return 0;
     gShell.layoutSuppressed = 1;
@@ -141,19 +117,19 @@ LRESULT OnRestoreWindow(HWND window, WORD, WORD, LPARAM) {
                      true);
     gShell.layoutSuppressed = 0;
     MoveModeCheck(window, old, gShell.windowMode);
-    SendMessageA(window, WM_SIZE, 45678, 0);
+    SendMessageA(window, WM_SIZE, kSizeRelayout, 0);
     return 0;
 }
 
-LRESULT OnFitToImage(HWND, WORD, WORD, LPARAM) {
+LRESULT OnFitToImageCommand(HWND, WORD, WORD, LPARAM) {
     FitWindowToImage(1);
     return 0;
 }
 
 // Enter: the colour pick belongs to the image window's tools; elsewhere it
 // takes the focus back to the main window.
-LRESULT OnEnterKey(HWND window, WORD, WORD, LPARAM) {
-    if (!gShell.imageWindow || GetFocus() != gShell.imageWindow) SetFocus(window);
+LRESULT OnEnterKeyCommand(HWND window, WORD, WORD, LPARAM) {
+    if (!gUi.imageWindow || GetFocus() != gUi.imageWindow) SetFocus(window);
     return 0;
 }
 
@@ -162,57 +138,35 @@ LRESULT OnHelpCommand(HWND, WORD, WORD, LPARAM) {
     return 0;
 }
 
-void ExitProgram(HWND window) {
-    if (SavePrompt() == 10) return;
+LRESULT OnExitCommand(HWND window, WORD, WORD, LPARAM) {
+    if (SavePrompt() == PromptResult::kCancelled) return 0;
     WriteSettings();
     DestroyWindow(window);
-}
-
-LRESULT OnExitCommand(HWND window, WORD, WORD, LPARAM) {
-    ExitProgram(window);
     return 0;
 }
 
-const CommandEntry kMainCommands[] = {
-    {IDM_EXIT, OnExitCommand},
-    {IDM_FIT_TO_IMAGE, OnFitToImage},
-    {IDM_MODE_NORMAL, OnWindowMode},
-    {IDM_MODE_ON_TOP, OnWindowMode},
-    {IDM_MODE_FULL_SCREEN, OnWindowMode},
-    {IDM_ENTER_KEY, OnEnterKey},
-    {IDM_HELP, OnHelpCommand},
-    {IDM_RESTORE_WINDOW, OnRestoreWindow},
-};
-const CommandTable kMainCommandTable = {ORV_TABLE_SIZE(kMainCommands), kMainCommands,
-                                        kDefaultWindowProc};
-
-void ReadSystemColours() {
-    static const int kIndexes[4] = {COLOR_BTNHIGHLIGHT, COLOR_BTNFACE, COLOR_GRAYTEXT,
-                                    COLOR_3DDKSHADOW};
-    for (int i = 0; i < 4; ++i)
-        gShell.systemColours[i] = GetSysColor(kIndexes[i]);
-    if (gShell.backgroundBrush) DeleteObject(gShell.backgroundBrush);
-    gShell.backgroundBrush = CreateHatchBrush(HS_DIAGCROSS, gShell.systemColours[1]);
+LRESULT OnToolbarCommand(HWND window, WORD, WORD, LPARAM) {
+    ToggleToolbar(window);
+    return 0;
 }
 
+LRESULT OnStatusBarCommand(HWND window, WORD, WORD, LPARAM) {
+    ToggleStatusBar(window);
+    return 0;
+}
+
+namespace {
+
 LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
-    gShell.mainWindow = window;
-    HDC dc = GetDC(nullptr);
-    gShell.screenWidth = GetDeviceCaps(dc, HORZRES);
-    gShell.screenHeight = GetDeviceCaps(dc, VERTRES);
-    gShell.screenBits = GetDeviceCaps(dc, BITSPIXEL);
-    ReleaseDC(nullptr, dc);
-    if (!gShell.smallFont) gShell.smallFont = CreateKovFont(FW_NORMAL, 0, 11, 1, "Small Fonts");
-    if (!gShell.sansFont) gShell.sansFont = CreateKovFont(FW_NORMAL, 0, 13, 1, "MS Sans Serif");
-    gShell.blackPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    gShell.whitePen = static_cast<HPEN>(GetStockObject(WHITE_PEN));
-    if (!gShell.scratchInfo) gShell.scratchInfo = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
-    ReadSystemColours();
+    UiSetMainWindow(window);
+    UiReadScreen();
+    UiCreateSharedObjects();
+    UiReadSystemColours();
     gShell.windowMode = IDM_MODE_NORMAL;
     gShell.previousWindowMode = IDM_MODE_NORMAL;
     gShell.zOrder = HWND_NOTOPMOST;
     gShell.layoutSuppressed = 0;
-    gDocumentLinks.fitWindowToImage = FitWindowToImage;
+    UiSetFullScreen(false);
     // The status bar first, then the image window, then the style bar with
     // the toolbar.
     CreateStatusBar(window);
@@ -221,39 +175,33 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     CheckMenuItem(GetMenu(window), IDM_TOOLBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_STATUSBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_MODE_NORMAL, MF_BYCOMMAND | MF_CHECKED);
+    EnableToolbarButtons(gBars.toolbar);
     // The first image comes last, once the bars and the image window exist.
     LoadStartImage(window);
     return 0;
 }
 
 LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    const CommandTable* table = FindModuleCommand(LOWORD(wParam));
-    return DispatchCommandTable(table ? table : &kMainCommandTable, window, wParam, lParam);
+    return DispatchMainCommand(window, wParam, lParam);
 }
 
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
-    if (gShell.mainWindow == window) gShell.mainWindow = nullptr;
+    if (gUi.mainWindow == window) UiSetMainWindow(nullptr);
     PostQuitMessage(0);
     return 0;
 }
 
-// After the children are gone: the fonts, brush and scratch block they may
-// have used are released once.
+// After the children are gone: the fonts and brush they may have used are
+// released once.
 LRESULT OnNcDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    HGDIOBJ objects[] = {gShell.smallFont, gShell.sansFont, gShell.backgroundBrush};
-    for (HGDIOBJ object : objects)
-        if (object) DeleteObject(object);
-    gShell.smallFont = gShell.sansFont = nullptr;
-    gShell.backgroundBrush = nullptr;
-    if (gShell.scratchInfo) GlobalFree(gShell.scratchInfo);
-    gShell.scratchInfo = nullptr;
+    UiFreeSharedObjects();
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
     if (wParam == SIZE_MINIMIZED || gShell.layoutSuppressed) return 0;
     if (wParam == SIZE_RESTORED && gShell.windowMode == IDM_MODE_FULL_SCREEN) {
-        OnRestoreWindow(window, IDM_RESTORE_WINDOW, 0, 0);
+        OnRestoreWindowCommand(window, IDM_RESTORE_WINDOW, 0, 0);
         return 0;
     }
     RECT area;
@@ -264,37 +212,33 @@ LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
     if (!IsZoomed(window) && gShell.windowMode != IDM_MODE_FULL_SCREEN) {
         RECT r;
         GetWindowRect(window, &r);
-        gSettings.windowRect[0] = r.left;
-        gSettings.windowRect[1] = r.top;
-        gSettings.windowRect[2] = r.right;
-        gSettings.windowRect[3] = r.bottom;
+        SetWindowRect(r);
     }
     return 0;
 }
 
 LRESULT OnTimer(HWND window, UINT, WPARAM wParam, LPARAM) {
+    // The outline would draw over the open pop-up menu.
+    if (wParam == kOutlineTimer && gShell.popupShown) return 0;
     SelectionTimer(window, wParam);
     return 0;
 }
 
 LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
-    ExitProgram(window);
-    return 0;
+    return OnExitCommand(window, IDM_EXIT, 0, 0);
 }
 
 LRESULT OnSysColorChange(HWND window, UINT, WPARAM, LPARAM) {
     DestroyStatusBar();
     CreateStatusBar(window);
-    ReadSystemColours();
+    UiReadSystemColours();
     if (gBars.toolbar) SendMessageA(gBars.toolbar, WM_SYSCOLORCHANGE, 0, 0);
-    SendMessageA(window, WM_SIZE, 45678, 0);
+    SendMessageA(window, WM_SIZE, kSizeRelayout, 0);
     return 0;
 }
 
 LRESULT OnDisplayChange(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    gShell.screenWidth = LOWORD(lParam);
-    gShell.screenHeight = HIWORD(lParam);
-    gShell.screenBits = int(wParam);
+    UiSetScreen(LOWORD(lParam), HIWORD(lParam), int(wParam));
     SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
     return 0;
 }
@@ -305,20 +249,56 @@ LRESULT OnRButtonUp(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnPaletteMessage(HWND, UINT message, WPARAM, LPARAM) {
-    if (!gDocument.displayPalette || !gShell.imageWindow) return 0;
+    if (!gDocument.displayPalette || !gUi.imageWindow) return 0;
     if (message == WM_PALETTECHANGED) {
-        InvalidateRect(gShell.imageWindow, nullptr, FALSE);
+        InvalidateRect(gUi.imageWindow, nullptr, FALSE);
         return 0;
     }
-    HDC dc = GetDC(gShell.imageWindow);
+    HDC dc = GetDC(gUi.imageWindow);
     HPALETTE old = SelectPalette(dc, gDocument.displayPalette, FALSE);
     RealizePalette(dc);
     SelectPalette(dc, old, FALSE);
-    ReleaseDC(gShell.imageWindow, dc);
+    ReleaseDC(gUi.imageWindow, dc);
+    return 0;
+}
+
+LRESULT OnBackgroundMenu(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    ShowBackgroundMenu(window, int(wParam), int(lParam));
+    return 0;
+}
+
+LRESULT OnImageReplaced(HWND window, UINT, WPARAM, LPARAM) {
+    // Without showing: the size message lays the window out once.
+    FitWindowToImage(0);
+    SendMessageA(window, WM_SIZE, kSizeRelayout, 0);
+    EnableToolbarButtons(gBars.toolbar);
+    return 0;
+}
+
+// A topmost main window would hide the help window: on top becomes normal,
+// full screen keeps its mode but stops being topmost.
+LRESULT OnHelpOpened(HWND window, UINT, WPARAM, LPARAM) {
+    const WORD mode = gShell.windowMode;
+    if (mode != IDM_MODE_ON_TOP && mode != IDM_MODE_FULL_SCREEN) return 0;
+    if (mode == IDM_MODE_ON_TOP) {
+        MoveModeCheck(window, IDM_MODE_ON_TOP, IDM_MODE_NORMAL);
+        gShell.windowMode = IDM_MODE_NORMAL;
+    }
+    gShell.zOrder = HWND_NOTOPMOST;
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    return 0;
+}
+
+LRESULT OnCommandStateChanged(HWND, UINT, WPARAM, LPARAM) {
+    EnableToolbarButtons(gBars.toolbar);
     return 0;
 }
 
 const MessageEntry kMainMessages[] = {
+    {kMsgBackgroundMenu, OnBackgroundMenu},
+    {kMsgImageReplaced, OnImageReplaced},
+    {kMsgHelpOpened, OnHelpOpened},
+    {kMsgCommandStateChanged, OnCommandStateChanged},
     {WM_CREATE, OnCreate},
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},
@@ -347,7 +327,7 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     // Registered already (a test program makes several main windows).
-    if (ATOM atom = ATOM(GetClassInfoExA(instance, gShell.resourceName, &wc))) return atom;
+    if (ATOM atom = ATOM(GetClassInfoExA(instance, gUi.resourceName, &wc))) return atom;
     wc = WNDCLASSEXA{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -355,8 +335,8 @@ ATOM RegisterMainWindowClass(HINSTANCE instance) {
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, "APPICON");
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszMenuName = gShell.resourceName;
-    wc.lpszClassName = gShell.resourceName;
+    wc.lpszMenuName = gUi.resourceName;
+    wc.lpszClassName = gUi.resourceName;
     ATOM atom = RegisterClassExA(&wc);
     if (atom) return atom;
     WNDCLASSA old{};
@@ -403,7 +383,7 @@ HWND CreateMainWindow(HINSTANCE instance) {
     RECT r = {gSettings.windowRect[0], gSettings.windowRect[1], gSettings.windowRect[2],
               gSettings.windowRect[3]};
     ClampWindowRect(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN), &r);
-    return CreateWindowExA(WS_EX_CLIENTEDGE, gShell.resourceName, gShell.resourceName,
+    return CreateWindowExA(WS_EX_CLIENTEDGE, gUi.resourceName, gUi.resourceName,
                            WS_POPUP | WS_OVERLAPPEDWINDOW, r.left, r.top, r.right - r.left,
                            r.bottom - r.top, nullptr, nullptr, instance, nullptr);
 }
@@ -433,14 +413,8 @@ void ShowBackgroundMenu(HWND window, int x, int y) {
     CheckMenuItem(pop, IDM_TOOLBAR,
                   MF_BYCOMMAND | (gBars.toolbarShown ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuItem(pop, IDM_STATUSBAR,
-                  MF_BYCOMMAND | (gBars.statusBarShown ? MF_CHECKED : MF_UNCHECKED));
-    if (gShell.windowMode != IDM_MODE_FULL_SCREEN)
-        EnableMenuItem(pop, IDM_RESTORE_WINDOW, MF_BYCOMMAND | MF_GRAYED);
-    if (!FloatingSelection()) {
-        EnableMenuItem(pop, IDM_SELECTION_COPY, MF_BYCOMMAND | MF_GRAYED);
-        EnableMenuItem(pop, IDM_SELECTION_REMOVE, MF_BYCOMMAND | MF_GRAYED);
-        EnableMenuItem(pop, IDM_SAVE_SELECTED, MF_BYCOMMAND | MF_GRAYED);
-    }
+                  MF_BYCOMMAND | (gStatusBar.shown ? MF_CHECKED : MF_UNCHECKED));
+    EnableMenuCommands(window, pop);
     ClientToScreen(window, &pt);
     SetFocus(window);
     SetCapture(window);
@@ -451,33 +425,34 @@ void ShowBackgroundMenu(HWND window, int x, int y) {
 }
 
 void FitWindowToImage(int show) {
-    HWND window = gShell.mainWindow;
+    HWND window = gUi.mainWindow;
     if (!window || !HasImage()) return;
     if (gShell.windowMode == IDM_MODE_FULL_SCREEN || IsZoomed(window)) return;
     // Twice: the first move can make the menu bar wrap onto another line,
     // which changes the frame height the second pass measures.
     for (int pass = 0; pass < 2; ++pass) {
-        gView.level = orv::kZoomOneToOne;
+        SetZoomOneToOne();
         RECT win, client;
         GetWindowRect(window, &win);
         GetClientRect(window, &client);
-        int width = gDocument.width + (win.right - win.left) - (client.right - client.left) + 2;
-        int height = gDocument.height + (win.bottom - win.top) -
+        int width =
+            gDocument.image.width + (win.right - win.left) - (client.right - client.left) + 2;
+        int height = gDocument.image.height + (win.bottom - win.top) -
                      (client.bottom - client.top - BarsHeight()) + 2;
         int x = win.left, y = win.top;
-        if (x + width > gShell.screenWidth) {
-            x = gShell.screenWidth - width;
+        if (x + width > gUi.screenWidth) {
+            x = gUi.screenWidth - width;
             if (x < 0) {
                 x = 0;
-                width = gShell.screenWidth;
+                width = gUi.screenWidth;
             }
         }
-        if (y + height > gShell.screenHeight) {
-            y = gShell.screenHeight - height;
+        if (y + height > gUi.screenHeight) {
+            y = gUi.screenHeight - height;
             if (y < 0) {
                 y = 0;
                 // Room for a task bar below the window.
-                height = gShell.screenHeight - 30;
+                height = gUi.screenHeight - 30;
             }
         }
         if (!show) gShell.layoutSuppressed = 1;
@@ -489,17 +464,7 @@ void FitWindowToImage(int show) {
     if (show) ComputeView(gView.anchorX, gView.anchorY, kViewKeepAnchor);
 }
 
-int SavePrompt() {
-    if (!gDocument.modified) return 0;
-    int answer = KovMessages(gShell.mainWindow, 9004, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDNO) return 0;
-    // Yes saves through Save As in the chosen format; a cancelled dialog or a
-    // failed save keeps the image, as Cancel does.
-    if (answer == IDYES && SaveDocumentAs(gShell.mainWindow)) return 0;
-    return 10;
-}
-
 bool TranslateMainAccelerator(HACCEL table, MSG* msg) {
-    HWND main = gShell.mainWindow;
+    HWND main = gUi.mainWindow;
     return main && table && TranslateAcceleratorA(main, table, msg);
 }

@@ -28,10 +28,6 @@ void ShowBackgroundMenu(HWND window, int x, int y);
 // the screen; nothing in full screen or while maximised.
 void FitWindowToImage(int show);
 
-// 10 when the user cancelled, else 0. Asked before the current image is
-// replaced or the program ends.
-int SavePrompt();
-
 // One step of the message loop's accelerator handling: the keys are
 // translated for the main window whichever of its children has the focus.
 bool TranslateMainAccelerator(HACCEL table, MSG* msg);

@@ -1,17 +1,21 @@
 // The style bar strip: toolbar, tool controls, tooltips and the commands of
 // its buttons.
-#include "stylebar.h"
+#include "shell/stylebar.h"
 
 #include <commctrl.h>
 
-#include "bars.h"
-#include "dispatch.h"
+#include <cstdio>
+
+#include "document/document.h"
 #include "orvlib.h"
-#include "document/imagewin.h"
 #include "resource.h"
-#include "shell.h"
-#include "statusbar.h"
-#include "statusbar_core.h"
+#include "shell/bars.h"
+#include "shell/command_list.h"
+#include "ui/dispatch.h"
+#include "ui/statusbar.h"
+#include "ui/statusbar_core.h"
+#include "ui/ui.h"
+#include "view/imagewin.h"
 
 ToolState gTools;
 int (*gTextToolDialog)(HWND owner);
@@ -205,7 +209,7 @@ int SpinPosition(HWND spin, int fallback) {
 
 LRESULT OnToolCommand(HWND, WORD id, WORD, LPARAM) {
     if (id == kToolText) {
-        HWND owner = gShell.mainWindow;
+        HWND owner = gUi.mainWindow;
         if (gTextToolDialog && gTextToolDialog(owner) == 1) ChooseTool(kToolSelect);
         return 0;
     }
@@ -221,44 +225,22 @@ LRESULT OnCropCommand(HWND, WORD, WORD, LPARAM) {
 
 // The main window carries out every other button's command.
 LRESULT OnForwardCommand(HWND, WORD id, WORD, LPARAM) {
-    if (gShell.mainWindow) PostMessageA(gShell.mainWindow, WM_COMMAND, id, 0);
+    if (gUi.mainWindow) PostMessageA(gUi.mainWindow, WM_COMMAND, id, 0);
     return 0;
 }
 
 const CommandEntry kStyleBarCommands[] = {
-    {IDM_NEW, OnForwardCommand},
-    {IDM_OPEN, OnForwardCommand},
-    {IDM_SAVE, OnForwardCommand},
-    {IDM_PRINT, OnForwardCommand},
-    {IDM_COPY, OnForwardCommand},
-    {IDM_PASTE, OnForwardCommand},
-    {IDM_CUT, OnForwardCommand},
-    {IDM_UNDO_FORWARD, OnForwardCommand},
-    {IDM_UNDO_BACK, OnForwardCommand},
-    {IDM_CAPTURE, OnForwardCommand},
-    {IDM_PREF_FORMATS, OnForwardCommand},
-    {IDM_COLOR_ADJUST, OnForwardCommand},
-    {IDM_RESIZE, OnForwardCommand},
-    {IDM_BITS_PER_PIXEL, OnForwardCommand},
-    // The colour map belongs to the main window's palette command.
-    {IDM_PALETTE_BOX, OnForwardCommand},
-    {IDM_MODE_FULL_SCREEN, OnForwardCommand},
-    {IDM_AUTHOR, OnForwardCommand},
-    {IDM_HELP, OnForwardCommand},
-    {kToolSelect, OnToolCommand},
-    {kToolObjects, OnToolCommand},
-    {kToolFloodFill, OnToolCommand},
-    {kToolPen, OnToolCommand},
-    {kToolZoom, OnToolCommand},
-    {kToolText, OnToolCommand},
-    {kToolAirbrush, OnToolCommand},
-    {kToolCrop, OnToolCommand},
-    {kIdCropButton, OnCropCommand},
+    {kToolSelect, OnToolCommand},   {kToolObjects, OnToolCommand}, {kToolFloodFill, OnToolCommand},
+    {kToolPen, OnToolCommand},      {kToolZoom, OnToolCommand},    {kToolText, OnToolCommand},
+    {kToolAirbrush, OnToolCommand}, {kToolCrop, OnToolCommand},    {kIdCropButton, OnCropCommand},
 };
 const CommandTable kStyleBarCommandTable = {ORV_TABLE_SIZE(kStyleBarCommands), kStyleBarCommands,
                                             kDefaultWindowProc};
 
+// The main window's commands (the buttons of the command list) go there;
+// the tools and the crop button are the style bar's own.
 LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    if (IsMainCommand(LOWORD(wParam))) return OnForwardCommand(window, LOWORD(wParam), 0, 0);
     return DispatchCommandTable(&kStyleBarCommandTable, window, wParam, lParam);
 }
 
@@ -267,12 +249,13 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gControls = {};
     // The main window's font; a style bar made without one (in tests) makes
     // and owns its own.
-    gControls.font = gShell.smallFont;
+    gControls.font = gUi.smallFont;
     if (!gControls.font) {
         gControls.font = CreateKovFont(FW_NORMAL, 0, kSmallFontHeight, 1, "Small Fonts");
         gControls.ownFont = gControls.font != nullptr;
     }
-    gBars.toolbar = CreateToolbar(window, instance);
+    SetStyleBarWindows(window, CreateToolbar(window, instance));
+    EnableToolbarButtons(gBars.toolbar);
     CreateToolControls(window);
     ShowToolControls(gView.tool);
     return 0;
@@ -284,10 +267,7 @@ LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
-    if (gBars.styleBar == window) {
-        gBars.styleBar = nullptr;
-        gBars.toolbar = nullptr;
-    }
+    if (gBars.styleBar == window) SetStyleBarWindows(nullptr, nullptr);
     if (gControls.ownFont) DeleteObject(gControls.font);
     gControls = {};
     return 0;
@@ -360,11 +340,12 @@ ATOM RegisterStyleBarClass(HINSTANCE instance) {
 HWND CreateStyleBar(HWND mainWindow) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (gBars.toolbarShown ? WS_VISIBLE : 0);
-    gBars.styleBar = CreateWindowExA(
-        0, kStyleBarClass, "", style, 0, 0, kToolbarWidth, kStyleBarHeight, mainWindow,
-        reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)), instance, nullptr);
-    if (gBars.styleBar) SendMessageA(gBars.styleBar, WM_SIZE, 0, 0);
-    return gBars.styleBar;
+    // Its creation handler makes it the program's style bar.
+    HWND bar = CreateWindowExA(0, kStyleBarClass, "", style, 0, 0, kToolbarWidth, kStyleBarHeight,
+                               mainWindow, reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)),
+                               instance, nullptr);
+    if (bar) SendMessageA(bar, WM_SIZE, 0, 0);
+    return bar;
 }
 
 StyleValues ReadStyleValues() {
@@ -379,17 +360,28 @@ StyleValues ReadStyleValues() {
 
 void ChooseTool(WORD tool) {
     if (tool < kToolSelect || tool > kToolCrop || tool == kToolText) return;
-    gView.tool = tool;
+    SetTool(tool);
     if (gBars.toolbar) SendMessageA(gBars.toolbar, TB_CHECKBUTTON, tool, TRUE);
     ShowToolControls(tool);
     // The cursor changes at once when the mouse is over the picture.
     HCURSOR cursor = ToolCursor(tool);
     POINT pt;
-    if (cursor && gShell.imageWindow && GetCursorPos(&pt) &&
-        WindowFromPoint(pt) == gShell.imageWindow)
+    if (cursor && gUi.imageWindow && GetCursorPos(&pt) &&
+        WindowFromPoint(pt) == gUi.imageWindow)
         SetCursor(cursor);
 }
 
 void EnableCropButton(bool enabled) {
     if (gControls.cropButton) EnableWindow(gControls.cropButton, enabled);
+}
+
+void ShowPenStatus() {
+    char text[64];
+    if (HasImage() && gDocument.image.logicalDepth == 24)
+        std::snprintf(text, sizeof text, "Pen R=%d, G=%d, B=%d", GetRValue(gTools.penColour),
+                      GetGValue(gTools.penColour), GetBValue(gTools.penColour));
+    else
+        std::snprintf(text, sizeof text, "Pen = %d,  Brush = %d", gTools.penIndex,
+                      gTools.brushIndex);
+    SetStatusText(text, 1, 0);
 }

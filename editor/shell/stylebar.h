@@ -55,3 +55,7 @@ void ChooseTool(WORD tool);
 
 // The Crop button works only while a crop frame is shown.
 void EnableCropButton(bool enabled);
+
+// The pen status in part 1 of the status bar: "Pen R=%d, G=%d, B=%d" for
+// 24-bit images, otherwise the pen and brush indexes.
+void ShowPenStatus();

@@ -1,4 +1,4 @@
-#include "dispatch.h"
+#include "ui/dispatch.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "help.h"
+#include "ui/help.h"
 
 #include <string>
 
-#include "resource.h"
-#include "shell.h"
+#include "ui/ids.h"
+#include "ui/notify.h"
+#include "ui/ui.h"
 
 HelpObserver gHelpObserver;
 int gHelpOpen;
@@ -15,27 +16,16 @@ void HelpCall(UINT command, DWORD context) {
         gHelpObserver(command, context);
         return;
     }
-    std::string path = std::string(gShell.programDirectory) + "\\TSVHELP.HLP";
-    WinHelpA(gShell.mainWindow, path.c_str(), command, context);
+    std::string path = std::string(gUi.programDirectory) + "\\TSVHELP.HLP";
+    WinHelpA(gUi.mainWindow, path.c_str(), command, context);
 }
 
 } // namespace
 
 void Help(DWORD context) {
     HelpCall(HELP_CONTEXT, context);
-    // A topmost main window would hide the help window: on top becomes
-    // normal, full screen keeps its mode but stops being topmost.
-    HWND main = gShell.mainWindow;
-    if (main &&
-        (gShell.windowMode == IDM_MODE_ON_TOP || gShell.windowMode == IDM_MODE_FULL_SCREEN)) {
-        if (gShell.windowMode == IDM_MODE_ON_TOP) {
-            CheckMenuItem(GetMenu(main), IDM_MODE_ON_TOP, MF_BYCOMMAND | MF_UNCHECKED);
-            CheckMenuItem(GetMenu(main), IDM_MODE_NORMAL, MF_BYCOMMAND | MF_CHECKED);
-            gShell.windowMode = IDM_MODE_NORMAL;
-        }
-        gShell.zOrder = HWND_NOTOPMOST;
-        SetWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    }
+    // A topmost main window would hide the help window.
+    NotifyMainWindow(kMsgHelpOpened);
     gHelpOpen = 1;
 }
 

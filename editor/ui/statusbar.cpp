@@ -1,15 +1,14 @@
 // The status bar and its progress meter.
-#include "statusbar.h"
+#include "ui/statusbar.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
 
-#include "bars.h"
-#include "document/document.h"
-#include "shell.h"
-#include "statusbar_core.h"
-#include "stylebar.h"
+#include "ui/statusbar_core.h"
+#include "ui/ui.h"
+
+StatusBarState gStatusBar = {nullptr, 1, 0};
 
 namespace {
 
@@ -32,54 +31,61 @@ struct MeterRun {
 MeterRun gMeter;
 
 bool StatusShown() {
-    return gBars.statusBarShown && gBars.statusBar;
+    return gStatusBar.shown && gStatusBar.window;
 }
 
 } // namespace
 
 HWND CreateStatusBar(HWND mainWindow) {
-    gBars.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | WS_BORDER, gShell.resourceName,
-                                          mainWindow, kStatusBarId);
-    if (!gBars.statusBar) return nullptr;
+    StatusBarState& b = gStatusBar;
+    b.window = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | WS_BORDER, gUi.resourceName, mainWindow,
+                                   kStatusBarId);
+    if (!b.window) return nullptr;
     RECT r;
-    GetWindowRect(gBars.statusBar, &r);
-    gBars.statusBarHeight = r.bottom - r.top;
-    if (!gBars.statusBarShown) ShowWindow(gBars.statusBar, SW_HIDE);
-    // Long operations report their progress on this bar's meter.
-    gDocumentLinks.progressBegin = ProgressBegin;
-    gDocumentLinks.progressStep = ProgressStep;
-    gDocumentLinks.progressEnd = ProgressEnd;
-    return gBars.statusBar;
+    GetWindowRect(b.window, &r);
+    b.height = r.bottom - r.top;
+    if (!b.shown) ShowWindow(b.window, SW_HIDE);
+    return b.window;
 }
 
 void DestroyStatusBar() {
-    if (gBars.statusBar) DestroyWindow(gBars.statusBar);
-    gBars.statusBar = nullptr;
+    if (gStatusBar.window) DestroyWindow(gStatusBar.window);
+    gStatusBar.window = nullptr;
 }
 
-void LayoutStatusParts(int clientWidth) {
-    if (!gBars.statusBar) return;
+void ShowStatusBar(HWND mainWindow, bool shown) {
+    StatusBarState& b = gStatusBar;
+    b.shown = shown;
+    if (!b.window) return;
+    if (shown) {
+        RECT client;
+        GetClientRect(mainWindow, &client);
+        SetWindowPos(b.window, nullptr, 0, client.bottom - b.height, client.right, b.height,
+                     SWP_NOZORDER | SWP_SHOWWINDOW);
+    } else {
+        SetWindowPos(b.window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    }
+}
+
+int StatusBarHeight() {
+    return StatusShown() ? gStatusBar.height : 0;
+}
+
+void LayoutStatusBar(RECT* area) {
+    if (!StatusShown()) return;
+    const int width = area->right - area->left;
+    area->bottom -= gStatusBar.height;
+    MoveWindow(gStatusBar.window, area->left, area->bottom, width, gStatusBar.height, TRUE);
     int edges[2];
-    orv::StatusPartEdges(clientWidth, edges);
-    SendMessageA(gBars.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-    SetStatusText(gShell.resourceName, 0, 0);
-    ShowPenStatus();
+    orv::StatusPartEdges(width, edges);
+    SendMessageA(gStatusBar.window, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    SetStatusText(gUi.resourceName, 0, 0);
 }
 
 void SetStatusText(const char* text, int part, int type) {
     if (!StatusShown()) return;
-    SendMessageA(gBars.statusBar, SB_SETTEXTA, WPARAM(part | type), reinterpret_cast<LPARAM>(text));
-}
-
-void ShowPenStatus() {
-    char text[64];
-    if (gDocument.info && gDocument.logicalDepth == 24)
-        std::snprintf(text, sizeof text, "Pen R=%d, G=%d, B=%d", GetRValue(gTools.penColour),
-                      GetGValue(gTools.penColour), GetBValue(gTools.penColour));
-    else
-        std::snprintf(text, sizeof text, "Pen = %d,  Brush = %d", gTools.penIndex,
-                      gTools.brushIndex);
-    SetStatusText(text, 1, 0);
+    SendMessageA(gStatusBar.window, SB_SETTEXTA, WPARAM(part | type), reinterpret_cast<LPARAM>(text));
 }
 
 LRESULT OnMenuSelect(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
@@ -105,10 +111,10 @@ void ProgressBegin(int steps) {
     if (!StatusShown()) return;
     SetStatusText("", 0, 0);
     RECT client;
-    GetClientRect(gBars.statusBar, &client);
+    GetClientRect(gStatusBar.window, &client);
     orv::BeginMeter(&run.meter, client.right - client.left, steps);
-    run.column = {0, kMeterInset, 1, gBars.statusBarHeight - kMeterInset};
-    run.bar = gBars.statusBar;
+    run.column = {0, kMeterInset, 1, gStatusBar.height - kMeterInset};
+    run.bar = gStatusBar.window;
     run.dc = GetDC(run.bar);
     if (!run.dc) return;
     run.brush = CreateSolidBrush(kMeterColour);
@@ -133,5 +139,5 @@ void ProgressEnd() {
     ReleaseDC(run.bar, run.dc);
     if (run.brush) DeleteObject(run.brush);
     run = {};
-    SetStatusText(gShell.resourceName, 0, 0);
+    SetStatusText(gUi.resourceName, 0, 0);
 }

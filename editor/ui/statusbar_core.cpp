@@ -1,4 +1,4 @@
-#include "statusbar_core.h"
+#include "ui/statusbar_core.h"
 
 #include <cstdint>
 #include <cstring>

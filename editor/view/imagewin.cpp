@@ -1,19 +1,18 @@
-#include "imagewin.h"
+#include "view/imagewin.h"
 
 #include <windowsx.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "document.h"
-#include "orv/dibtypes.h"
-#include "orv/pixbuf.h"
+#include "document/document.h"
+#include "document/undo.h"
 #include "resource.h"
-#include "selection.h"
-#include "shell/dispatch.h"
-#include "shell/mainwin.h"
-#include "shell/shell.h"
-#include "undo.h"
+#include "ui/dispatch.h"
+#include "ui/ids.h"
+#include "ui/ui.h"
+#include "view/paint.h"
+#include "view/selection.h"
 
 const char kImageWindowClass[] = "ClientWin";
 
@@ -40,21 +39,15 @@ enum CursorSlot {
 constexpr int kCursorResources[5] = {IDR_CURSOR_ZOOM, IDR_CURSOR_PEN, IDR_CURSOR_FLOOD,
                                      IDR_CURSOR_AIRBRUSH, IDR_CURSOR_CROSS};
 
-// The visible part of an image larger than the screen, magnified: a copy
-// of just that part is painted, kept between paints.
-struct VisibleCopy {
-    BYTE* pixels;
-    uint32_t bytes;
-    int width, height, bits;
-};
+// The image window's copy of the visible part, kept between paints.
 VisibleCopy gVisible;
 
 int ScreenWidth() {
-    return gShell.screenWidth > 0 ? gShell.screenWidth : GetSystemMetrics(SM_CXSCREEN);
+    return gUi.screenWidth > 0 ? gUi.screenWidth : GetSystemMetrics(SM_CXSCREEN);
 }
 
 int ScreenHeight() {
-    return gShell.screenHeight > 0 ? gShell.screenHeight : GetSystemMetrics(SM_CYSCREEN);
+    return gUi.screenHeight > 0 ? gUi.screenHeight : GetSystemMetrics(SM_CYSCREEN);
 }
 
 bool HasScrollRange(HWND w, int bar) {
@@ -84,100 +77,6 @@ void SetScrollPagePos(HWND w, int bar, int page, int pos) {
     SetScrollInfo(w, bar, &si, TRUE);
 }
 
-void FillMargin(HDC dc, int left, int top, int right, int bottom) {
-    if (right <= left || bottom <= top) return;
-    RECT r = {left, top, right, bottom};
-    FillRect(dc, &r,
-             gShell.backgroundBrush ? gShell.backgroundBrush
-                                    : static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-}
-
-void PaintMargins(HDC dc) {
-    const orv::ViewGeometry& g = gView.g;
-    RECT c = gView.client;
-    ++c.right;
-    ++c.bottom;
-    if (g.destX > 0) {
-        FillMargin(dc, c.left, c.top, g.destX, c.bottom);
-        FillMargin(dc, g.destX + g.destWidth, c.top, c.right, c.bottom);
-    } else if (g.sourceX + g.sourceWidth >= gDocument.width) {
-        FillMargin(dc, g.destX + g.destWidth, c.top, c.right, c.bottom);
-    }
-    if (g.destY > 0) {
-        FillMargin(dc, c.left, c.top, c.right, g.destY);
-        FillMargin(dc, c.left, g.destY + g.destHeight, c.right, c.bottom);
-    } else if (g.sourceY + g.sourceHeight >= gDocument.height) {
-        FillMargin(dc, c.left, g.destY + g.destHeight, c.right, c.bottom);
-    }
-}
-
-// Source y of a rectangle of the bottom-up buffer, counted from the bottom.
-int BottomUpY(int top, int height) {
-    return gDocument.height - height - top;
-}
-
-void Stretch(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh,
-             const void* pixels, const BITMAPINFO* info) {
-    StretchDIBits(dc, dx, dy, dw, dh, sx, sy, sw, sh, pixels, info, DIB_RGB_COLORS, SRCCOPY);
-}
-
-// The picture below 1:1, and images larger than the screen above it, are
-// painted from a copy of just the visible part, kept between paints: the
-// copy holds one pixel per screen pixel below 1:1 (the middle pixel of each
-// factor x factor block, as nearest-neighbour sampling takes it) and the
-// visible image pixels above. StretchDIBits thus never gets more than a
-// window of source pixels, and painting costs what the window shows, not
-// what the image holds.
-void PaintVisibleCopy(HDC dc, const orv::InfoBlock* image) {
-    const orv::ViewGeometry& g = gView.g;
-    const bool shrink = gView.level < orv::kZoomOneToOne;
-    const int f = orv::ZoomFactor(gView.level);
-    const int width = shrink ? g.destWidth : g.sourceWidth;
-    const int height = shrink ? g.destHeight : g.sourceHeight;
-    const int bits = image->h.biBitCount;
-    const uint32_t row = RowBytes(width, bits);
-    if (!row || height <= 0) return;
-    const uint32_t bytes = row * uint32_t(height);
-    if (!gVisible.pixels || gVisible.width != width || gVisible.height != height ||
-        gVisible.bits != bits) {
-        if (gVisible.pixels) orv::PixFree(gVisible.pixels, gVisible.bytes);
-        gVisible = {orv::PixAlloc(bytes), bytes, width, height, bits};
-        if (!gVisible.pixels) {
-            gVisible = {};
-            return;
-        }
-    }
-    auto* scratch =
-        gShell.scratchInfo ? static_cast<orv::InfoBlock*>(GlobalLock(gShell.scratchInfo)) : nullptr;
-    if (!scratch) return;
-    *scratch = *image;
-    scratch->h.biWidth = width;
-    scratch->h.biHeight = height;
-    scratch->h.biSizeImage = bytes;
-    const uint32_t imageRow = RowBytes(gDocument.width, bits);
-    const size_t bpp = bits == 24 ? 3 : 1;
-    const int middle = shrink ? (f - 1) / 2 : 0;
-    for (int r = 0; r < height; ++r) {
-        // Row r of the copy counts from the top of the visible part.
-        int y = shrink ? g.sourceY + r * f + middle : g.sourceY + r;
-        if (y >= gDocument.height) y = gDocument.height - 1;
-        const BYTE* from = gDocument.pixels + size_t(gDocument.height - 1 - y) * imageRow;
-        BYTE* to = gVisible.pixels + size_t(height - 1 - r) * row;
-        if (!shrink) {
-            std::memcpy(to, from + size_t(g.sourceX) * bpp, size_t(width) * bpp);
-            continue;
-        }
-        for (int c = 0; c < width; ++c, to += bpp) {
-            int x = g.sourceX + c * f + middle;
-            if (x >= gDocument.width) x = gDocument.width - 1;
-            std::memcpy(to, from + size_t(x) * bpp, bpp);
-        }
-    }
-    Stretch(dc, g.destX, g.destY, g.destWidth, g.destHeight, 0, 0, width, height, gVisible.pixels,
-            reinterpret_cast<const BITMAPINFO*>(scratch));
-    GlobalUnlock(gShell.scratchInfo);
-}
-
 LRESULT OnCreate(HWND, UINT, WPARAM, LPARAM lParam) {
     auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
     HINSTANCE instance = cs ? cs->hInstance : GetModuleHandleA(nullptr);
@@ -193,30 +92,27 @@ LRESULT OnCreate(HWND, UINT, WPARAM, LPARAM lParam) {
 
 // The window goes with the main window; nothing may paint into it after.
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
-    if (gShell.imageWindow == window) gShell.imageWindow = nullptr;
-    if (gVisible.pixels) orv::PixFree(gVisible.pixels, gVisible.bytes);
-    gVisible = {};
+    if (gUi.imageWindow == window) UiSetImageWindow(nullptr);
+    FreeVisibleCopy(&gVisible);
     return 0;
 }
 
 LRESULT OnPaint(HWND window, UINT, WPARAM, LPARAM) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    if (gDocument.info && gDocument.pixels) {
-        PaintImage(dc, 0);
+    if (HasImage()) {
+        PaintImage(dc, Margins::kFill);
     } else {
         RECT r;
         GetClientRect(window, &r);
-        FillRect(dc, &r,
-                 gShell.backgroundBrush ? gShell.backgroundBrush
-                                        : static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        FillRect(dc, &r, UiBackgroundBrush());
     }
     EndPaint(window, &ps);
     return 0;
 }
 
 void ToolAction(HWND window, int x, int y, int action) {
-    if (!gDocument.info || !gDocument.pixels) return;
+    if (!gDocument.image.info || !gDocument.image.pixels) return;
     switch (gView.tool) {
     case kToolSelect:
         SelectToolAction(window, x, y, action);
@@ -257,7 +153,7 @@ HCURSOR ToolCursor(int x, int y) {
 }
 
 void Hover(HWND window, int x, int y) {
-    if (!gDocument.info) {
+    if (!gDocument.image.info) {
         if (GetCapture() == window) ReleaseCapture();
         return;
     }
@@ -303,11 +199,11 @@ LRESULT OnLButtonUp(HWND window, UINT, WPARAM, LPARAM lParam) {
 LRESULT OnRButtonDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (wParam & MK_CONTROL) {
-        if (!gShell.mainWindow) return 0;
+        if (!gUi.mainWindow) return 0;
         POINT p = {x, y};
-        MapWindowPoints(window, gShell.mainWindow, &p, 1);
+        MapWindowPoints(window, gUi.mainWindow, &p, 1);
         gView.popupClickPending = 1;
-        ShowBackgroundMenu(gShell.mainWindow, p.x, p.y);
+        SendMessageA(gUi.mainWindow, kMsgBackgroundMenu, WPARAM(p.x), LPARAM(p.y));
         return 0;
     }
     ToolAction(window, x, y, kActionRightDown);
@@ -315,12 +211,12 @@ LRESULT OnRButtonDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 void Scroll(HWND window, bool vertical, WPARAM wParam) {
-    if (!gDocument.info) return;
+    if (!gDocument.image.info) return;
     const bool floating = FloatingSelection();
     if (floating) gSelection.outlineState = 2;
     orv::ViewGeometry& g = gView.g;
     int& position = vertical ? g.sourceY : g.sourceX;
-    const int size = vertical ? gDocument.height : gDocument.width;
+    const int size = vertical ? gDocument.image.height : gDocument.image.width;
     const int shown = vertical ? g.sourceHeight : g.sourceWidth;
     const int target = orv::ScrollTarget(LOWORD(wParam), HIWORD(wParam), position, size, shown);
     if (target >= 0) {
@@ -334,7 +230,7 @@ void Scroll(HWND window, bool vertical, WPARAM wParam) {
             // A band being dragged: the selection stays on its image pixels,
             // so the band's end can put it down where it lies.
             SyncSelectionToView();
-            PaintImage(gView.dragDc, 5);
+            PaintImage(gView.dragDc, Margins::kSkip);
         } else {
             // The selection floats over the window: scrolling carries it
             // across the image, the way to move it further than one view.
@@ -357,7 +253,7 @@ LRESULT OnVScroll(HWND window, UINT, WPARAM wParam, LPARAM) {
 // Commands that reach the image window (accelerators, or a control that
 // sends them here) belong to the main window.
 LRESULT Resend(HWND, WORD id, WORD, LPARAM) {
-    if (gShell.mainWindow) SendMessageA(gShell.mainWindow, WM_COMMAND, id, 0);
+    if (gUi.mainWindow) SendMessageA(gUi.mainWindow, WM_COMMAND, id, 0);
     return 0;
 }
 
@@ -386,11 +282,11 @@ LRESULT CALLBACK ImageWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DispatchMessageTable(&kImageWindowMessageTable, window, message, wParam, lParam);
 }
 
-void SetTitle() {
-    if (!gShell.mainWindow || gShell.windowMode == IDM_MODE_FULL_SCREEN) return;
+void SetTitleNow() {
+    if (!gUi.mainWindow || gUi.fullScreen) return;
     char title[1100];
     FormatViewTitle(title, sizeof title);
-    SetWindowTextA(gShell.mainWindow, title);
+    SetWindowTextA(gUi.mainWindow, title);
 }
 
 } // namespace
@@ -416,32 +312,30 @@ HWND CreateImageWindow(HWND mainWindow) {
     if (!RegisterImageWindowClass(instance)) return nullptr;
     HWND w = CreateWindowExA(0, kImageWindowClass, "", WS_CHILD | WS_BORDER, 0, 0, 0, 0, mainWindow,
                              reinterpret_cast<HMENU>(INT_PTR(kImageWindowId)), instance, nullptr);
-    gShell.imageWindow = w;
-    gDocumentLinks.resetZoom = ResetZoom;
-    gDocumentLinks.dropSelection = DropFloatingSelection;
-    gDocumentLinks.resetUndoPages = ResetPages;
+    UiSetImageWindow(w);
     return w;
 }
 
 void LayoutImageWindow(int x, int y, int width, int height) {
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     if (!w) return;
     MoveWindow(w, x, y, width < 0 ? 0 : width, height < 0 ? 0 : height, TRUE);
     ShowWindow(w, SW_SHOW);
-    if (gDocument.info) ComputeView(gView.anchorX, gView.anchorY, kViewKeepAnchor);
+    // Without an image too: the scroll ranges of an image that is gone go.
+    ComputeView(gView.anchorX, gView.anchorY, kViewKeepAnchor);
     SetFocus(w);
 }
 
 void ComputeView(int ax, int ay, int mode) {
     ImageView& v = gView;
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     if (v.busy || !w) return;
     v.busy = 1;
     if (mode != kViewKeepAnchor && mode != kViewNoRepaint) {
         v.anchorX = ax;
         v.anchorY = ay;
     }
-    if (!gDocument.info) {
+    if (!gDocument.image.info) {
         SetScrollRange(w, SB_HORZ, 0);
         SetScrollRange(w, SB_VERT, 0);
         GetClientRect(w, &v.client);
@@ -449,39 +343,44 @@ void ComputeView(int ax, int ay, int mode) {
         v.busy = 0;
         return;
     }
-    const int zw = orv::ZoomedSize(v.level, gDocument.width);
-    const int zh = orv::ZoomedSize(v.level, gDocument.height);
+    const ImageRecord& image = gDocument.image;
     RECT c;
     GetClientRect(w, &c);
-    const orv::ScrollBarChoice bars =
-        orv::ChooseScrollBars(zw, zh, c.right, c.bottom, HasScrollRange(w, SB_HORZ),
-                              HasScrollRange(w, SB_VERT), GetSystemMetrics(SM_CXVSCROLL));
-    SetScrollRange(w, SB_HORZ, bars.horizontal ? gDocument.width : 0);
-    SetScrollRange(w, SB_VERT, bars.vertical ? gDocument.height : 0);
+    // The client area as it would be without the bars shown now.
+    const int barSize = GetSystemMetrics(SM_CXVSCROLL);
+    const orv::ViewInput in = {v.level,
+                               image.width,
+                               image.height,
+                               c.right + (HasScrollRange(w, SB_VERT) ? barSize : 0),
+                               c.bottom + (HasScrollRange(w, SB_HORZ) ? barSize : 0),
+                               v.anchorX,
+                               v.anchorY,
+                               barSize};
+    const orv::ScrollBarChoice bars = orv::ComputeViewGeometry(in, &v.g);
+    SetScrollRange(w, SB_HORZ, bars.horizontal ? image.width : 0);
+    SetScrollRange(w, SB_VERT, bars.vertical ? image.height : 0);
     GetClientRect(w, &c);
-    orv::ViewAxis x{0, 0, v.g.sourceX, 0}, y{0, 0, v.g.sourceY, 0};
-    orv::ComputeAxis(v.level, gDocument.width, c.right, bars.horizontal, v.anchorX, &x);
-    orv::ComputeAxis(v.level, gDocument.height, c.bottom, bars.vertical, v.anchorY, &y);
-    v.g = {x.dest, y.dest, x.destSize, y.destSize, x.source, y.source, x.sourceSize, y.sourceSize};
-    if (bars.horizontal) SetScrollPagePos(w, SB_HORZ, orv::ScrollPage(v.level, c.right), x.source);
-    if (bars.vertical) SetScrollPagePos(w, SB_VERT, orv::ScrollPage(v.level, c.bottom), y.source);
+    if (bars.horizontal)
+        SetScrollPagePos(w, SB_HORZ, orv::ScrollPage(v.level, c.right), v.g.sourceX);
+    if (bars.vertical)
+        SetScrollPagePos(w, SB_VERT, orv::ScrollPage(v.level, c.bottom), v.g.sourceY);
     v.client = c;
     SyncSelectionToView();
     if (mode != kViewNoRepaint) RepaintImage();
-    SetTitle();
+    SetTitleNow();
     v.busy = 0;
 }
 
 void ComputeViewAxis(bool vertical) {
-    HWND w = gShell.imageWindow;
-    if (!w || !gDocument.info) return;
+    HWND w = gUi.imageWindow;
+    if (!w || !gDocument.image.info) return;
     RECT c;
     GetClientRect(w, &c);
     gView.client = c;
     orv::ViewGeometry& g = gView.g;
     orv::ViewAxis a = vertical ? orv::ViewAxis{g.destY, g.destHeight, g.sourceY, g.sourceHeight}
                                : orv::ViewAxis{g.destX, g.destWidth, g.sourceX, g.sourceWidth};
-    orv::ScrollAxis(gView.level, vertical ? gDocument.height : gDocument.width,
+    orv::ScrollAxis(gView.level, vertical ? gDocument.image.height : gDocument.image.width,
                     vertical ? c.bottom : c.right, &a);
     if (vertical) {
         g.destHeight = a.destSize;
@@ -494,50 +393,41 @@ void ComputeViewAxis(bool vertical) {
     }
 }
 
-void PaintImage(HDC dc, int mode) {
-    if (!dc || !gDocument.info || !gDocument.pixels) return;
-    if (mode != 5) PaintMargins(dc);
-    const auto* image = static_cast<const orv::InfoBlock*>(GlobalLock(gDocument.info));
-    if (!image) return;
-    HPALETTE oldPalette = nullptr;
-    if (gDocument.displayPalette) {
-        oldPalette = SelectPalette(dc, gDocument.displayPalette, FALSE);
-        RealizePalette(dc);
-    }
-    SetStretchBltMode(dc, COLORONCOLOR);
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(image);
-    const orv::ViewGeometry& g = gView.g;
-    const bool large = gDocument.width > ScreenWidth() || gDocument.height > ScreenHeight();
-    if (large || gView.level < orv::kZoomOneToOne)
-        PaintVisibleCopy(dc, image);
-    else
-        Stretch(dc, g.destX, g.destY, g.destWidth, g.destHeight, g.sourceX,
-                BottomUpY(g.sourceY, g.sourceHeight), g.sourceWidth, g.sourceHeight,
-                gDocument.pixels, info);
-    GlobalUnlock(gDocument.info);
-    if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+void PaintImage(HDC dc, Margins margins) {
+    if (!dc || !HasImage()) return;
+    const PictureView view = {gView.level, gView.g};
+    PaintPicture(dc, gView.client, gDocument.image, gDocument.displayPalette, view, margins,
+                 ScreenWidth(), ScreenHeight(), &gVisible);
 }
 
 void RepaintImage() {
     if (FloatingSelection() && gSelection.under) {
-        PlaceSelection(2);
+        PlaceSelection(Placement::kMove);
         return;
     }
     PaintImageWindowNow();
 }
 
 void PaintImageWindowNow() {
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     if (!w) return;
     HDC dc = GetDC(w);
     if (!dc) return;
-    PaintImage(dc, 0);
+    PaintImage(dc, Margins::kFill);
     ReleaseDC(w, dc);
 }
 
 void ResetZoom() {
     gView.anchorX = gView.anchorY = 0;
     gView.level = orv::kZoomOneToOne;
+}
+
+void SetZoomOneToOne() {
+    gView.level = orv::kZoomOneToOne;
+}
+
+void SetTool(int tool) {
+    gView.tool = tool;
 }
 
 void SetZoomLevel(int level) {
@@ -556,6 +446,10 @@ POINT WindowPointToImage(int x, int y) {
 void FormatViewTitle(char* out, size_t size) {
     const char* format = gView.level < orv::kZoomOneToOne ? "%s - View[1:%d] - %s[%dx%d]"
                                                           : "%s - View[%d:1] - %s[%dx%d]";
-    std::snprintf(out, size, format, gShell.resourceName, orv::ZoomFactor(gView.level),
-                  gDocument.titleName, gDocument.width, gDocument.height);
+    std::snprintf(out, size, format, gUi.resourceName, orv::ZoomFactor(gView.level),
+                  gDocument.titleName, gDocument.image.width, gDocument.image.height);
+}
+
+void ShowViewTitle() {
+    if (HasImage()) SetTitleNow();
 }

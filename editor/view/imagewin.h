@@ -3,7 +3,8 @@
 #pragma once
 #include <windows.h>
 
-#include "imagewin_core.h"
+#include "view/imagewin_core.h"
+#include "view/paint.h"
 
 constexpr int kImageWindowId = 141;
 extern const char kImageWindowClass[]; // "ClientWin"
@@ -38,6 +39,7 @@ struct ImageView {
     HGDIOBJ nullPen, nullBrush;
 };
 
+// Written only by the image window (imagewin.cpp and the functions below).
 extern ImageView gView;
 
 // Registers "ClientWin" (tried twice); 0 on failure. Returns the existing
@@ -45,12 +47,12 @@ extern ImageView gView;
 ATOM RegisterImageWindowClass(HINSTANCE instance);
 
 // Creates the image window as a child of the main window, size 0 x 0, and
-// stores it in gShell.imageWindow. Also fills gDocumentLinks.resetZoom.
+// stores it in gUi.imageWindow. Also fills gDocumentLinks.resetZoom.
 HWND CreateImageWindow(HWND mainWindow);
 
 // Places the image window on the given part of the main window's client area
-// (between the bars), shows it, recomputes the view when an image exists and
-// gives it the focus.
+// (between the bars), shows it, recomputes the view (with no image, empties
+// the scroll ranges) and gives it the focus.
 void LayoutImageWindow(int x, int y, int width, int height);
 
 // Modes of ComputeView.
@@ -63,8 +65,9 @@ void ComputeView(int ax, int ay, int mode);
 // Recomputes one axis after scrolling.
 void ComputeViewAxis(bool vertical);
 
-// Draws margins and picture into dc; mode 5 skips the margins.
-void PaintImage(HDC dc, int mode);
+// Draws the document as the image window shows it into dc, the margins
+// filled or not.
+void PaintImage(HDC dc, Margins margins);
 
 // Moves a floating selection to its window position (which repaints), or
 // paints the picture.
@@ -76,11 +79,20 @@ void PaintImageWindowNow();
 // Zoom anchor (0, 0) and level 15: every open and Fit to image.
 void ResetZoom();
 
+// The zoom level 1:1 without recomputing the view (the caller lays out).
+void SetZoomOneToOne();
+
+// The current tool (ToolId).
+void SetTool(int tool);
+
 // Sets the zoom level (clamped to 0..30) and recomputes the view.
 void SetZoomLevel(int level);
 
 // A window point mapped to image coordinates (top-left origin).
 POINT WindowPointToImage(int x, int y);
+
+// Sets the main window's title for the current view (not in full screen).
+void ShowViewTitle();
 
 // The main window's title for the current view.
 void FormatViewTitle(char* out, size_t size);

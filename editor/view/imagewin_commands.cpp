@@ -1,13 +1,14 @@
 // Commands of the image window: the zoom steps.
-#include "document.h"
-#include "imagewin.h"
+#include "document/document.h"
 #include "resource.h"
-#include "shell/modules.h"
+#include "ui/ids.h"
+#include "ui/notify.h"
+#include "view/imagewin.h"
+#include "view/selection.h"
+#include "view/view_commands.h"
 
-namespace {
-
-LRESULT OnZoom(HWND, WORD id, WORD, LPARAM) {
-    if (!gDocument.info) return 0;
+LRESULT OnZoomCommand(HWND, WORD id, WORD, LPARAM) {
+    if (!gDocument.image.info) return 0;
     const int step = id == IDM_ZOOM_IN ? 1 : -1;
     const int level = gView.level + step;
     if (level < orv::kZoomMin || level > orv::kZoomMax) return 0;
@@ -15,12 +16,11 @@ LRESULT OnZoom(HWND, WORD id, WORD, LPARAM) {
     return 0;
 }
 
-const CommandEntry kCommands[] = {
-    {IDM_ZOOM_IN, OnZoom},
-    {IDM_ZOOM_OUT, OnZoom},
-};
+void BeforeImageReplaced() {
+    DropFloatingSelection();
+}
 
-} // namespace
-
-const CommandTable kImageWindowCommandTable = {ORV_TABLE_SIZE(kCommands), kCommands,
-                                               kDefaultWindowProc};
+void AfterImageReplaced() {
+    ResetZoom();
+    NotifyMainWindow(kMsgImageReplaced);
+}

@@ -1,4 +1,4 @@
-#include "imagewin_core.h"
+#include "view/imagewin_core.h"
 
 namespace orv {
 

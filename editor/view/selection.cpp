@@ -1,16 +1,17 @@
-#include "selection.h"
+#include "view/selection.h"
 
 #include <cstring>
 
-#include "document.h"
-#include "imagewin.h"
+#include "document/document.h"
+#include "view/selection_core.h"
+#include "document/settings.h"
+#include "document/undo.h"
 #include "orv/dibtypes.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
-#include "selection_core.h"
-#include "shell/settings.h"
-#include "shell/shell.h"
-#include "undo.h"
+#include "ui/ids.h"
+#include "ui/ui.h"
+#include "view/imagewin.h"
 
 SelectionState gSelection;
 RubberBand gBand;
@@ -23,24 +24,24 @@ constexpr int kLineWidthMin = 1, kLineWidthMax = 99;
 constexpr int kMessageRemoveSelection = 9008; // "Do you want to remove selected object"
 
 uint32_t SelectionBytes() {
-    if (!gSelection.info) return 0;
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gSelection.info));
+    if (!gSelection.image.info) return 0;
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gSelection.image.info));
     if (!h) return 0;
     uint32_t bytes = h->biSizeImage;
-    GlobalUnlock(gSelection.info);
+    GlobalUnlock(gSelection.image.info);
     return bytes;
 }
 
 int ImageBits() {
-    return gDocument.logicalDepth > 8 ? 24 : 8;
+    return gDocument.image.logicalDepth > 8 ? 24 : 8;
 }
 
 orv::PixelPlane ImagePlane() {
-    return orv::MakePlane(gDocument.pixels, gDocument.width, gDocument.height, ImageBits());
+    return orv::MakePlane(gDocument.image.pixels, gDocument.image.width, gDocument.image.height, ImageBits());
 }
 
 orv::PixelPlane SelectionPlane(BYTE* pixels) {
-    return orv::MakePlane(pixels, gSelection.width, gSelection.height, ImageBits());
+    return orv::MakePlane(pixels, gSelection.image.width, gSelection.image.height, ImageBits());
 }
 
 orv::SelectionView CurrentView() {
@@ -56,17 +57,17 @@ void ColourBytes(COLORREF c, BYTE out[3]) {
 }
 
 void BackgroundBytes(BYTE out[3]) {
-    if (gDocument.logicalDepth > 8) {
+    if (gDocument.image.logicalDepth > 8) {
         ColourBytes(gSelection.backgroundColour, out);
         return;
     }
     int index = gSettings.backgroundIndex & 0xFF;
-    const int top = (1 << (gDocument.logicalDepth < 8 ? gDocument.logicalDepth : 8)) - 1;
+    const int top = (1 << (gDocument.image.logicalDepth < 8 ? gDocument.image.logicalDepth : 8)) - 1;
     out[0] = BYTE(index > top ? top : index);
 }
 
 void TransparentBytes(BYTE out[3]) {
-    if (gDocument.logicalDepth > 8) {
+    if (gDocument.image.logicalDepth > 8) {
         ColourBytes(gSelection.transparentColour, out);
         return;
     }
@@ -77,11 +78,11 @@ void FreeSelectionBuffers() {
     SelectionState& s = gSelection;
     const uint32_t bytes = SelectionBytes();
     if (s.under) orv::PixFree(s.under, bytes);
-    if (s.working) orv::PixFree(s.working, bytes);
+    if (s.image.pixels) orv::PixFree(s.image.pixels, bytes);
     if (s.reserve) orv::PixFree(s.reserve, bytes);
-    if (s.info) GlobalFree(s.info);
-    s.under = s.working = s.reserve = nullptr;
-    s.info = nullptr;
+    if (s.image.info) GlobalFree(s.image.info);
+    s.under = s.image.pixels = s.reserve = nullptr;
+    s.image.info = nullptr;
 }
 
 // The image position a placement uses: derived from the window position,
@@ -91,8 +92,8 @@ void FreeSelectionBuffers() {
 void PlacementFromScreen(int* x, int* y) {
     SelectionState& s = gSelection;
     const orv::SelectionView v = CurrentView();
-    orv::ScreenRect now = orv::SelectionScreenRect(v, s.placedX, s.placedY, s.placedX + s.width,
-                                                   s.placedY + s.height);
+    orv::ScreenRect now = orv::SelectionScreenRect(v, s.placedX, s.placedY, s.placedX + s.image.width,
+                                                   s.placedY + s.image.height);
     int nx, ny;
     orv::SelectionImagePosition(v, s.screenX, s.screenY, &nx, &ny);
     *x = s.screenX == now.x ? s.placedX : nx;
@@ -100,18 +101,18 @@ void PlacementFromScreen(int* x, int* y) {
 }
 
 void StartOutlineTimer() {
-    if (gShell.mainWindow) SetTimer(gShell.mainWindow, kOutlineTimer, kOutlineTimerMs, nullptr);
+    if (gUi.mainWindow) SetTimer(gUi.mainWindow, kOutlineTimer, kOutlineTimerMs, nullptr);
     gSelection.outlineTimer = kOutlineTimer;
 }
 
 void StopOutlineTimer() {
-    if (gShell.mainWindow) KillTimer(gShell.mainWindow, kOutlineTimer);
+    if (gUi.mainWindow) KillTimer(gUi.mainWindow, kOutlineTimer);
     gSelection.outlineTimer = 0;
 }
 
 void DrawOutline() {
     SelectionState& s = gSelection;
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     if (!w) return;
     HDC dc = GetDC(w);
     if (!dc) return;
@@ -135,7 +136,7 @@ void DragStep(int x, int y) {
     if (gx != s.grabX || gy != s.grabY) {
         s.screenX += orv::GrabShift(gView.level, gx - s.grabX);
         s.screenY += orv::GrabShift(gView.level, gy - s.grabY);
-        PlaceSelection(2);
+        PlaceSelection(Placement::kMove);
         s.grabX = gx;
         s.grabY = gy;
     }
@@ -155,14 +156,14 @@ void EndDrag(HWND window) {
     SelectionState& s = gSelection;
     // The last mouse point counts even when no timer tick came after it.
     DragStep(gBand.last.x, gBand.last.y);
-    PlaceSelection(2);
+    PlaceSelection(Placement::kMove);
     gView.dragFlag = 0;
     s.dragging = 0;
     s.movePending = 0;
     s.outlineState = 0;
     if (GetCapture() == window) ReleaseCapture();
     if (OverlapsPicture()) return;
-    if (KovMessages(gShell.mainWindow, kMessageRemoveSelection, nullptr,
+    if (KovMessages(gUi.mainWindow, kMessageRemoveSelection, nullptr,
                     MB_YESNO | MB_ICONQUESTION) == IDYES) {
         CancelSelection();
         return;
@@ -217,7 +218,7 @@ void FinishBand() {
     b.drawn = 0;
     gView.dragDc = nullptr;
     gView.dragFlag = 0;
-    if (gShell.mainWindow) KillTimer(gShell.mainWindow, kAutoScrollTimer);
+    if (gUi.mainWindow) KillTimer(gUi.mainWindow, kAutoScrollTimer);
     if (GetCapture() == b.window) ReleaseCapture();
 }
 
@@ -227,11 +228,11 @@ bool CanScroll(int direction) {
     case 0:
         return g.sourceX > 0;
     case 1:
-        return g.sourceX < gDocument.width - g.sourceWidth;
+        return g.sourceX < gDocument.image.width - g.sourceWidth;
     case 2:
         return g.sourceY > 0;
     case 3:
-        return g.sourceY < gDocument.height - g.sourceHeight;
+        return g.sourceY < gDocument.image.height - g.sourceHeight;
     default:
         return false;
     }
@@ -241,10 +242,10 @@ void AutoScroll(int direction) {
     RubberBand& b = gBand;
     b.scrollDirection = direction;
     if (!b.active || !CanScroll(direction)) {
-        if (gShell.mainWindow) KillTimer(gShell.mainWindow, kAutoScrollTimer);
+        if (gUi.mainWindow) KillTimer(gUi.mainWindow, kAutoScrollTimer);
         return;
     }
-    if (gShell.mainWindow) SetTimer(gShell.mainWindow, kAutoScrollTimer, kOutlineTimerMs, nullptr);
+    if (gUi.mainWindow) SetTimer(gUi.mainWindow, kAutoScrollTimer, kOutlineTimerMs, nullptr);
     EraseBand();
     // The fixed corner stays on the same image point while the picture moves.
     const int f = orv::ZoomFactor(gView.level);
@@ -285,13 +286,13 @@ void ImageEndPoint(int x, int y, int* ix, int* iy) {
 void LiftBand(HWND window, int x1, int y1, int x2, int y2) {
     if (x1 < 0) x1 = 0;
     if (y1 < 0) y1 = 0;
-    if (x2 > gDocument.width) x2 = gDocument.width;
-    if (y2 > gDocument.height) y2 = gDocument.height;
+    if (x2 > gDocument.image.width) x2 = gDocument.image.width;
+    if (y2 > gDocument.image.height) y2 = gDocument.image.height;
     // A band wholly in the margin holds no image pixel: nothing to lift.
     if (x1 >= x2 || y1 >= y2) return;
-    if (FloatingSelection()) PlaceSelection(1);
+    if (FloatingSelection()) PlaceSelection(Placement::kPlace);
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (LiftSelection(window, gDocument.info, gDocument.pixels, x1, y1, x2, y2, 0)) {
+    if (LiftSelection(window, gDocument.image.info, gDocument.image.pixels, x1, y1, x2, y2, 0)) {
         SelectionState& s = gSelection;
         if (gView.g.destX > 0 && s.screenX < gView.g.destX) s.screenX = gView.g.destX;
         if (gView.g.destY > 0 && s.screenY < gView.g.destY) s.screenY = gView.g.destY;
@@ -302,23 +303,23 @@ void LiftBand(HWND window, int x1, int y1, int x2, int y2) {
 } // namespace
 
 bool FloatingSelection(HGLOBAL* info, BYTE** pixels) {
-    const bool floats = gSelection.active && gSelection.info && gSelection.working;
-    if (info) *info = floats ? gSelection.info : nullptr;
-    if (pixels) *pixels = floats ? gSelection.working : nullptr;
+    const bool floats = gSelection.active && gSelection.image.info && gSelection.image.pixels;
+    if (info) *info = floats ? gSelection.image.info : nullptr;
+    if (pixels) *pixels = floats ? gSelection.image.pixels : nullptr;
     return floats;
 }
 
 int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right, int bottom,
                   int mode) {
     SelectionState& s = gSelection;
-    ImageDocument& d = gDocument;
+    const ImageRecord& d = gDocument.image;
     if (!info || !pixels || info != d.info || pixels != d.pixels) return 0;
     if (left < 0) left = 0;
     if (top < 0) top = 0;
     if (right > d.width) right = d.width;
     if (bottom > d.height) bottom = d.height;
     if (left >= right || top >= bottom) return 0;
-    if (s.info) DropSelection();
+    if (s.image.info) DropSelection();
 
     const int width = right - left, height = bottom - top;
     HGLOBAL selInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(orv::InfoBlock));
@@ -342,11 +343,12 @@ int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right
         GlobalFree(selInfo);
         return 0;
     }
-    s.info = selInfo;
-    s.working = working;
+    s.image.info = selInfo;
+    s.image.pixels = working;
+    s.image.logicalDepth = d.logicalDepth;
     s.reserve = reserve;
-    s.width = width;
-    s.height = height;
+    s.image.width = width;
+    s.image.height = height;
 
     if (mode != 5) {
         orv::CopyRectangleOut(ImagePlane(), left, top, SelectionPlane(working));
@@ -365,8 +367,8 @@ int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right
     s.screenHeight = r.height;
     if (mode == 5) return 1;
     StartFloating(11);
-    if (s.under && s.working)
-        PlaceSelection(1);
+    if (s.under && s.image.pixels)
+        PlaceSelection(Placement::kPlace);
     else
         DropSelection();
     return 1;
@@ -376,9 +378,9 @@ void StartFloating(int how) {
     SelectionState& s = gSelection;
     if (GetCapture()) ReleaseCapture();
     const uint32_t bytes = SelectionBytes();
-    if (!s.under && s.working && bytes) {
+    if (!s.under && s.image.pixels && bytes) {
         s.under = orv::PixAlloc(bytes);
-        if (s.under) std::memcpy(s.under, s.working, bytes);
+        if (s.under) std::memcpy(s.under, s.image.pixels, bytes);
     }
     if (how == 20) {
         const orv::ViewGeometry& g = gView.g;
@@ -398,28 +400,28 @@ void EndFloating() {
     StopOutlineTimer();
 }
 
-void PlaceSelection(int how) {
+void PlaceSelection(Placement how) {
     SelectionState& s = gSelection;
-    if (!gDocument.info || !gDocument.pixels || !s.info || !s.working || !s.under) {
-        MessageBoxA(gShell.mainWindow, "lpvSelect=NULL", nullptr, MB_OK);
+    if (!gDocument.image.info || !gDocument.image.pixels || !s.image.info || !s.image.pixels || !s.under) {
+        MessageBoxA(gUi.mainWindow, "lpvSelect=NULL", nullptr, MB_OK);
         return;
     }
     const orv::PixelPlane image = ImagePlane();
     const orv::PixelPlane under = SelectionPlane(s.under);
-    if (how == 10) {
+    if (how == Placement::kFillBackground) {
         BYTE colour[3];
         BackgroundBytes(colour);
-        orv::FillRectangle(image, s.placedX, s.placedY, s.width, s.height, colour);
+        orv::FillRectangle(image, s.placedX, s.placedY, s.image.width, s.image.height, colour);
         PaintImageWindowNow();
         return;
     }
-    if (how == 0 || how == 2) orv::RestoreUnder(image, s.placedX, s.placedY, under);
-    if (how == 1 || how == 2) {
+    if (how == Placement::kRemove || how == Placement::kMove) orv::RestoreUnder(image, s.placedX, s.placedY, under);
+    if (how == Placement::kPlace || how == Placement::kMove) {
         int x, y;
         PlacementFromScreen(&x, &y);
         BYTE transparent[3];
         TransparentBytes(transparent);
-        orv::PlaceOver(image, x, y, SelectionPlane(s.working), under,
+        orv::PlaceOver(image, x, y, SelectionPlane(s.image.pixels), under,
                        gSettings.transparentOption ? transparent : nullptr);
         s.placedX = x;
         s.placedY = y;
@@ -429,15 +431,15 @@ void PlaceSelection(int how) {
 
 void DropSelection() {
     SelectionState& s = gSelection;
-    if (!s.info) return;
-    if (gDocument.info && gDocument.pixels) {
+    if (!s.image.info) return;
+    if (gDocument.image.info && gDocument.image.pixels) {
         RecordPage();
-        if (s.under) PlaceSelection(0);
+        if (s.under) PlaceSelection(Placement::kRemove);
     }
     EndFloating();
     s.screenX = s.screenY = s.screenWidth = s.screenHeight = 0;
     s.active = 0;
-    s.width = s.height = 0;
+    s.image.width = s.image.height = 0;
     s.dragging = 0;
     s.outlineState = 0;
     FreeSelectionBuffers();
@@ -445,33 +447,33 @@ void DropSelection() {
 
 void CommitSelection() {
     if (!FloatingSelection()) return;
-    PlaceSelection(1);
+    PlaceSelection(Placement::kPlace);
     DropSelection();
 }
 
 void CancelSelection() {
     if (!FloatingSelection()) return;
-    PlaceSelection(0);
+    PlaceSelection(Placement::kRemove);
     DropSelection();
 }
 
 void DropFloatingSelection() {
-    if (gSelection.info) DropSelection();
+    if (gSelection.image.info) DropSelection();
 }
 
 void DiscardSelection() {
     EndFloating();
     FreeSelectionBuffers();
-    gSelection.width = gSelection.height = 0;
+    gSelection.image.width = gSelection.image.height = 0;
     gSelection.dragging = 0;
     gSelection.outlineState = 0;
 }
 
 void SyncSelectionToView() {
     SelectionState& s = gSelection;
-    if (!s.info) return;
+    if (!s.image.info) return;
     orv::ScreenRect r = orv::SelectionScreenRect(CurrentView(), s.placedX, s.placedY,
-                                                 s.placedX + s.width, s.placedY + s.height);
+                                                 s.placedX + s.image.width, s.placedY + s.image.height);
     s.screenX = r.x;
     s.screenY = r.y;
     s.screenWidth = r.width;
@@ -491,7 +493,7 @@ void SelectionTimer(HWND, UINT_PTR id) {
         AutoScroll(gBand.scrollDirection);
         return;
     }
-    if (id != kOutlineTimer || gShell.popupShown || !FloatingSelection()) return;
+    if (id != kOutlineTimer || !FloatingSelection()) return;
     if (s.outlineState == 0) {
         DrawOutline();
     } else if (s.outlineState == 1) {
@@ -542,7 +544,7 @@ void SelectToolAction(HWND window, int x, int y, int action) {
 
 void StartBand(HWND window, int x, int y, int kind) {
     RubberBand& b = gBand;
-    if (gView.dragFlag || !gDocument.info) return;
+    if (gView.dragFlag || !gDocument.image.info) return;
     const orv::ViewGeometry& g = gView.g;
     int sx = x, sy = y;
     if (gView.level <= orv::kZoomOneToOne) {
@@ -608,13 +610,13 @@ void EndBand(HWND window, int x, int y) {
     RubberBand& b = gBand;
     if (!b.active) return;
     EraseBand();
-    if (gShell.mainWindow) KillTimer(gShell.mainWindow, kAutoScrollTimer);
+    if (gUi.mainWindow) KillTimer(gUi.mainWindow, kAutoScrollTimer);
     int ex, ey;
     ImageEndPoint(x, y, &ex, &ey);
     const int kind = b.kind;
     if (kind == kBandLine) {
         const bool drawn = gBandShapeHook && gBandShapeHook(kind, b.startX, b.startY, ex, ey);
-        if (drawn) PaintImage(b.dc, 5);
+        if (drawn) PaintImage(b.dc, Margins::kSkip);
         FinishBand();
         if (drawn) RecordPage();
         return;
@@ -631,7 +633,24 @@ void EndBand(HWND window, int x, int y) {
         return;
     }
     const bool drawn = gBandShapeHook && gBandShapeHook(kind, x1, y1, x2, y2);
-    if (drawn) PaintImage(b.dc, 5);
+    if (drawn) PaintImage(b.dc, Margins::kSkip);
     FinishBand();
     if (drawn) RecordPage();
+}
+
+void SetSelectionColours(COLORREF background, COLORREF transparent) {
+    gSelection.backgroundColour = background;
+    gSelection.transparentColour = transparent;
+}
+
+BYTE* ReplaceSelectionPixels(const orv::InfoBlock& block, BYTE* pixels) {
+    ImageRecord& image = gSelection.image;
+    if (!FloatingSelection() || !pixels) return nullptr;
+    auto* header = static_cast<orv::InfoBlock*>(GlobalLock(image.info));
+    if (!header) return nullptr;
+    *header = block;
+    GlobalUnlock(image.info);
+    BYTE* old = image.pixels;
+    image.pixels = pixels;
+    return old;
 }

@@ -5,13 +5,15 @@
 #pragma once
 #include <windows.h>
 
+#include "document/image.h"
+
 struct SelectionState {
-    int active;           // 1 while a selection floats
-    HGLOBAL info;         // copy of the image's info block with the selection's size
-    BYTE* working;        // the selection's own pixels (what is drawn and saved)
-    BYTE* reserve;        // same size as working, for filter previews
+    int active; // 1 while a selection floats
+    // The selection's own picture (what is drawn and saved): a copy of the
+    // image's info block with the selection's size, and its pixels.
+    ImageRecord image;
+    BYTE* reserve;        // same size as the pixels, for filter previews
     BYTE* under;          // image pixels the selection covers; only while floating
-    int width, height;    // in image pixels
     int placedX, placedY; // image position (top-left) where it is drawn
     int screenX, screenY; // window rectangle of the selection
     int screenWidth, screenHeight;
@@ -27,13 +29,8 @@ struct SelectionState {
     COLORREF transparentColour;
 };
 
+// Written only by selection.cpp.
 extern SelectionState gSelection;
-
-// The main window's timers: the selection outline and drag step, and the
-// auto-scroll while a band is dragged out of the window.
-constexpr UINT_PTR kOutlineTimer = 1112;
-constexpr UINT_PTR kAutoScrollTimer = 1114;
-constexpr UINT kOutlineTimerMs = 200;
 
 // True while a selection floats. With non-null arguments also gives the
 // selection's info block (owned by the selection: do not free it) and its
@@ -48,10 +45,15 @@ bool FloatingSelection(HGLOBAL* info = nullptr, BYTE** pixels = nullptr);
 int LiftSelection(HWND window, HGLOBAL info, BYTE* pixels, int left, int top, int right, int bottom,
                   int mode);
 
-// how: 0 remove (restore the covered pixels), 1 place at the window
-// position, 2 move (remove, then place), 10 fill the placed rectangle with
-// the background colour. Repaints the image window.
-void PlaceSelection(int how);
+enum class Placement {
+    kRemove,        // restore the covered pixels
+    kPlace,         // draw the selection in at its window position
+    kMove,          // remove, then place
+    kFillBackground // fill the placed rectangle with the background colour
+};
+
+// Repaints the image window.
+void PlaceSelection(Placement how);
 
 // Begin / end the floating state: the under buffer and the outline timer.
 void StartFloating(int how);
@@ -95,6 +97,7 @@ struct RubberBand {
     int drawn;           // the band is on the screen (drawn once, R2_NOT)
 };
 
+// Written only by selection.cpp.
 extern RubberBand gBand;
 
 // Band steps for the tools that drag one (select, objects, crop).
@@ -118,8 +121,17 @@ extern void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
 // rectangle follows its image position at the new view.
 void SyncSelectionToView();
 
+// The selection's pixels become the given buffer, described by block (copied
+// into the selection's own info block). Returns the old buffer for the
+// caller to free; null with nothing changed when no selection floats.
+BYTE* ReplaceSelectionPixels(const orv::InfoBlock& block, BYTE* pixels);
+
 // Drops a floating selection, if any, without asking (loads, new images).
 void DropFloatingSelection();
+
+// The two colours a lifted selection leaves behind and shows through, as
+// 24-bit colours (the colour map sets them; black at every start).
+void SetSelectionColours(COLORREF background, COLORREF transparent);
 
 // Frees everything of the selection without recording (program end, tests).
 void DiscardSelection();

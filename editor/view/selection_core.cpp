@@ -1,8 +1,8 @@
-#include "selection_core.h"
+#include "view/selection_core.h"
 
 #include <cstring>
 
-#include "imagewin_core.h"
+#include "view/imagewin_core.h"
 
 namespace orv {
 

@@ -1,0 +1,131 @@
+// The one list of the editor's commands: every id of the menus, the
+// background pop-up menu and the toolbar, with the handler that carries it
+// out and the rule that enables it. The main window's dispatch, its menu
+// enabling and the toolbar's forwarding are generated from these lists, so
+// they cannot disagree.
+#pragma once
+#include <windows.h>
+
+#include "resource.h"
+
+// When a command can be chosen.
+enum class Enable {
+    kAlways,
+    kImage,        // an image is open
+    kTrueColour,   // a 24-bit image is open (the filters)
+    kSelection,    // a selection floats
+    kUndoForward,  // a page lies ahead
+    kUndoBack,     // a page lies behind
+    kClipboard,    // the clipboard holds a picture
+    kNotMaximised, // the main window is not maximised
+    kFullScreen,   // the main window is in full screen
+};
+
+// X(id, handler, rule): the commands that are built.
+#define ORV_BUILT_COMMANDS(X)                                                                     \
+    X(IDM_NEW, OnNewCommand, Enable::kAlways)                                                     \
+    X(IDM_OPEN, OnOpenCommand, Enable::kAlways)                                                   \
+    X(IDM_SAVE, OnSaveCommand, Enable::kImage)                                                    \
+    X(IDM_SAVE_AS, OnSaveAsCommand, Enable::kImage)                                               \
+    X(IDM_SAVE_SELECTED, OnSaveSelectedCommand, Enable::kSelection)                               \
+    X(IDM_PREF_FORMATS, OnPreferencesCommand, Enable::kAlways)                                    \
+    X(IDM_EXIT, OnExitCommand, Enable::kAlways)                                                   \
+    X(IDM_UNDO_FORWARD, OnUndoStepCommand, Enable::kUndoForward)                                  \
+    X(IDM_UNDO_BACK, OnUndoStepCommand, Enable::kUndoBack)                                        \
+    X(IDM_SELECT_ALL, OnSelectAllCommand, Enable::kImage)                                         \
+    X(IDM_ZOOM_IN, OnZoomCommand, Enable::kImage)                                                 \
+    X(IDM_ZOOM_OUT, OnZoomCommand, Enable::kImage)                                                \
+    X(IDM_ENTER_KEY, OnEnterKeyCommand, Enable::kAlways)                                          \
+    X(IDM_FIT_TO_IMAGE, OnFitToImageCommand, Enable::kNotMaximised)                               \
+    X(IDM_MODE_NORMAL, OnWindowModeCommand, Enable::kAlways)                                      \
+    X(IDM_MODE_ON_TOP, OnWindowModeCommand, Enable::kAlways)                                      \
+    X(IDM_MODE_FULL_SCREEN, OnWindowModeCommand, Enable::kAlways)                                 \
+    X(IDM_TOOLBAR, OnToolbarCommand, Enable::kAlways)                                             \
+    X(IDM_STATUSBAR, OnStatusBarCommand, Enable::kAlways)                                         \
+    X(IDM_HELP, OnHelpCommand, Enable::kAlways)                                                   \
+    X(IDM_RESTORE_WINDOW, OnRestoreWindowCommand, Enable::kFullScreen)                            \
+    X(IDM_SELECTION_COPY, OnSelectionCopyCommand, Enable::kSelection)                             \
+    X(IDM_SELECTION_REMOVE, OnSelectionRemoveCommand, Enable::kSelection)
+
+// X(id, rule): the commands that are not built yet. Their menu items are
+// grayed and their toolbar buttons disabled; each takes the rule it will
+// have once built. Cut waits for Copy: without it, the cut pixels would be
+// lost.
+#define ORV_NOT_BUILT_COMMANDS(X)                                                                 \
+    X(IDM_VIEWER, Enable::kAlways)                                                                \
+    X(IDM_PREF_EXTENSION, Enable::kAlways)                                                        \
+    X(IDM_PRINT, Enable::kImage)                                                                  \
+    X(IDM_PAGE_SETUP, Enable::kImage)                                                             \
+    X(IDM_PRINTER_SETUP, Enable::kImage)                                                          \
+    X(IDM_CUT, Enable::kSelection)                                                                \
+    X(IDM_COPY, Enable::kSelection)                                                               \
+    X(IDM_PASTE, Enable::kClipboard)                                                              \
+    X(IDM_PASTE_WINDOW, Enable::kClipboard)                                                       \
+    X(IDM_NEGATIVE, Enable::kImage)                                                               \
+    X(IDM_GRAY_SCALE, Enable::kImage)                                                             \
+    X(IDM_COLOR_ADJUST, Enable::kImage)                                                           \
+    X(IDM_PALETTE_BOX, Enable::kImage)                                                            \
+    X(IDM_COLORIZE, Enable::kImage)                                                               \
+    X(IDM_SAVE_PALETTE, Enable::kImage)                                                           \
+    X(IDM_LOAD_PALETTE, Enable::kImage)                                                           \
+    X(IDM_CAPTURE, Enable::kAlways)                                                               \
+    X(IDM_ATTACH_SIZE, Enable::kImage)                                                            \
+    X(IDM_BITS_PER_PIXEL, Enable::kImage)                                                         \
+    X(IDM_RESIZE, Enable::kImage)                                                                 \
+    X(IDM_ROTATE_LR, Enable::kImage)                                                              \
+    X(IDM_ROTATE_UD, Enable::kImage)                                                              \
+    X(IDM_ROTATE_HV, Enable::kImage)                                                              \
+    X(IDM_IMAGE_INFO, Enable::kImage)                                                             \
+    X(IDM_ADD_BORDER, Enable::kImage)                                                             \
+    X(IDM_BRACKET_BORDER, Enable::kImage)                                                         \
+    X(IDM_ANIMATION, Enable::kImage)                                                              \
+    ORV_FILTER_COMMANDS(X)                                                                        \
+    X(IDM_FILTER_BLUER, Enable::kTrueColour)                                                      \
+    X(IDM_FILTER_DIALOG, Enable::kTrueColour)                                                     \
+    X(IDM_OPTIONS, Enable::kAlways)                                                               \
+    X(IDM_AUTHOR, Enable::kAlways)
+
+// The 32 shipped filters 50430-50461 work on 24-bit pixels only.
+#define ORV_FILTER_COMMANDS(X)                                                                    \
+    X(50430, Enable::kTrueColour) X(50431, Enable::kTrueColour) X(50432, Enable::kTrueColour)     \
+    X(50433, Enable::kTrueColour) X(50434, Enable::kTrueColour) X(50435, Enable::kTrueColour)     \
+    X(50436, Enable::kTrueColour) X(50437, Enable::kTrueColour) X(50438, Enable::kTrueColour)     \
+    X(50439, Enable::kTrueColour) X(50440, Enable::kTrueColour) X(50441, Enable::kTrueColour)     \
+    X(50442, Enable::kTrueColour) X(50443, Enable::kTrueColour) X(50444, Enable::kTrueColour)     \
+    X(50445, Enable::kTrueColour) X(50446, Enable::kTrueColour) X(50447, Enable::kTrueColour)     \
+    X(50448, Enable::kTrueColour) X(50449, Enable::kTrueColour) X(50450, Enable::kTrueColour)     \
+    X(50451, Enable::kTrueColour) X(50452, Enable::kTrueColour) X(50453, Enable::kTrueColour)     \
+    X(50454, Enable::kTrueColour) X(50455, Enable::kTrueColour) X(50456, Enable::kTrueColour)     \
+    X(50457, Enable::kTrueColour) X(50458, Enable::kTrueColour) X(50459, Enable::kTrueColour)     \
+    X(50460, Enable::kTrueColour) X(50461, Enable::kTrueColour)
+
+// The paint tools of the toolbar (ids 500-507) that do nothing yet. The
+// style bar keeps their buttons disabled.
+#define ORV_NOT_BUILT_TOOLS(X) X(501) X(502) X(503) X(505) X(506) X(507)
+
+// The main window's command dispatch: the handler of a built command.
+LRESULT DispatchMainCommand(HWND window, WPARAM wParam, LPARAM lParam);
+
+// Whether an id is on one of the lists (built or not): the toolbar forwards
+// these to the main window.
+bool IsMainCommand(WORD id);
+bool IsBuiltCommand(WORD id);
+bool IsNotBuiltTool(WORD id);
+
+// Enables and grays the items of a menu (the main menu or the background
+// pop-up) by the rules; not-built commands are grayed.
+void EnableMenuCommands(HWND mainWindow, HMENU menu);
+
+// Enables the toolbar's Undo buttons by their rules and disables the
+// buttons of commands and tools not built yet.
+void EnableToolbarButtons(HWND toolbar);
+
+// The handlers of the main window itself (mainwin.cpp).
+LRESULT OnExitCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnEnterKeyCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnFitToImageCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnWindowModeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnRestoreWindowCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnHelpCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnToolbarCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+LRESULT OnStatusBarCommand(HWND window, WORD id, WORD code, LPARAM lParam);
