@@ -1,4 +1,5 @@
 #include "codecs_test_util.h"
+#include "tiff_fixture.h"
 
 using namespace codectest;
 using orvtest::RgbImage;
@@ -63,6 +64,21 @@ TEST(TiffLoad, MatchesTifftopnmForEveryKind) {
         {"bilevel CCITT Group 4 LSB first", "pnmtotiff -g4 -lsb2msb " + Q(pbm) + " > %o", 1, 0},
         {"bilevel CCITT Group 3 (tiffcp)", "tiffcp -c g3 " + Q(bw) + " %o", 1, 0},
         {"bilevel tiled", "tiffcp -t -w 16 -l 16 -c g4 " + Q(bw) + " %o", 1, 0},
+        // Pictures 45 wide end inside their last tile at every depth below 8.
+        {"bilevel tiled 32x16", "tiffcp -t -w 32 -l 16 " + Q(bw) + " %o", 1, 0},
+        {"palette 2-bit tiled",
+         "pnmtotiff -indexbits 1,2,4,8 " + Q(q[1]) + " > %o.src && tiffcp -t -w 16 -l 16 %o.src %o",
+         4, 0},
+        {"palette 4-bit tiled LZW",
+         "pnmtotiff -indexbits 1,2,4,8 " + Q(q[2]) +
+             " > %o.src && tiffcp -c lzw -t -w 32 -l 16 %o.src %o",
+         4, 0},
+        {"grey 2-bit tiled",
+         "pamdepth 3 " + Q(grey) + " | pnmtotiff > %o.src && tiffcp -t -w 32 -l 8 %o.src %o", 4, 0},
+        {"grey 4-bit tiled PackBits",
+         "pamdepth 15 " + Q(grey) +
+             " | pnmtotiff > %o.src && tiffcp -c packbits -t -w 16 -l 32 %o.src %o",
+         4, 0},
         {"palette 1-bit", "pnmtotiff -indexbits 1,2,4,8 " + Q(q[0]) + " > %o", 1, 0},
         {"palette 2-bit", "pnmtotiff -indexbits 1,2,4,8 " + Q(q[1]) + " > %o", 4, 0},
         {"palette 4-bit", "pnmtotiff -indexbits 1,2,4,8 " + Q(q[2]) + " > %o", 4, 0},
@@ -240,6 +256,123 @@ TEST(TiffSave, CompressionValuesRoundTrip) {
                       "")
                 << what;
         }
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
+// Tiles whose width is not a multiple of 16, which libtiff reads but will not
+// write: at 1, 2 and 4 bits each tile after the first starts inside a byte of
+// the picture's row. The loaded picture is the one the file was made from,
+// and the one tifftopnm decodes (its palette colours rounded down, hence one
+// level apart at most).
+TEST(TiffLoad, TilesOfNonstandardWidthAtEveryDepth) {
+    struct Case {
+        uint16_t bits, photometric;
+        uint32_t tileWidth, tileLength, width, height;
+        int loadedBits;
+    } cases[] = {
+        {1, 1, 12, 8, 45, 19, 1}, {1, 1, 4, 4, 13, 5, 1},  {2, 1, 18, 8, 45, 19, 4},
+        {2, 3, 6, 4, 37, 11, 4},  {4, 1, 9, 8, 41, 13, 4}, {4, 3, 15, 16, 45, 19, 4},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string what = "case " + std::to_string(i) + ": " + std::to_string(c.bits) +
+                           "-bit, tile " + std::to_string(c.tileWidth) + "x" +
+                           std::to_string(c.tileLength);
+        auto sample = [&](uint32_t x, uint32_t y, unsigned) {
+            return (x * 7 + y * 3 + x / 5 + (x * y) % 3) % (1u << c.bits);
+        };
+        std::string file = orvtest::TempPath("tile" + std::to_string(i) + ".tif");
+        ASSERT_TRUE(orvtest::WriteFileBytes(
+            file,
+            tifffixture::Make(
+                {c.width, c.height, c.bits, 1, c.photometric, c.tileWidth, c.tileLength}, sample)))
+            << what;
+        RgbImage made(int(c.width), int(c.height));
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x) {
+                uint8_t* p = made.at(int(x), int(y));
+                if (c.photometric == 3)
+                    tifffixture::PaletteColour(sample(x, y, 0), p);
+                else
+                    p[0] = p[1] = p[2] = uint8_t(sample(x, y, 0) * 255 / ((1u << c.bits) - 1));
+            }
+        RgbImage reference;
+        ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", file, &reference)) << what;
+        EXPECT_LE(MaxDiff(reference, made), c.photometric == 3 ? 1 : 0) << what;
+        Loaded got(_TIFFLoad, file);
+        ASSERT_NE(got.pixels, nullptr) << what;
+        EXPECT_EQ(got.header.h.biBitCount, c.loadedBits) << what;
+        EXPECT_EQ(FirstDifference(Picture(got.header, got.pixels, c.loadedBits, true), made), "")
+            << what;
+        EXPECT_EQ(got.release(), "") << what;
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
+// One rule for every format: alpha is dropped and the colour kept. The same
+// partly transparent picture loads with the same colours from a PNG and from
+// TIFF files with unassociated alpha, at 8 and 16 bits, interleaved or in
+// separate planes, as ImageMagick writes them; none is darkened by its alpha.
+// A TIFF with associated alpha stores colours already multiplied by alpha,
+// and those stored colours are what it loads with.
+TEST(TiffLoad, AlphaIsDroppedAsInPng) {
+    const int w = 41, h = 27;
+    RgbImage picture = TestPicture(w, h, 12);
+    std::string src = orvtest::TempPath("alpha-src.ppm");
+    ASSERT_TRUE(orvtest::WritePpm(src, picture));
+    // Alpha from 0 at the left edge to opaque at the right.
+    std::string alpha = orvtest::TempPath("alpha.pgm");
+    ASSERT_TRUE(Sh(orvtest::Magick() + " -size " + std::to_string(h) + "x" + std::to_string(w) +
+                   " gradient:black-white -rotate 90 -depth 8 " + Q(alpha)));
+    RgbImage alphaPicture;
+    ASSERT_TRUE(orvtest::ReadPnm(alpha, &alphaPicture));
+    ASSERT_EQ(alphaPicture.width, w);
+    std::string withAlpha = orvtest::Magick() + " " + Q(src) + " " + Q(alpha) +
+                            " -alpha off -compose copy-opacity -composite ";
+    std::string png = orvtest::TempPath("alpha.png");
+    ASSERT_TRUE(Sh(withAlpha + Q(png)));
+    Loaded fromPng(PNGLoad, png);
+    ASSERT_NE(fromPng.pixels, nullptr);
+    EXPECT_EQ(FirstDifference(Picture(fromPng.header, fromPng.pixels, 24, true), picture), "")
+        << "PNG";
+
+    RgbImage premultiplied = picture;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k) {
+                uint8_t* p = premultiplied.at(x, y) + k;
+                *p = uint8_t((*p * alphaPicture.at(x, y)[0] + 127) / 255);
+            }
+    struct Case {
+        const char* name;
+        std::string command; // %o is the output file
+        const RgbImage* expected;
+        int tolerance;
+    } cases[] = {
+        {"8-bit", withAlpha + "-compress lzw %o", &picture, 0},
+        {"16-bit", withAlpha + "-depth 16 -compress zip %o", &picture, 0},
+        {"8-bit, separate planes", withAlpha + "-interlace plane %o", &picture, 0},
+        {"16-bit, separate planes", withAlpha + "-depth 16 -interlace plane -compress lzw %o",
+         &picture, 0},
+        // ImageMagick multiplies in its own precision before rounding. (Its
+        // associated alpha in separate planes multiplies the colour twice.)
+        {"8-bit associated", withAlpha + "-define tiff:alpha=associated %o", &premultiplied, 1},
+        {"16-bit associated", withAlpha + "-depth 16 -define tiff:alpha=associated %o",
+         &premultiplied, 1},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string file = orvtest::TempPath("alpha" + std::to_string(i) + ".tif");
+        const std::string cmd = WithOutput(c.command, file);
+        ASSERT_TRUE(Sh(cmd)) << c.name << ": " << cmd;
+        Loaded got(_TIFFLoad, file);
+        ASSERT_NE(got.pixels, nullptr) << c.name;
+        EXPECT_EQ(got.header.h.biBitCount, 24) << c.name;
+        RgbImage loaded = Picture(got.header, got.pixels, 24, true);
+        EXPECT_LE(MaxDiff(loaded, *c.expected), c.tolerance)
+            << c.name << " " << FirstDifference(loaded, *c.expected);
+        EXPECT_EQ(got.release(), "") << c.name;
     }
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
 }
