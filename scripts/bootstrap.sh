@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian 12 machine: the mingw-w64
-# cross compilers, Wine, Xvfb, the reference image tools the tests compare
-# against, and a deb-src entry so the codec dependencies can be fetched as
-# Debian source packages. Safe to run again: it only installs what is missing.
+# cross compilers, Wine, Xvfb, the native codec libraries the sanitizer tests
+# and fuzz targets build against, the reference image tools the tests compare
+# against, the benchmark's peer tools, and a deb-src entry so the codec
+# dependencies can be fetched as Debian source packages. Safe to run again: it
+# only installs what is missing.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,10 @@ packages=(
   wine wine64 xvfb xauth x11-apps
   imagemagick netpbm giflib-tools libtiff-tools libjpeg-turbo-progs
   hyperfine zlib1g-dev
+  # The native codec cores: their tests and fuzz targets are part of the suite.
+  libpng-dev libjpeg62-turbo-dev libtiff-dev
+  # Peers of the benchmark (bench/peers.py).
+  libvips-tools graphicsmagick
 )
 
 missing=()
@@ -18,14 +24,43 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+# The source entries mirror the machine's own binary entries for its release
+# (same mirror, suites, components and key), so that a machine behind its own
+# mirror or proxy fetches sources the way it fetches packages. Entries of other
+# suites (third-party repositories) are left out: most publish no sources.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+one_line_lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+
+# The "deb" lines of one-line lists for this release, as "deb-src" lines.
+source_lines() {
+  cat "${one_line_lists[@]}" 2>/dev/null | awk -v release="$codename" '
+    /^[[:space:]]*deb[[:space:]]/ {
+      i = 2
+      if ($2 ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+      suite = $(i + 1)
+      if (release == "" || suite == release || index(suite, release "-") == 1 ||
+          index(suite, release "/") == 1) {
+        sub(/^[[:space:]]*deb/, "deb-src")
+        print
+      }
+    }' | sort -u
+}
+
 need_update=0
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ &&
+   ! grep -qs '^[[:space:]]*deb-src' "${one_line_lists[@]}"; then
   src=/etc/apt/sources.list.d/debian.sources
   if [ -f "$src" ]; then
     # Same URIs, suites, components and key as the binary entry, source only.
     sed -e 's/^Types: deb$/Types: deb-src/' "$src" > /etc/apt/sources.list.d/orvane-src.sources
   else
-    echo 'deb-src http://deb.debian.org/debian bookworm main' > /etc/apt/sources.list.d/orvane-src.list
+    lines=$(source_lines)
+    if [ -z "$lines" ]; then
+      echo "bootstrap: no 'deb' entry for ${codename:-this release} in ${one_line_lists[*]}" \
+           "to derive a deb-src entry from; add one and run again" >&2
+      exit 1
+    fi
+    printf '%s\n' "$lines" > /etc/apt/sources.list.d/orvane-src.list
   fi
   need_update=1
 fi
