@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/settings_core.h"
+#include "document/undo.h"
 #include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
 #include "ui/statusbar.h"
@@ -161,6 +162,7 @@ int CreateNewImage() {
                   d.untitledCounter);
     SetFilePath(path);
     ++d.untitledCounter;
-    d.modified = 0;
+    // The new image is page 0; this also clears the modified flag.
+    ResetPages();
     return 1;
 }

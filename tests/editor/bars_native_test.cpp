@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/statusbar_core.h"
+#include "ui/statusbar_core.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "document/imagewin.h"
+#include "view/imagewin.h"
 #include "editor_test_util.h"
 #include "msgbox_hook.h"
 #include "resource.h"
 #include "shell/bars.h"
 #include "shell/mainwin.h"
-#include "shell/settings.h"
-#include "shell/statusbar.h"
+#include "document/settings.h"
+#include "ui/statusbar.h"
 #include "shell/stylebar.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 HWND MakeMain(const char* dirName) {
     return edtest::MakeMainWindow(dirName, 720, 530, [] {
         gBars.toolbarShown = 1;
-        gBars.statusBarShown = 1;
+        gStatusBar.shown = 1;
     });
 }
 
@@ -37,9 +37,9 @@ void Close(HWND main) {
 
 std::string PartText(int part) {
     char text[300] = "";
-    LRESULT length = SendMessageA(gBars.statusBar, SB_GETTEXTLENGTHA, WPARAM(part), 0);
+    LRESULT length = SendMessageA(gStatusBar.window, SB_GETTEXTLENGTHA, WPARAM(part), 0);
     if (LOWORD(length) >= sizeof text) return "(too long)";
-    SendMessageA(gBars.statusBar, SB_GETTEXTA, WPARAM(part), reinterpret_cast<LPARAM>(text));
+    SendMessageA(gStatusBar.window, SB_GETTEXTA, WPARAM(part), reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -82,20 +82,20 @@ bool Visible(HWND styleBar, int id) {
 TEST(Bars, CreatedInOrderAndLaidOutAroundTheImageWindow) {
     HWND main = MakeMain("bars_layout");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(gBars.statusBar);
+    ASSERT_TRUE(gStatusBar.window);
     ASSERT_TRUE(gBars.styleBar);
     ASSERT_TRUE(gBars.toolbar);
     // Child windows join the z-order at the bottom, so it lists them in the
     // order they were made: status bar, image window, style bar.
-    EXPECT_LT(ZIndex(main, gBars.statusBar), ZIndex(main, gBars.styleBar));
-    ASSERT_TRUE(gShell.imageWindow);
-    EXPECT_LT(ZIndex(main, gBars.statusBar), ZIndex(main, gShell.imageWindow));
-    EXPECT_LT(ZIndex(main, gShell.imageWindow), ZIndex(main, gBars.styleBar));
+    EXPECT_LT(ZIndex(main, gStatusBar.window), ZIndex(main, gBars.styleBar));
+    ASSERT_TRUE(gUi.imageWindow);
+    EXPECT_LT(ZIndex(main, gStatusBar.window), ZIndex(main, gUi.imageWindow));
+    EXPECT_LT(ZIndex(main, gUi.imageWindow), ZIndex(main, gBars.styleBar));
     char cls[32];
     GetClassNameA(gBars.styleBar, cls, sizeof cls);
     EXPECT_STREQ(cls, "StyleBar");
     EXPECT_EQ(GetDlgCtrlID(gBars.styleBar), kStyleBarId);
-    EXPECT_EQ(GetDlgCtrlID(gBars.statusBar), kStatusBarId);
+    EXPECT_EQ(GetDlgCtrlID(gStatusBar.window), kStatusBarId);
     EXPECT_EQ(GetDlgCtrlID(gBars.toolbar), kToolbarId);
     EXPECT_EQ(SendMessageA(gBars.toolbar, TB_BUTTONCOUNT, 0, 0), 25);
     EXPECT_TRUE(SendMessageA(gBars.toolbar, TB_ISBUTTONCHECKED, kToolZoom, 0));
@@ -104,11 +104,11 @@ TEST(Bars, CreatedInOrderAndLaidOutAroundTheImageWindow) {
 
     RECT client;
     GetClientRect(main, &client);
-    RECT status = ChildRect(main, gBars.statusBar);
+    RECT status = ChildRect(main, gStatusBar.window);
     EXPECT_EQ(status.left, 0);
     EXPECT_EQ(status.right, client.right);
     EXPECT_EQ(status.bottom, client.bottom);
-    EXPECT_EQ(status.bottom - status.top, gBars.statusBarHeight);
+    EXPECT_EQ(status.bottom - status.top, gStatusBar.height);
     RECT strip = ChildRect(main, gBars.styleBar);
     EXPECT_EQ(strip.left, 0);
     EXPECT_EQ(strip.top, 0);
@@ -117,14 +117,14 @@ TEST(Bars, CreatedInOrderAndLaidOutAroundTheImageWindow) {
     RECT toolbar = ChildRect(gBars.styleBar, gBars.toolbar);
     EXPECT_EQ(toolbar.right - toolbar.left, 546);
     EXPECT_EQ(toolbar.bottom - toolbar.top, 24);
-    if (gShell.imageWindow) {
-        RECT image = ChildRect(main, gShell.imageWindow);
+    if (gUi.imageWindow) {
+        RECT image = ChildRect(main, gUi.imageWindow);
         EXPECT_EQ(image.top, kStyleBarHeight);
         EXPECT_EQ(image.bottom, status.top);
     }
     // The parts: all but the last 150 pixels for the help text.
     int edges[2] = {0, 0};
-    SendMessageA(gBars.statusBar, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    SendMessageA(gStatusBar.window, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
     EXPECT_EQ(edges[0], client.right - 150);
     EXPECT_EQ(edges[1], client.right);
     EXPECT_EQ(PartText(0), "ORVSCAN");
@@ -142,29 +142,29 @@ TEST(Bars, TogglesHideAndShowTheBarsAndLayOutAgain) {
     EXPECT_EQ(gBars.toolbarShown, 0);
     EXPECT_FALSE(IsWindowVisible(gBars.styleBar));
     EXPECT_FALSE(Checked(main, IDM_TOOLBAR));
-    EXPECT_EQ(BarsHeight(), gBars.statusBarHeight);
-    if (gShell.imageWindow) {
-        EXPECT_EQ(ChildRect(main, gShell.imageWindow).top, 0);
+    EXPECT_EQ(BarsHeight(), gStatusBar.height);
+    if (gUi.imageWindow) {
+        EXPECT_EQ(ChildRect(main, gUi.imageWindow).top, 0);
     }
 
     Command(main, IDM_STATUSBAR);
-    EXPECT_EQ(gBars.statusBarShown, 0);
-    EXPECT_FALSE(IsWindowVisible(gBars.statusBar));
+    EXPECT_EQ(gStatusBar.shown, 0);
+    EXPECT_FALSE(IsWindowVisible(gStatusBar.window));
     EXPECT_FALSE(Checked(main, IDM_STATUSBAR));
     EXPECT_EQ(BarsHeight(), 0);
-    if (gShell.imageWindow) {
-        EXPECT_EQ(ChildRect(main, gShell.imageWindow).bottom, client.bottom);
+    if (gUi.imageWindow) {
+        EXPECT_EQ(ChildRect(main, gUi.imageWindow).bottom, client.bottom);
     }
 
     Command(main, IDM_TOOLBAR);
     Command(main, IDM_STATUSBAR);
     EXPECT_TRUE(IsWindowVisible(gBars.styleBar));
-    EXPECT_TRUE(IsWindowVisible(gBars.statusBar));
+    EXPECT_TRUE(IsWindowVisible(gStatusBar.window));
     EXPECT_TRUE(Checked(main, IDM_TOOLBAR));
     EXPECT_TRUE(Checked(main, IDM_STATUSBAR));
-    EXPECT_EQ(ChildRect(main, gBars.statusBar).bottom, client.bottom);
-    EXPECT_EQ(ChildRect(main, gBars.statusBar).right, client.right);
-    EXPECT_EQ(BarsHeight(), kStyleBarHeight + gBars.statusBarHeight);
+    EXPECT_EQ(ChildRect(main, gStatusBar.window).bottom, client.bottom);
+    EXPECT_EQ(ChildRect(main, gStatusBar.window).right, client.right);
+    EXPECT_EQ(BarsHeight(), kStyleBarHeight + gStatusBar.height);
     Close(main);
 }
 
@@ -209,14 +209,14 @@ TEST(Bars, MenuSelectShowsTheCommandsHelp) {
         {50431, MF_STRING, true, ""},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        SendMessageA(gBars.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("before"));
+        SendMessageA(gStatusBar.window, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("before"));
         SendMessageA(main, WM_MENUSELECT, MAKEWPARAM(kRows[i].item, kRows[i].flags),
                      kRows[i].withMenu ? reinterpret_cast<LPARAM>(menu) : 0);
         EXPECT_EQ(PartText(0), kRows[i].text) << "row " << i;
     }
     // Hidden, the bar is left alone.
     Command(main, IDM_STATUSBAR);
-    SendMessageA(gBars.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("hidden"));
+    SendMessageA(gStatusBar.window, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("hidden"));
     SendMessageA(main, WM_MENUSELECT, MAKEWPARAM(IDM_NEW, MF_STRING),
                  reinterpret_cast<LPARAM>(menu));
     EXPECT_EQ(PartText(0), "hidden");
@@ -310,7 +310,7 @@ int gTextDialogAnswer;
 int gTextDialogCalls;
 int FakeTextDialog(HWND owner) {
     ++gTextDialogCalls;
-    EXPECT_EQ(owner, gShell.mainWindow);
+    EXPECT_EQ(owner, gUi.mainWindow);
     return gTextDialogAnswer;
 }
 
@@ -353,10 +353,7 @@ TEST(Bars, CommandButtonsArePostedToTheMainWindow) {
 TEST(Bars, ProgressMeterUsesThePartAndStaysQuietWhenHidden) {
     HWND main = MakeMain("bars_progress");
     ASSERT_TRUE(main);
-    EXPECT_EQ(gDocumentLinks.progressBegin, ProgressBegin);
-    EXPECT_EQ(gDocumentLinks.progressStep, ProgressStep);
-    EXPECT_EQ(gDocumentLinks.progressEnd, ProgressEnd);
-    SendMessageA(gBars.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("help"));
+    SendMessageA(gStatusBar.window, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("help"));
     ProgressBegin(3);
     EXPECT_EQ(PartText(0), "");
     for (int i = 0; i < 3; ++i)
@@ -370,8 +367,8 @@ TEST(Bars, ProgressMeterUsesThePartAndStaysQuietWhenHidden) {
     EXPECT_EQ(PartText(0), "ORVSCAN");
 
     Command(main, IDM_STATUSBAR);
-    SendMessageA(gBars.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("hidden"));
-    SendMessageA(gBars.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("pen"));
+    SendMessageA(gStatusBar.window, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("hidden"));
+    SendMessageA(gStatusBar.window, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("pen"));
     ProgressBegin(3);
     for (int i = 0; i < 3; ++i)
         ProgressStep();
@@ -402,16 +399,16 @@ TEST(Bars, PenStatusFollowsTheImageDepth) {
 TEST(Bars, SystemColourChangeRebuildsTheStatusBar) {
     HWND main = MakeMain("bars_syscolor");
     ASSERT_TRUE(main);
-    HWND old = gBars.statusBar;
+    HWND old = gStatusBar.window;
     SendMessageA(old, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("old"));
     SendMessageA(main, WM_SYSCOLORCHANGE, 0, 0);
-    ASSERT_TRUE(gBars.statusBar);
-    EXPECT_TRUE(IsWindow(gBars.statusBar));
-    EXPECT_TRUE(IsWindowVisible(gBars.statusBar));
+    ASSERT_TRUE(gStatusBar.window);
+    EXPECT_TRUE(IsWindow(gStatusBar.window));
+    EXPECT_TRUE(IsWindowVisible(gStatusBar.window));
     EXPECT_EQ(PartText(0), "ORVSCAN");
     RECT client;
     GetClientRect(main, &client);
-    EXPECT_EQ(ChildRect(main, gBars.statusBar).bottom, client.bottom);
+    EXPECT_EQ(ChildRect(main, gStatusBar.window).bottom, client.bottom);
     int children = 0;
     for (HWND w = GetWindow(main, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         if (GetDlgCtrlID(w) == kStatusBarId) ++children;
@@ -461,7 +458,7 @@ TEST(Bars, BackgroundMenuShowsWhichBarsAreShown) {
     static const Row kRows[] = {{true, true}, {false, true}, {false, false}, {true, false}};
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         if (bool(gBars.toolbarShown) != kRows[i].toolbar) Command(main, IDM_TOOLBAR);
-        if (bool(gBars.statusBarShown) != kRows[i].statusBar) Command(main, IDM_STATUSBAR);
+        if (bool(gStatusBar.shown) != kRows[i].statusBar) Command(main, IDM_STATUSBAR);
         gPopup = {};
         SetTimer(nullptr, 0, 50, ClosePopup);
         ShowBackgroundMenu(main, 40, 60);
@@ -471,7 +468,7 @@ TEST(Bars, BackgroundMenuShowsWhichBarsAreShown) {
         EXPECT_TRUE(gPopup.restoreGrayed) << "row " << i;
     }
     UnhookWindowsHookEx(hook);
-    if (!gBars.statusBarShown) Command(main, IDM_STATUSBAR);
+    if (!gStatusBar.shown) Command(main, IDM_STATUSBAR);
     Close(main);
 }
 
@@ -505,16 +502,16 @@ TEST(Bars, FirstRunPictureIsTheStartImage) {
     std::string dir = ORV_PICTURES_DIR;
     for (char& c : dir)
         if (c == '/') c = '\\';
-    lstrcpynA(gShell.programDirectory, dir.c_str(), sizeof gShell.programDirectory);
-    gShell.commandPath[0] = 0;
+    lstrcpynA(gUi.programDirectory, dir.c_str(), sizeof gUi.programDirectory);
+    gUi.commandPath[0] = 0;
     gSettings.maximised = 0;
     HWND main = CreateMainWindow(GetModuleHandleA(nullptr));
     ASSERT_TRUE(main);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
-    ASSERT_TRUE(gDocument.info);
-    EXPECT_EQ(gDocument.width, 480);
-    EXPECT_EQ(gDocument.height, 300);
-    EXPECT_EQ(gDocument.logicalDepth, 24);
+    ASSERT_TRUE(gDocument.image.info);
+    EXPECT_EQ(gDocument.image.width, 480);
+    EXPECT_EQ(gDocument.image.height, 300);
+    EXPECT_EQ(gDocument.image.logicalDepth, 24);
     EXPECT_STREQ(gDocument.titleName, "STARTING - HELP ");
     Close(main);
 }
@@ -531,16 +528,16 @@ TEST(Bars, ProgressMeterPaintsItsColumns) {
     SetWindowPos(main, nullptr, 0, 0, 650 + (win.right - win.left) - client.right,
                  win.bottom - win.top, SWP_NOMOVE | SWP_NOZORDER);
     RECT bar;
-    GetClientRect(gBars.statusBar, &bar);
+    GetClientRect(gStatusBar.window, &bar);
     ASSERT_EQ(bar.right, 650);
     UpdateWindow(main);
-    UpdateWindow(gBars.statusBar);
-    const int y = gBars.statusBarHeight / 2;
+    UpdateWindow(gStatusBar.window);
+    const int y = gStatusBar.height / 2;
     const COLORREF blue = RGB(0, 0, 255);
     auto painted = [&](int x) {
-        HDC dc = GetDC(gBars.statusBar);
+        HDC dc = GetDC(gStatusBar.window);
         COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(gBars.statusBar, dc);
+        ReleaseDC(gStatusBar.window, dc);
         return c == blue;
     };
     ProgressBegin(3);
@@ -570,7 +567,7 @@ TEST(Bars, TogglingBarsKeepsFullScreen) {
         EXPECT_EQ(gShell.windowMode, IDM_MODE_FULL_SCREEN) << "row " << i;
     }
     EXPECT_TRUE(IsWindowVisible(gBars.styleBar));
-    EXPECT_TRUE(IsWindowVisible(gBars.statusBar));
+    EXPECT_TRUE(IsWindowVisible(gStatusBar.window));
     Command(main, IDM_MODE_FULL_SCREEN);
     EXPECT_EQ(gShell.windowMode, IDM_MODE_NORMAL);
     Close(main);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document_core.h"
+#include "document/document_core.h"
 
 namespace {
 

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "editor_test_util.h"
+#include "fileio/fileio.h"
 #include "msgbox_hook.h"
+#include "ui/ids.h"
+#include "ui/ui.h"
+#include "view/imagewin.h"
 
 namespace {
 
@@ -31,10 +35,10 @@ bool SameColour(const orv::RgbQuad& q, int r, int g, int b) {
 }
 
 void NewImage(int width, int height, int choice, const char* paletteFile = "") {
-    gDocument.newWidth = width;
-    gDocument.newHeight = height;
-    gDocument.newDepthChoice = choice;
-    lstrcpynA(gDocument.newPaletteFile, paletteFile, sizeof gDocument.newPaletteFile);
+    gDocument.newImage.width = width;
+    gDocument.newImage.height = height;
+    gDocument.newImage.depthChoice = choice;
+    lstrcpynA(gDocument.newImage.paletteFile, paletteFile, sizeof gDocument.newImage.paletteFile);
 }
 
 TEST(Document, CreateNewImageAtEachDepth) {
@@ -54,23 +58,23 @@ TEST(Document, CreateNewImageAtEachDepth) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         NewImage(37, 5, cases[i].choice);
         ASSERT_EQ(CreateNewImage(), 1) << "row " << i;
-        ASSERT_TRUE(gDocument.info && gDocument.pixels) << "row " << i;
-        EXPECT_EQ(gDocument.logicalDepth, cases[i].logical) << "row " << i;
-        EXPECT_EQ(gDocument.width, 37) << "row " << i;
-        EXPECT_EQ(gDocument.height, 5) << "row " << i;
+        ASSERT_TRUE(gDocument.image.info && gDocument.image.pixels) << "row " << i;
+        EXPECT_EQ(gDocument.image.logicalDepth, cases[i].logical) << "row " << i;
+        EXPECT_EQ(gDocument.image.width, 37) << "row " << i;
+        EXPECT_EQ(gDocument.image.height, 5) << "row " << i;
         EXPECT_EQ(gDocument.fileType, 0) << "row " << i;
         EXPECT_EQ(gDocument.displayPalette != nullptr, cases[i].palette) << "row " << i;
         EXPECT_EQ(std::string(gDocument.filePath),
                   dir + "\\Untiled" + std::to_string(i + 1) + ".bmp")
             << "row " << i;
-        Locked info(gDocument.info);
+        Locked info(gDocument.image.info);
         ASSERT_TRUE(info.block) << "row " << i;
-        EXPECT_EQ(GlobalSize(gDocument.info), 1064u) << "row " << i;
+        EXPECT_EQ(GlobalSize(gDocument.image.info), 1064u) << "row " << i;
         const orv::DibHeader& h = info.block->h;
         EXPECT_EQ(h.biBitCount, cases[i].bits) << "row " << i;
         EXPECT_EQ(h.biClrUsed, cases[i].colours) << "row " << i;
         EXPECT_EQ(h.biSizeImage, RowBytes(37, cases[i].bits) * 5) << "row " << i;
-        EXPECT_TRUE(AllZero(gDocument.pixels, h.biSizeImage + 6)) << "row " << i;
+        EXPECT_TRUE(AllZero(gDocument.image.pixels, h.biSizeImage + 6)) << "row " << i;
         const orv::RgbQuad* t = info.block->colors;
         switch (cases[i].choice) {
         case 1:
@@ -101,21 +105,21 @@ TEST(Document, CreateNewImageAtEachDepth) {
 TEST(Document, NewImageWithPaletteFile) {
     edtest::UseFreshProgramDirectory("palettefile");
     std::string pal = orvtest::SourcePath("tests/orvlib/data/vga16.kpb");
-    gDocument.paletteFileType = 1;
+    gDocument.newImage.paletteFileType = 1;
     const int choices[] = {4, 8};
     for (int choice : choices) {
         NewImage(8, 2, choice, pal.c_str());
         ASSERT_EQ(CreateNewImage(), 1) << choice;
-        EXPECT_EQ(gDocument.logicalDepth, choice) << choice;
+        EXPECT_EQ(gDocument.image.logicalDepth, choice) << choice;
         EXPECT_EQ(gDocument.displayPalette, nullptr) << choice;
-        Locked info(gDocument.info);
+        Locked info(gDocument.image.info);
         EXPECT_TRUE(SameColour(info.block->colors[1], 128, 0, 0)) << choice;
         EXPECT_TRUE(SameColour(info.block->colors[15], 255, 255, 255)) << choice;
     }
     // 24 bits takes no palette file and forgets it.
     NewImage(8, 2, 24, pal.c_str());
     ASSERT_EQ(CreateNewImage(), 1);
-    EXPECT_STREQ(gDocument.newPaletteFile, "");
+    EXPECT_STREQ(gDocument.newImage.paletteFile, "");
     FreeImage(1);
 }
 
@@ -126,50 +130,36 @@ TEST(Document, FreeImageLeavesNoImage) {
     ASSERT_TRUE(gDocument.displayPalette);
     // The clipboard paste keeps the display palette.
     FreeImage(0);
-    EXPECT_EQ(gDocument.info, nullptr);
-    EXPECT_EQ(gDocument.pixels, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
+    EXPECT_EQ(gDocument.image.pixels, nullptr);
     EXPECT_NE(gDocument.displayPalette, nullptr);
     FreeImage(1);
     EXPECT_EQ(gDocument.displayPalette, nullptr);
     FreeImage(1); // nothing left to free
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
 }
 
-int dropped;
-void CountDrop() {
-    ++dropped;
-}
-
-TEST(Document, FreeImageFullDropsTheSelectionAndStopsTheTimer) {
-    edtest::UseFreshProgramDirectory("timer");
-    HWND main = edtest::CreateStandInMainWindow();
-    gShell.mainWindow = main;
-    gDocumentLinks.dropSelection = CountDrop;
-    dropped = 0;
-    NewImage(4, 4, 1);
-    ASSERT_EQ(CreateNewImage(), 1); // frees the (absent) old image fully
-    EXPECT_EQ(dropped, 1);
-    SetTimer(main, kSelectionTimer, 1, nullptr);
+// No image, nothing to save: a failed open frees the image, and Exit or
+// Open must not then ask to save what is not there.
+TEST(Document, FreeImageLeavesNothingToSave) {
+    edtest::UseFreshProgramDirectory("nothing");
+    NewImage(4, 4, 8);
+    ASSERT_EQ(CreateNewImage(), 1);
+    SetModified(true);
     FreeImage(1);
-    EXPECT_EQ(dropped, 2);
-    Sleep(20);
-    MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, main, WM_TIMER, WM_TIMER, PM_REMOVE));
-    gDocumentLinks.dropSelection = nullptr;
-    gShell.mainWindow = nullptr;
-    DestroyWindow(main);
+    EXPECT_EQ(gDocument.modified, 0);
 }
 
 TEST(Document, CreateNewImageRefusesUnusableFieldsAndKeepsTheImage) {
     edtest::UseFreshProgramDirectory("refuse");
     NewImage(10, 10, 8);
     ASSERT_EQ(CreateNewImage(), 1);
-    HGLOBAL info = gDocument.info;
+    HGLOBAL info = gDocument.image.info;
     const int bad[][3] = {{0, 10, 8}, {10, 8193, 8}, {10, 10, 2}};
     for (auto& b : bad) {
         NewImage(b[0], b[1], b[2]);
         EXPECT_EQ(CreateNewImage(), 0);
-        EXPECT_EQ(gDocument.info, info);
+        EXPECT_EQ(gDocument.image.info, info);
     }
     FreeImage(1);
 }
@@ -186,46 +176,33 @@ TEST(Document, RebuildDisplayPaletteFromTheImage) {
     EXPECT_TRUE(e[200].peRed == 200 && e[200].peGreen == 200 && e[200].peBlue == 200);
     // An 8-bit image keeps its own table.
     {
-        Locked info(gDocument.info);
+        Locked info(gDocument.image.info);
         EXPECT_TRUE(SameColour(info.block->colors[7], 7, 7, 7));
     }
     RebuildDisplayPalette(100);
-    Locked info(gDocument.info);
+    Locked info(gDocument.image.info);
     EXPECT_TRUE(SameColour(info.block->colors[7], 224, 0, 0));
     FreeImage(1);
 }
 
-int zoomResets;
-int fitShow = -1;
-void CountZoom() {
-    ++zoomResets;
-}
-void RecordFit(int show) {
-    fitShow = show;
-}
-
-TEST(Document, AdoptOpenedImageTitlesFitsAndLaysOut) {
+TEST(Document, AdoptOpenedImageTitlesAndAsksForTheFit) {
     edtest::UseFreshProgramDirectory("adopt");
     HWND main = edtest::CreateStandInMainWindow();
-    gShell.mainWindow = main;
-    gDocumentLinks.resetZoom = CountZoom;
-    gDocumentLinks.fitWindowToImage = RecordFit;
-    zoomResets = 0;
+    UiSetMainWindow(main);
     NewImage(20, 10, 24);
     ASSERT_EQ(CreateNewImage(), 1);
-    lstrcpyA(gDocument.titleName, "old");
+    SetTitleName("old");
+    SetZoomLevel(20);
+    edtest::Received().clear();
     AdoptOpenedImage();
     EXPECT_STREQ(gDocument.titleName, gDocument.filePath);
-    EXPECT_EQ(zoomResets, 1);
-    EXPECT_EQ(fitShow, 0);
+    EXPECT_EQ(gView.level, orv::kZoomOneToOne);
+    EXPECT_EQ(gView.anchorX, 0);
+    EXPECT_EQ(gView.anchorY, 0);
     auto& got = edtest::Received();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].message, UINT(WM_SIZE));
-    EXPECT_EQ(got[0].wParam, 45678u);
-    EXPECT_EQ(got[0].lParam, 0);
-    gDocumentLinks.resetZoom = nullptr;
-    gDocumentLinks.fitWindowToImage = nullptr;
-    gShell.mainWindow = nullptr;
+    EXPECT_EQ(got[0].message, kMsgImageReplaced);
+    UiSetMainWindow(nullptr);
     DestroyWindow(main);
     FreeImage(1);
 }

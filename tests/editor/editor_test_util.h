@@ -9,15 +9,26 @@
 #include <vector>
 
 #include "document/document.h"
-#include "document/imagewin.h"
+#include "document/undo.h"
+#include "view/imagewin.h"
+#include "view/selection.h"
 #include "image_util.h"
 #include "resource.h"
 #include "shell/mainwin.h"
-#include "shell/settings.h"
+#include "document/settings.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 #include "shell/stylebar.h"
 
 namespace edtest {
+
+// The editor's state as at program start: no image, no selection, no undo
+// pages, the start values of the document.
+inline void ResetEditorState() {
+    DiscardSelection();
+    ResetDocument();
+    FreeAllPages();
+}
 
 // A fresh, existing folder used as the program directory (backslashes, no
 // trailing one).
@@ -26,7 +37,7 @@ inline std::string UseFreshProgramDirectory(const std::string& name) {
     for (char& c : dir)
         if (c == '/') c = '\\';
     CreateDirectoryA(dir.c_str(), nullptr);
-    lstrcpynA(gShell.programDirectory, dir.c_str(), sizeof gShell.programDirectory);
+    UiSetProgramDirectory(dir.c_str());
     return dir;
 }
 
@@ -42,7 +53,7 @@ inline std::vector<ReceivedMessage>& Received() {
 }
 
 inline LRESULT CALLBACK RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_SIZE || m == WM_TIMER) Received().push_back({m, wp, lp});
+    if (m == WM_SIZE || m == WM_TIMER || m >= WM_APP) Received().push_back({m, wp, lp});
     return DefWindowProcA(w, m, wp, lp);
 }
 
@@ -64,10 +75,10 @@ inline HWND CreateStandInMainWindow() {
 // A new blank w x h image of the depth choice (1, 4, 8, 9 grey or 24), no
 // palette file, made as the New Image dialog's OK makes it.
 inline bool NewImage(int width, int height, int depthChoice) {
-    gDocument.newWidth = width;
-    gDocument.newHeight = height;
-    gDocument.newDepthChoice = depthChoice;
-    gDocument.newPaletteFile[0] = 0;
+    gDocument.newImage.width = width;
+    gDocument.newImage.height = height;
+    gDocument.newImage.depthChoice = depthChoice;
+    gDocument.newImage.paletteFile[0] = 0;
     return CreateNewImage() == 1;
 }
 
@@ -88,7 +99,7 @@ inline void DrainQuit() {
 inline HWND MakeMainWindow(const char* dirName, int right, int bottom,
                            const std::function<void()>& setUp = nullptr) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    LoadStringA(instance, IDS_RESOURCE_NAME, gShell.resourceName, sizeof gShell.resourceName);
+    LoadStringA(instance, IDS_RESOURCE_NAME, gUi.resourceName, sizeof gUi.resourceName);
     if (!RegisterMainWindowClass(instance) || !RegisterStyleBarClass(instance) ||
         !RegisterImageWindowClass(instance))
         return nullptr;

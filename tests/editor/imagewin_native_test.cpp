@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "imagewin_core.h"
-#include "selection_core.h"
+#include "view/imagewin_core.h"
+#include "view/selection_core.h"
 
 namespace {
 

@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "document/document.h"
-#include "document/imagewin.h"
-#include "document/selection.h"
+#include "view/imagewin.h"
+#include "view/selection.h"
 #include "document/undo.h"
 #include "editor_test_util.h"
 #include "resource.h"
 #include "shell/mainwin.h"
-#include "shell/settings.h"
+#include "document/settings.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 namespace iwtest {
 
@@ -45,25 +46,25 @@ inline void CloseMainWindow(HWND main) {
 using edtest::NewImage;
 
 inline int BytesPerPixel() {
-    return gDocument.logicalDepth > 8 ? 3 : 1;
+    return gDocument.image.logicalDepth > 8 ? 3 : 1;
 }
 
 inline uint32_t ImageRowBytes() {
-    return RowBytes(gDocument.width, gDocument.logicalDepth > 8 ? 24 : 8);
+    return RowBytes(gDocument.image.width, gDocument.image.logicalDepth > 8 ? 24 : 8);
 }
 
 // The bytes of image pixel (x, y), top-left origin.
 inline BYTE* Pixel(int x, int y) {
-    return gDocument.pixels + size_t(gDocument.height - 1 - y) * ImageRowBytes() +
+    return gDocument.image.pixels + size_t(gDocument.image.height - 1 - y) * ImageRowBytes() +
            size_t(x) * size_t(BytesPerPixel());
 }
 
 // Fills every pixel with a value that tells where it is: 8-bit (x + 16 y)
 // masked to the depth, 24-bit three bytes from x and y.
 inline void FillPattern() {
-    const int mask = gDocument.logicalDepth >= 8 ? 0xFF : (1 << gDocument.logicalDepth) - 1;
-    for (int y = 0; y < gDocument.height; ++y)
-        for (int x = 0; x < gDocument.width; ++x) {
+    const int mask = gDocument.image.logicalDepth >= 8 ? 0xFF : (1 << gDocument.image.logicalDepth) - 1;
+    for (int y = 0; y < gDocument.image.height; ++y)
+        for (int x = 0; x < gDocument.image.width; ++x) {
             BYTE* p = Pixel(x, y);
             if (BytesPerPixel() == 1) {
                 p[0] = BYTE((x + 16 * y) & mask);

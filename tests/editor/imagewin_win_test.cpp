@@ -63,9 +63,9 @@ struct MemoryCanvas {
 };
 
 orvtest::RgbImage DocumentPicture() {
-    const auto* info = static_cast<const orv::InfoBlock*>(GlobalLock(gDocument.info));
-    orvtest::RgbImage img = orvtest::FromDib(*info, gDocument.pixels);
-    GlobalUnlock(gDocument.info);
+    const auto* info = static_cast<const orv::InfoBlock*>(GlobalLock(gDocument.image.info));
+    orvtest::RgbImage img = orvtest::FromDib(*info, gDocument.image.pixels);
+    GlobalUnlock(gDocument.image.info);
     return img;
 }
 
@@ -74,7 +74,7 @@ orvtest::RgbImage PaintAtLevel(int level) {
     ComputeView(0, 0, kViewNoRepaint);
     const orv::ViewGeometry g = gView.g;
     MemoryCanvas canvas(gView.client.right, gView.client.bottom);
-    PaintImage(canvas.dc, 0);
+    PaintImage(canvas.dc, Margins::kFill);
     return canvas.Take(g.destX, g.destY, g.destWidth, g.destHeight);
 }
 
@@ -95,7 +95,7 @@ bool Sample(const orvtest::RgbImage& in, int width, int height, orvtest::RgbImag
 TEST(ImageWindow, IsTheMainWindowsChildWithItsClassAndId) {
     HWND main = MakeMainWindow("iw_class");
     ASSERT_TRUE(main);
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     ASSERT_TRUE(w);
     EXPECT_EQ(GetParent(w), main);
     EXPECT_EQ(GetDlgCtrlID(w), kImageWindowId);
@@ -178,7 +178,7 @@ TEST(ImageWindow, ZoomCommandsStopAtTheEnds) {
     }
     // The image window hands the zoom commands to the main window.
     gView.level = 15;
-    SendMessageA(gShell.imageWindow, WM_COMMAND, IDM_ZOOM_IN, 0);
+    SendMessageA(gUi.imageWindow, WM_COMMAND, IDM_ZOOM_IN, 0);
     EXPECT_EQ(gView.level, 16);
     CloseMainWindow(main);
 }
@@ -190,13 +190,13 @@ TEST(ImageWindow, ZoomToolClicksZoomAroundThePoint) {
     gView.tool = kToolZoom;
     gView.level = 15;
     ComputeView(0, 0, kViewKeepAnchor);
-    SendMessageA(gShell.imageWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
+    SendMessageA(gUi.imageWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 200));
     EXPECT_EQ(gView.level, 16);
     EXPECT_EQ(gView.anchorX, 300);
     EXPECT_EQ(gView.anchorY, 200);
     // 2:1 with the click right of the middle: the view moved right.
     EXPECT_GT(gView.g.sourceX, 0);
-    SendMessageA(gShell.imageWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 20));
+    SendMessageA(gUi.imageWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 20));
     EXPECT_EQ(gView.level, 15);
     EXPECT_EQ(gView.anchorX, 10);
     CloseMainWindow(main);
@@ -209,7 +209,7 @@ TEST(ImageWindow, ScrollingMovesTheViewByImagePixels) {
     gView.level = 15;
     gView.g.sourceX = 0;
     ComputeView(0, 0, kViewKeepAnchor);
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL;
@@ -266,7 +266,7 @@ orvtest::RgbImage SampledView(const orvtest::RgbImage& picture, const orv::ViewG
 TEST(ImageWindow, ImagesLargerThanTheScreenPaintTheVisiblePartOnly) {
     HWND main = MakeMainWindow("iw_large");
     ASSERT_TRUE(main);
-    const int width = gShell.screenWidth * 3 + 17, height = gShell.screenHeight * 2 + 5;
+    const int width = gUi.screenWidth * 3 + 17, height = gUi.screenHeight * 2 + 5;
     ASSERT_TRUE(NewImage(width, height, 24));
     iwtest::FillPattern();
     const orvtest::RgbImage picture = DocumentPicture();
@@ -280,7 +280,7 @@ TEST(ImageWindow, ImagesLargerThanTheScreenPaintTheVisiblePartOnly) {
             EXPECT_GT(g.sourceX, 0) << "level " << level; // the view scrolled in
         }
         MemoryCanvas painted(gView.client.right, gView.client.bottom);
-        PaintImage(painted.dc, 5);
+        PaintImage(painted.dc, Margins::kSkip);
         // The partly visible last column and row lie beyond the client area.
         orv::ViewGeometry shown = g;
         if (shown.destX + shown.destWidth > painted.width)
@@ -331,7 +331,7 @@ void CALLBACK LookAndCloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
 TEST(ImageWindow, HoverCapturesInsideAndControlRightClickSwallowsTheNextClick) {
     HWND main = MakeMainWindow("iw_mouse");
     ASSERT_TRUE(main);
-    HWND w = gShell.imageWindow;
+    HWND w = gUi.imageWindow;
     // Without an image the window never keeps the mouse.
     SendMessageA(w, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
     EXPECT_NE(GetCapture(), w);

@@ -9,9 +9,10 @@
 
 #include "dialog_script.h"
 #include "editor_test_util.h"
+#include "fileio/fileio.h"
 #include "msgbox_hook.h"
 #include "resource.h"
-#include "shell/help.h"
+#include "ui/help.h"
 
 namespace {
 
@@ -26,19 +27,19 @@ INT_PTR RunNewBit(std::function<void(HWND)> s) {
 
 void ResetNewImageFields() {
     FreeImage(1);
-    gDocument.newWidth = 200;
-    gDocument.newHeight = 200;
-    gDocument.newDepthChoice = 8;
-    gDocument.newPaletteFile[0] = 0;
+    gDocument.newImage.width = 200;
+    gDocument.newImage.height = 200;
+    gDocument.newImage.depthChoice = 8;
+    gDocument.newImage.paletteFile[0] = 0;
 }
 
 TEST(NewBit, ShowsTheLastAcceptedValues) {
     edtest::UseFreshProgramDirectory("newbit-init");
     ResetNewImageFields();
-    gDocument.newWidth = 640;
-    gDocument.newHeight = 7;
-    gDocument.newDepthChoice = 24;
-    lstrcpyA(gDocument.newPaletteFile, "C:\\pal\\a.kpb");
+    gDocument.newImage.width = 640;
+    gDocument.newImage.height = 7;
+    gDocument.newImage.depthChoice = 24;
+    lstrcpyA(gDocument.newImage.paletteFile, "C:\\pal\\a.kpb");
     INT_PTR r = RunNewBit([](HWND d) {
         EXPECT_EQ(DialogText(d, IDC_NEWBIT_WIDTH), "640");
         EXPECT_EQ(DialogText(d, IDC_NEWBIT_HEIGHT), "7");
@@ -83,12 +84,12 @@ TEST(NewBit, EditsAcceptExactlyOneTo8192) {
         PressButton(d, IDOK);
     });
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(gDocument.newWidth, 8192);
-    EXPECT_EQ(gDocument.newHeight, 8192);
-    ASSERT_TRUE(gDocument.info);
-    EXPECT_EQ(gDocument.width, 8192);
-    EXPECT_EQ(gDocument.height, 8192);
-    EXPECT_EQ(gDocument.logicalDepth, 8);
+    EXPECT_EQ(gDocument.newImage.width, 8192);
+    EXPECT_EQ(gDocument.newImage.height, 8192);
+    ASSERT_TRUE(gDocument.image.info);
+    EXPECT_EQ(gDocument.image.width, 8192);
+    EXPECT_EQ(gDocument.image.height, 8192);
+    EXPECT_EQ(gDocument.image.logicalDepth, 8);
     FreeImage(1);
 }
 
@@ -109,9 +110,9 @@ TEST(NewBit, UpDownShowsNoThousandsSeparator) {
         PressButton(d, IDOK);
     });
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(gDocument.newWidth, 1234);
-    EXPECT_EQ(gDocument.newHeight, 5678);
-    EXPECT_EQ(gDocument.logicalDepth, 1);
+    EXPECT_EQ(gDocument.newImage.width, 1234);
+    EXPECT_EQ(gDocument.newImage.height, 5678);
+    EXPECT_EQ(gDocument.image.logicalDepth, 1);
     FreeImage(1);
 }
 
@@ -147,16 +148,16 @@ TEST(NewBit, OkWaitsForBothSizesAndADepth) {
             kSteps[i].change(d);
             PressButton(d, IDOK);
             EXPECT_TRUE(IsWindowVisible(d)) << "no " << kSteps[i].missing;
-            EXPECT_EQ(gDocument.info, nullptr) << "no " << kSteps[i].missing;
+            EXPECT_EQ(gDocument.image.info, nullptr) << "no " << kSteps[i].missing;
             EXPECT_EQ(GetFocus(), GetDlgItem(d, kSteps[i].focus)) << "no " << kSteps[i].missing;
         }
         CheckDlgButton(d, IDC_NEWBIT_GREY8, BST_CHECKED);
         PressButton(d, IDOK);
     });
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(gDocument.newDepthChoice, 9);
-    EXPECT_EQ(gDocument.width, 30);
-    EXPECT_EQ(gDocument.height, 20);
+    EXPECT_EQ(gDocument.newImage.depthChoice, 9);
+    EXPECT_EQ(gDocument.image.width, 30);
+    EXPECT_EQ(gDocument.image.height, 20);
     FreeImage(1);
 }
 
@@ -168,7 +169,7 @@ void RecordHelp(UINT command, DWORD context) {
 TEST(NewBit, CancelKeepsTheFieldsAndClosesHelp) {
     edtest::UseFreshProgramDirectory("newbit-cancel");
     ResetNewImageFields();
-    lstrcpyA(gDocument.newPaletteFile, "C:\\a.kpb");
+    lstrcpyA(gDocument.newImage.paletteFile, "C:\\a.kpb");
     gHelpObserver = RecordHelp;
     helpCalls.clear();
     INT_PTR r = RunNewBit([](HWND d) {
@@ -180,9 +181,9 @@ TEST(NewBit, CancelKeepsTheFieldsAndClosesHelp) {
     });
     gHelpObserver = nullptr;
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(gDocument.newWidth, 200);
-    EXPECT_STREQ(gDocument.newPaletteFile, "C:\\a.kpb");
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.newImage.width, 200);
+    EXPECT_STREQ(gDocument.newImage.paletteFile, "C:\\a.kpb");
+    EXPECT_EQ(gDocument.image.info, nullptr);
     ASSERT_EQ(helpCalls.size(), 2u);
     EXPECT_EQ(helpCalls[0], std::make_pair(UINT(HELP_CONTEXT), DWORD(326)));
     EXPECT_EQ(helpCalls[1].first, UINT(HELP_QUIT));

@@ -6,7 +6,7 @@
 
 #include "fileio/prefs_core.h"
 #include "orv/bytes.h"
-#include "shell/settings_core.h"
+#include "document/settings_core.h"
 
 TEST(Preferences, CompressionTables) {
     static const int kPng[] = {9, 1, -1, 0};

@@ -16,9 +16,9 @@
 #include "msgbox_hook.h"
 #include "oracle.h"
 #include "resource.h"
-#include "shell/help.h"
-#include "shell/modules.h"
-#include "shell/settings.h"
+#include "ui/help.h"
+#include "shell/command_list.h"
+#include "document/settings.h"
 
 namespace {
 
@@ -341,18 +341,16 @@ TEST(Preferences, HelpButtonOpensTopic353) {
     EXPECT_EQ(requests[0].second, 353u);
 }
 
-TEST(Preferences, CommandBelongsToTheFileCommands) {
-    EXPECT_EQ(FindModuleCommand(IDM_PREF_FORMATS), &kFileCommandTable);
+TEST(Preferences, CommandIsBuilt) {
+    EXPECT_TRUE(IsBuiltCommand(IDM_PREF_FORMATS));
 }
 
 namespace {
 
 // Saves the document in a format as the file commands do; true when written.
 bool SaveAs(const std::string& path, int formatCode) {
-    gSettings.formatCode = formatCode;
-    int saved = 0;
-    gDocument.pixels = SaveImageFile(path.c_str(), gDocument.info, gDocument.pixels, &saved);
-    return saved == 1;
+    SetFormatCode(formatCode);
+    return SaveDocumentTo(path.c_str());
 }
 
 bool ToolSays(const std::string& command) {

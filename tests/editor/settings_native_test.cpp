@@ -7,7 +7,7 @@
 
 #include "image_util.h"
 #include "orv/bytes.h"
-#include "settings_core.h"
+#include "document/settings_core.h"
 
 namespace {
 

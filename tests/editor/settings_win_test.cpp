@@ -9,7 +9,7 @@
 #include "editor_test_util.h"
 #include "msgbox_hook.h"
 #include "orv/bytes.h"
-#include "shell/settings.h"
+#include "document/settings.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::vector<uint8_t> DefaultFile() {
 
 void ResetSettings() {
     orv::DefaultSettings(&gSettings);
-    gShell.mainWindow = nullptr;
+    gUi.mainWindow = nullptr;
     gDocument.titleName[0] = 0;
     gDocument.gifTransparentIndex = 0;
 }
@@ -113,7 +113,7 @@ TEST(SettingsFile, ExitWritesOnlyTheExpectedBytes) {
 
     HWND main = edtest::CreateStandInMainWindow();
     ASSERT_TRUE(main);
-    gShell.mainWindow = main;
+    gUi.mainWindow = main;
     ShowWindow(main, SW_SHOWNORMAL);
     SetWindowPos(main, nullptr, 40, 30, 500, 400, SWP_NOZORDER);
     RECT r;
@@ -147,13 +147,13 @@ TEST(SettingsFile, ExitWritesOnlyTheExpectedBytes) {
     orv::StoreLE32(&expected[84], 1);
     EXPECT_EQ(orvtest::ReadFileBytes(path), expected);
     DestroyWindow(main);
-    gShell.mainWindow = nullptr;
+    gUi.mainWindow = nullptr;
 }
 
 TEST(SettingsFile, FailedWriteShowsMessage8000) {
     ResetSettings();
     std::string dir = edtest::UseFreshProgramDirectory("gone") + "\\missing";
-    lstrcpyA(gShell.programDirectory, dir.c_str());
+    lstrcpyA(gUi.programDirectory, dir.c_str());
     orvtest::ExpectMessageBox(IDOK);
     EXPECT_EQ(WriteSettings(), 0);
     auto boxes = orvtest::TakeMessageBoxes();

@@ -12,6 +12,8 @@
 #include "fileio/fileio.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
+#include "ui/ids.h"
+#include "view/view_commands.h"
 #include "msgbox_hook.h"
 #include "orv/pixbuf.h"
 
@@ -24,11 +26,11 @@ using iwtest::Pixel;
 
 // The byte of pixel (x, y) of a stored page.
 BYTE PagePixel(int page, int x, int y) {
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gUndo.info[page]));
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gUndo.pages[page].info));
     const int height = h->biHeight;
     const uint32_t row = RowBytes(h->biWidth, h->biBitCount > 8 ? 24 : 8);
-    GlobalUnlock(gUndo.info[page]);
-    return gUndo.pixels[page][size_t(height - 1 - y) * row + size_t(x)];
+    GlobalUnlock(gUndo.pages[page].info);
+    return gUndo.pages[page].pixels[size_t(height - 1 - y) * row + size_t(x)];
 }
 
 void Change(BYTE value) {
@@ -67,7 +69,7 @@ TEST(UndoPages, TheLimitCollapsesTheStoreToTheNewestPages) {
     EXPECT_EQ(PagePixel(1, 0, 0), 14);
     EXPECT_EQ(PagePixel(2, 0, 0), 15);
     for (int i = 3; i < kMaxUndoPages; ++i)
-        EXPECT_FALSE(gUndo.info[i] || gUndo.pixels[i]) << "slot " << i;
+        EXPECT_FALSE(gUndo.pages[i].info || gUndo.pages[i].pixels) << "slot " << i;
 
     // Stepping back, then a change into a full store: the newest page (not
     // the page shown) becomes page 0.
@@ -90,7 +92,7 @@ TEST(UndoPages, TheLimitCollapsesTheStoreToTheNewestPages) {
     Change(42);
     EXPECT_EQ(gUndo.newest, 1);
     EXPECT_EQ(PagePixel(1, 0, 0), 42);
-    EXPECT_FALSE(gUndo.info[2]);
+    EXPECT_FALSE(gUndo.pages[2].info);
     CloseMainWindow(main);
 }
 
@@ -119,8 +121,8 @@ TEST(UndoPages, StepsStopAtBothEndsAndTheMenuFollows) {
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
     EXPECT_EQ(Pixel(0, 0)[0], 1);
     // An empty slot (a copy that could not be made) is not stepped onto.
-    orv::PixFree(gUndo.pixels[0], 8);
-    gUndo.pixels[0] = nullptr;
+    orv::PixFree(gUndo.pages[0].pixels, 8);
+    gUndo.pages[0].pixels = nullptr;
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
     EXPECT_EQ(gUndo.current, 1);
     EXPECT_EQ(Pixel(0, 0)[0], 1);
@@ -132,19 +134,17 @@ TEST(UndoPages, APageOfAFourBitImageRestoresDepthFour) {
     ASSERT_TRUE(main);
     ASSERT_TRUE(NewImage(5, 3, 4));
     Change(7);
-    const auto* page = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gUndo.info[1]));
-    EXPECT_EQ(page->biBitCount, 4);
-    GlobalUnlock(gUndo.info[1]);
+    EXPECT_EQ(gUndo.pages[1].logicalDepth, 4);
     // A 24-bit page in between, as a depth change would record it.
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    EXPECT_EQ(gDocument.logicalDepth, 4);
-    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gDocument.info));
+    EXPECT_EQ(gDocument.image.logicalDepth, 4);
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(gDocument.image.info));
     EXPECT_EQ(h->biBitCount, 8);
     EXPECT_EQ(h->biClrUsed, 16u);
-    GlobalUnlock(gDocument.info);
+    GlobalUnlock(gDocument.image.info);
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
     EXPECT_EQ(Pixel(0, 0)[0], 7);
-    EXPECT_EQ(gDocument.logicalDepth, 4);
+    EXPECT_EQ(gDocument.image.logicalDepth, 4);
     CloseMainWindow(main);
 }
 
@@ -190,13 +190,13 @@ TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
         SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
         ASSERT_EQ(gUndo.current, 1);
         kRows[i].dropImage();
-        EXPECT_FALSE(gDocument.info || gDocument.pixels);
+        EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels);
         EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
         EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
         SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
         SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
         SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-        EXPECT_FALSE(gDocument.info || gDocument.pixels);
+        EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels);
         EXPECT_EQ(gUndo.current, 1);
         RecordPage(); // nothing to record
         EXPECT_EQ(gUndo.newest, 2);
@@ -217,10 +217,10 @@ TEST(UndoPages, CtrlZIsUndoFowardAndDoesNothingWhileGray) {
     BYTE keys[256] = {};
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
-    SetFocus(gShell.imageWindow);
+    SetFocus(gUi.imageWindow);
     // At the newest page Undo Foward is gray: the key changes nothing.
     gCommands.clear();
-    MSG msg = {gShell.imageWindow, WM_KEYDOWN, 'Z', 1, 0, {0, 0}};
+    MSG msg = {gUi.imageWindow, WM_KEYDOWN, 'Z', 1, 0, {0, 0}};
     TranslateMainAccelerator(table, &msg);
     for (WORD id : gCommands)
         EXPECT_EQ(id, IDM_UNDO_FORWARD);
@@ -246,13 +246,13 @@ namespace {
 
 // A lift of the image rectangle at the current view.
 bool Lift(int left, int top, int right, int bottom) {
-    return LiftSelection(gShell.imageWindow, gDocument.info, gDocument.pixels, left, top, right,
+    return LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, left, top, right,
                          bottom, 0) == 1;
 }
 
 std::vector<BYTE> Snapshot() {
-    return std::vector<BYTE>(gDocument.pixels,
-                             gDocument.pixels + iwtest::ImageRowBytes() * gDocument.height);
+    return std::vector<BYTE>(gDocument.image.pixels,
+                             gDocument.image.pixels + iwtest::ImageRowBytes() * gDocument.image.height);
 }
 
 } // namespace
@@ -277,11 +277,10 @@ TEST(FloatingSelection, SelectAllThenRemoveLeavesTheBackgroundColour) {
     EXPECT_EQ(std::memcmp(pixels, before.data(), before.size()), 0);
     // The selection lies where it came from, drawn into the image.
     EXPECT_TRUE(Snapshot() == before);
-    EXPECT_FALSE(Grayed(main, IDM_CUT));
     EXPECT_FALSE(Grayed(main, IDM_SAVE_SELECTED));
     SendMessageA(main, WM_COMMAND, IDM_SELECTION_REMOVE, 0);
     EXPECT_FALSE(FloatingSelection());
-    EXPECT_TRUE(Grayed(main, IDM_CUT));
+    EXPECT_TRUE(Grayed(main, IDM_SAVE_SELECTED));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(Pixel(x, y)[0], 3) << x << "," << y;
@@ -302,7 +301,7 @@ TEST(FloatingSelection, MovedAndCommittedWithBackgroundOn24Bits) {
     ASSERT_TRUE(Lift(1, 1, 4, 3));
     const int pagesBefore = gUndo.newest;
     gSelection.screenX += 3; // three pixels right at 1:1
-    PlaceSelection(2);
+    PlaceSelection(Placement::kMove);
     EXPECT_EQ(gSelection.placedX, 4);
     EXPECT_EQ(gSelection.placedY, 1);
     SendMessageA(main, WM_COMMAND, IDM_SELECTION_COPY, 0);
@@ -320,7 +319,7 @@ TEST(FloatingSelection, MovedAndCommittedWithBackgroundOn24Bits) {
                 EXPECT_EQ(std::memcmp(p, original[x][y].data(), 3), 0) << x << "," << y;
         }
     // The recorded page shows the selection in place, as the image does.
-    EXPECT_EQ(std::memcmp(gUndo.pixels[gUndo.newest], gDocument.pixels, before.size()), 0);
+    EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, gDocument.image.pixels, before.size()), 0);
     CloseMainWindow(main);
 }
 
@@ -338,7 +337,7 @@ TEST(FloatingSelection, TransparentPixelsLetTheImageShowThrough) {
     gSettings.transparentIndex = 9;
     ASSERT_TRUE(Lift(0, 0, 3, 1));
     gSelection.screenX += 3;
-    PlaceSelection(2);
+    PlaceSelection(Placement::kMove);
     CommitSelection();
     const BYTE expected[6] = {9, 5, 9, 0, 5, 0};
     for (int x = 0; x < 6; ++x)
@@ -354,10 +353,10 @@ TEST(FloatingSelection, UndoWithAFloatingSelectionEndsItFirst) {
     const std::vector<BYTE> changed = Snapshot();
     ASSERT_TRUE(Lift(1, 1, 3, 3));
     gSelection.screenX += 2;
-    PlaceSelection(2);
+    PlaceSelection(Placement::kMove);
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
     EXPECT_FALSE(FloatingSelection());
-    EXPECT_FALSE(gSelection.under || gSelection.working || gSelection.info);
+    EXPECT_FALSE(gSelection.under || gSelection.image.pixels || gSelection.image.info);
     // The commit recorded the moved selection; one step back shows the
     // image before the selection was lifted.
     EXPECT_TRUE(Snapshot() == changed);
@@ -380,24 +379,26 @@ TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
     ASSERT_TRUE(Lift(1, 1, 3, 3));
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
     EXPECT_FALSE(FloatingSelection());
-    EXPECT_FALSE(gSelection.under || gSelection.working || gSelection.info);
+    EXPECT_FALSE(gSelection.under || gSelection.image.pixels || gSelection.image.info);
     EXPECT_TRUE(Snapshot() == before);
     EXPECT_EQ(gUndo.current, gUndo.newest);
     EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
     CloseMainWindow(main);
 }
 
+// Cut waits for Copy, so it is not on the main window's command list yet;
+// its handler is driven directly.
 TEST(FloatingSelection, CutEndsTheSelectionOnce) {
     HWND main = MakeMainWindow("sel_cut");
     ASSERT_TRUE(main);
     ASSERT_TRUE(iwtest::NewPatternImage(6, 4, 8));
     ASSERT_TRUE(Lift(1, 1, 3, 3));
     const int pages = gUndo.newest;
-    SendMessageA(main, WM_COMMAND, IDM_CUT, 0);
+    OnCutCommand(main, IDM_CUT, 0, 0);
     EXPECT_FALSE(FloatingSelection());
     EXPECT_EQ(gUndo.newest, pages + 1);
     // Nothing floats: Cut does nothing more.
-    SendMessageA(main, WM_COMMAND, IDM_CUT, 0);
+    OnCutCommand(main, IDM_CUT, 0, 0);
     EXPECT_EQ(gUndo.newest, pages + 1);
     CloseMainWindow(main);
 }
@@ -405,7 +406,7 @@ TEST(FloatingSelection, CutEndsTheSelectionOnce) {
 namespace {
 
 void Mouse(UINT message, int x, int y) {
-    SendMessageA(gShell.imageWindow, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+    SendMessageA(gUi.imageWindow, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
                  MAKELPARAM(x, y));
 }
 
@@ -435,15 +436,15 @@ TEST(SelectTool, TheBandLiftsWhatItCoversOfThePicture) {
     EXPECT_FALSE(FloatingSelection());
     EXPECT_EQ(gUndo.newest, 0);
     EXPECT_FALSE(gView.dragFlag);
-    EXPECT_NE(GetCapture(), gShell.imageWindow);
+    EXPECT_NE(GetCapture(), gUi.imageWindow);
     // Wholly above the picture.
     Band(g.destX + 2, 1, g.destX + 30, g.destY - 4);
     EXPECT_FALSE(FloatingSelection());
     // Across the margin into the picture: the covered pixels, whole ones at 2:1.
     Band(g.destX - 7, g.destY + 2, g.destX + 7, g.destY + 9);
     ASSERT_TRUE(FloatingSelection());
-    EXPECT_EQ(gSelection.width, 4);  // columns 0-3
-    EXPECT_EQ(gSelection.height, 4); // rows 1-4
+    EXPECT_EQ(gSelection.image.width, 4);  // columns 0-3
+    EXPECT_EQ(gSelection.image.height, 4); // rows 1-4
     EXPECT_EQ(gSelection.placedX, 0);
     EXPECT_EQ(gSelection.placedY, 1);
     EXPECT_EQ(gSelection.screenX, g.destX);
@@ -487,7 +488,7 @@ TEST(SelectTool, DraggingMovesTheSelectionAndOffThePictureAsks9008) {
     EXPECT_EQ(gSelection.placedY, 0);
     EXPECT_EQ(Pixel(0, 0)[0], lifted);
     // Right click outside the selection removes it; inside would commit.
-    SendMessageA(gShell.imageWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(g.destX + 30, g.destY + 20));
+    SendMessageA(gUi.imageWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(g.destX + 30, g.destY + 20));
     EXPECT_FALSE(FloatingSelection());
     CloseMainWindow(main);
 }
@@ -515,8 +516,8 @@ TEST(SelectTool, ABandDraggedPastTheEdgeScrollsTheView) {
     Mouse(WM_LBUTTONUP, right - 1, top + 20);
     ASSERT_TRUE(FloatingSelection());
     EXPECT_EQ(gSelection.placedX, 10);
-    EXPECT_EQ(gSelection.width, 3 + right - 1 - 10);
-    EXPECT_EQ(gSelection.height, 10);
+    EXPECT_EQ(gSelection.image.width, 3 + right - 1 - 10);
+    EXPECT_EQ(gSelection.image.height, 10);
     // The outline blinks on the outline timer.
     const int phase = gSelection.outlinePhase;
     SendMessageA(main, WM_TIMER, kOutlineTimer, 0);
@@ -532,7 +533,7 @@ TEST(FloatingSelection, ScrollingCarriesItAcrossTheImage) {
     ASSERT_TRUE(Lift(5, 2, 9, 6));
     const BYTE first = Pixel(5, 2)[0];
     const int screenX = gSelection.screenX;
-    SendMessageA(gShell.imageWindow, WM_HSCROLL, SB_PAGERIGHT, 0);
+    SendMessageA(gUi.imageWindow, WM_HSCROLL, SB_PAGERIGHT, 0);
     EXPECT_EQ(gView.g.sourceX, 10);
     EXPECT_EQ(gSelection.screenX, screenX);
     EXPECT_EQ(gSelection.placedX, 15);

@@ -18,7 +18,7 @@
 #include "image_util.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
-#include "shell/settings.h"
+#include "document/settings.h"
 
 namespace {
 
@@ -75,9 +75,6 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         {"new index, opaque file", false, 2, 5, true, 5},
     };
     // The globals this test sets are put back, so later tests start alike.
-    const orv::Settings savedSettings = gSettings;
-    const ImageDocument savedDocument = gDocument;
-    const int savedChoice = gSettings.gifTransparencyChoice;
     const int savedNewIndex = gFormatPreferences.gifNewTransparentIndex;
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
@@ -96,7 +93,7 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         }
         {
             // The reader's transparency fields are taken out of the header.
-            orv::LockedInfo lock(gDocument.info);
+            orv::LockedInfo lock(gDocument.image.info);
             ASSERT_TRUE(lock.data) << r.name;
             EXPECT_EQ(lock.data->h.biXPelsPerMeter, 0) << r.name;
             EXPECT_EQ(lock.data->h.biYPelsPerMeter, 0) << r.name;
@@ -108,9 +105,7 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         gFormatPreferences.gifNewTransparentIndex = r.newIndex;
         const std::string out =
             orvtest::TempPath(std::string("giftr_out") + std::to_string(i) + ".gif");
-        int saved = 0;
-        gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
-        EXPECT_EQ(saved, 1) << r.name;
+        EXPECT_TRUE(SaveDocumentTo(out.c_str())) << r.name;
         GifTransparency written;
         ASSERT_TRUE(ReadTransparency(out, &written)) << r.name;
         EXPECT_EQ(written.on, r.writtenOn) << r.name;
@@ -121,16 +116,7 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         }
         FreeImage(1);
     }
-    gSettings = savedSettings;
-    gSettings.gifTransparencyChoice = savedChoice;
+    ResetSettings();
+    ResetDocument();
     gFormatPreferences.gifNewTransparentIndex = savedNewIndex;
-    // Only the plain fields: the image the test opened is freed already.
-    lstrcpynA(gDocument.filePath, savedDocument.filePath, sizeof gDocument.filePath);
-    gDocument.gifTransparencyPresent = savedDocument.gifTransparencyPresent;
-    gDocument.gifTransparentIndex = savedDocument.gifTransparentIndex;
-    gDocument.width = savedDocument.width;
-    gDocument.height = savedDocument.height;
-    gDocument.logicalDepth = savedDocument.logicalDepth;
-    gDocument.fileType = savedDocument.fileType;
-    gDocument.modified = savedDocument.modified;
 }

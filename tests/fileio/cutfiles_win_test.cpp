@@ -16,8 +16,9 @@
 #include "image_util.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
-#include "shell/settings.h"
+#include "document/settings.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ TEST(CutFiles, RefusedWhenCutInThePictureData) {
     HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(owner);
-    HWND oldMain = gShell.mainWindow;
+    HWND oldMain = gUi.mainWindow;
     char oldPath[sizeof gDocument.filePath];
     lstrcpynA(oldPath, gDocument.filePath, sizeof oldPath);
-    gShell.mainWindow = owner;
+    gUi.mainWindow = owner;
     struct Row {
         const char* name;
         std::string make;
@@ -104,12 +105,12 @@ TEST(CutFiles, RefusedWhenCutInThePictureData) {
         orvtest::TakeMessageBoxes();
 
         EXPECT_EQ(result, 0) << r.name;
-        EXPECT_FALSE(gDocument.info || gDocument.pixels) << r.name;
+        EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels) << r.name;
         ASSERT_FALSE(boxes.empty()) << r.name;
         EXPECT_EQ(boxes.back().text, kLoadFailed) << r.name;
         FreeImage(1);
     }
-    gShell.mainWindow = oldMain;
+    gUi.mainWindow = oldMain;
     lstrcpynA(gDocument.filePath, oldPath, sizeof gDocument.filePath);
     DestroyWindow(owner);
 }

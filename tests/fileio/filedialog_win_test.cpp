@@ -14,8 +14,9 @@
 #include "document/document.h"
 #include "fileio/fileio.h"
 #include "msgbox_hook.h"
-#include "shell/settings.h"
+#include "document/settings.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
-#include "document/imagewin.h"
-#include "document/selection.h"
+#include "view/imagewin.h"
+#include "view/selection.h"
 #include "document/undo.h"
 #include "editor_test_util.h"
 #include "fileio_test_util.h"
@@ -26,9 +26,10 @@
 #include "orv/bytes.h"
 #include "resource.h"
 #include "shell/mainwin.h"
-#include "shell/modules.h"
-#include "shell/settings.h"
+#include "shell/command_list.h"
+#include "document/settings.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 #include "win_dib_fixture.h"
 
 using orvtest::RgbImage;
@@ -52,8 +53,8 @@ std::string SourcePpm() {
 }
 
 RgbImage DocumentPicture() {
-    orv::InfoBlock b = orvtest::Read(gDocument.info);
-    return orvtest::FromDib(b, gDocument.pixels);
+    orv::InfoBlock b = orvtest::Read(gDocument.image.info);
+    return orvtest::FromDib(b, gDocument.image.pixels);
 }
 
 int LoadPath(const std::string& path, int code) {
@@ -93,7 +94,7 @@ std::vector<uint8_t> SettingsBytes() {
 
 // A file command as the main window routes it.
 void Command(HWND main, WORD id) {
-    DispatchCommandTable(&kFileCommandTable, main, id, 0);
+    DispatchMainCommand(main, id, 0);
 }
 
 // Mean absolute difference of the samples, for lossy formats.
@@ -105,12 +106,8 @@ double MeanDifference(const RgbImage& a, const RgbImage& b) {
     return sum / double(a.rgb.size());
 }
 
-void ResetDocument() {
-    FreeImage(1);
-    DiscardSelection();
-    gDocument.modified = 0;
-    gDocument.gifTransparencyPresent = 0;
-    gDocument.logicalDepth = 0;
+void ResetFileTestDocument() {
+    edtest::ResetEditorState();
 }
 
 struct StandIn {
@@ -118,17 +115,17 @@ struct StandIn {
     StandIn() {
         orv::DefaultSettings(&gSettings);
         edtest::UseFreshProgramDirectory("fileio");
-        LoadStringA(GetModuleHandleA(nullptr), IDS_RESOURCE_NAME, gShell.resourceName,
-                    sizeof gShell.resourceName);
+        LoadStringA(GetModuleHandleA(nullptr), IDS_RESOURCE_NAME, gUi.resourceName,
+                    sizeof gUi.resourceName);
         main = edtest::CreateStandInMainWindow();
-        gShell.mainWindow = main;
-        gShell.imageWindow = nullptr;
+        gUi.mainWindow = main;
+        gUi.imageWindow = nullptr;
         gRunFileDialog = nullptr;
-        ResetDocument();
+        ResetFileTestDocument();
     }
     ~StandIn() {
-        ResetDocument();
-        gShell.mainWindow = nullptr;
+        ResetFileTestDocument();
+        gUi.mainWindow = nullptr;
         DestroyWindow(main);
     }
 };
@@ -190,22 +187,22 @@ TEST(Open, FilesOfTheReferenceToolsOpenWithTheirPixels) {
                 << "row " << i;
         ASSERT_EQ(LoadPath(file, r.code), 1) << "row " << i << ": " << r.make;
         EXPECT_EQ(gDocument.fileType, r.code - 1) << "row " << i;
-        EXPECT_EQ(gDocument.logicalDepth, r.depth) << "row " << i << ": " << r.make;
+        EXPECT_EQ(gDocument.image.logicalDepth, r.depth) << "row " << i << ": " << r.make;
         EXPECT_EQ(gDocument.modified, 0) << "row " << i;
-        orv::InfoBlock b = orvtest::Read(gDocument.info);
+        orv::InfoBlock b = orvtest::Read(gDocument.image.info);
         EXPECT_EQ(b.h.biBitCount, r.depth == 24 ? 24 : 8) << "row " << i;
         EXPECT_EQ(b.h.biCompression, 0u) << "row " << i;
         EXPECT_EQ(b.h.biClrUsed, r.depth == 1 ? 2u : r.depth == 4 ? 16u : 256u) << "row " << i;
         EXPECT_EQ(b.h.biSizeImage, RowBytes(b.h.biWidth, b.h.biBitCount) * b.h.biHeight)
             << "row " << i;
-        EXPECT_EQ(gDocument.width, expected.width) << "row " << i;
-        EXPECT_EQ(gDocument.height, expected.height) << "row " << i;
+        EXPECT_EQ(gDocument.image.width, expected.width) << "row " << i;
+        EXPECT_EQ(gDocument.image.height, expected.height) << "row " << i;
         RgbImage got = DocumentPicture();
         int diff = MaxDifference(got, expected);
         EXPECT_GE(diff, 0) << "row " << i;
         EXPECT_LE(diff, r.tolerance)
             << "row " << i << ": " << r.make << " " << orvtest::FirstDifference(got, expected);
-        ResetDocument();
+        ResetFileTestDocument();
     }
 }
 
@@ -241,25 +238,21 @@ TEST(Save, EveryFormatDecodesWithTheReferenceTools) {
         for (size_t f = 0; f < sizeof kFormats / sizeof kFormats[0]; ++f) {
             const Format& fm = kFormats[f];
             ASSERT_EQ(LoadPath(bmp, 1), 1) << "source " << s;
-            ASSERT_EQ(gDocument.logicalDepth, kSources[s].depth) << "source " << s;
+            ASSERT_EQ(gDocument.image.logicalDepth, kSources[s].depth) << "source " << s;
             // A true-colour image saved as GIF is reduced (a test of its own).
             if (fm.code == 2 && kSources[s].depth == 24) {
-                ResetDocument();
+                ResetFileTestDocument();
                 continue;
             }
             RgbImage before = DocumentPicture();
-            orv::InfoBlock infoBefore = orvtest::Read(gDocument.info);
-            std::vector<uint8_t> pixelsBefore(gDocument.pixels,
-                                              gDocument.pixels + infoBefore.h.biSizeImage);
+            orv::InfoBlock infoBefore = orvtest::Read(gDocument.image.info);
+            std::vector<uint8_t> pixelsBefore(gDocument.image.pixels,
+                                              gDocument.image.pixels + infoBefore.h.biSizeImage);
             gSettings.formatCode = fm.code;
             gSettings.jpegQuality = 100;
             std::string out = orvtest::TempPath("saved" + std::to_string(s) + "-" +
                                                 std::to_string(f) + "." + fm.ext);
-            int saved = 0;
-            BYTE* kept = gDocument.pixels;
-            kept = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
-            gDocument.pixels = kept;
-            EXPECT_EQ(saved, 1) << "source " << s << " format " << fm.ext;
+            EXPECT_TRUE(SaveDocumentTo(out.c_str())) << "source " << s << " format " << fm.ext;
             RgbImage decoded;
             ASSERT_TRUE(orvtest::DecodeWith(fm.oracle, out, &decoded))
                 << "source " << s << " format " << fm.ext;
@@ -293,13 +286,13 @@ TEST(Save, EveryFormatDecodesWithTheReferenceTools) {
                                               << orvtest::FirstDifference(decoded, before);
             }
             // The document is as it was: same depth, header and pixels.
-            orv::InfoBlock infoAfter = orvtest::Read(gDocument.info);
-            EXPECT_EQ(gDocument.logicalDepth, kSources[s].depth) << "source " << s;
+            orv::InfoBlock infoAfter = orvtest::Read(gDocument.image.info);
+            EXPECT_EQ(gDocument.image.logicalDepth, kSources[s].depth) << "source " << s;
             EXPECT_EQ(0, std::memcmp(&infoAfter, &infoBefore, sizeof infoAfter))
                 << "source " << s << " format " << fm.ext;
-            EXPECT_EQ(0, std::memcmp(gDocument.pixels, pixelsBefore.data(), pixelsBefore.size()))
+            EXPECT_EQ(0, std::memcmp(gDocument.image.pixels, pixelsBefore.data(), pixelsBefore.size()))
                 << "source " << s << " format " << fm.ext;
-            ResetDocument();
+            ResetFileTestDocument();
         }
     }
 }
@@ -321,13 +314,13 @@ TEST(Save, GifOfATrueColourImage) {
         std::string bmp = orvtest::TempPath("gif24src" + std::to_string(i) + ".bmp");
         ASSERT_TRUE(Make(kRows[i].make, SourcePpm(), bmp)) << "row " << i;
         ASSERT_EQ(LoadPath(bmp, 1), 1) << "row " << i;
-        ASSERT_EQ(gDocument.logicalDepth, 24);
+        ASSERT_EQ(gDocument.image.logicalDepth, 24);
         RgbImage before = DocumentPicture();
         gSettings.formatCode = 2;
         std::string out = orvtest::TempPath("gif24-" + std::to_string(i) + ".gif");
         int saved = 0;
         auto boxes = WithBoxes(1, [&] {
-            gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
+            saved = SaveDocumentTo(out.c_str()) ? 1 : 0;
         });
         EXPECT_EQ(saved, 1) << "row " << i;
         ASSERT_EQ(boxes.size(), 1u) << "row " << i;
@@ -340,10 +333,10 @@ TEST(Save, GifOfATrueColourImage) {
             EXPECT_NE(orvtest::FirstDifference(after, before), "") << "row " << i;
         else
             EXPECT_EQ(orvtest::FirstDifference(after, before), "") << "row " << i;
-        orv::InfoBlock b = orvtest::Read(gDocument.info);
+        orv::InfoBlock b = orvtest::Read(gDocument.image.info);
         EXPECT_EQ(b.h.biBitCount, 24) << "row " << i;
         EXPECT_EQ(b.h.biSizeImage, RowBytes(b.h.biWidth, 24) * b.h.biHeight) << "row " << i;
-        ResetDocument();
+        ResetFileTestDocument();
     }
 }
 
@@ -394,15 +387,15 @@ TEST(Open, DamagedFilesAreRefused) {
             int result = -1;
             auto boxes = WithBoxes(3, [&] { result = LoadPath(bad, kFormats[f].code); });
             EXPECT_EQ(result, 0) << kFormats[f].ext << " " << kDamages[d].name;
-            EXPECT_EQ(gDocument.info, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
-            EXPECT_EQ(gDocument.pixels, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(gDocument.image.info, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(gDocument.image.pixels, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
             ASSERT_FALSE(boxes.empty()) << kFormats[f].ext << " " << kDamages[d].name;
             EXPECT_EQ(boxes.back().text, kFormats[f].lastText)
                 << kFormats[f].ext << " " << kDamages[d].name;
             EXPECT_TRUE(SettingsBytes() == settings) << kFormats[f].ext << " " << kDamages[d].name;
         }
     }
-    ResetDocument();
+    ResetFileTestDocument();
 }
 
 // A save that cannot replace the file reports message 8012, leaves the old
@@ -433,7 +426,7 @@ TEST(Save, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
         EXPECT_EQ(boxes.back().text, kSaveError) << kExts[code];
         EXPECT_EQ(gDocument.modified, 1) << kExts[code];
         EXPECT_TRUE(orvtest::ReadFileBytes(target) == old) << kExts[code];
-        ResetDocument();
+        ResetFileTestDocument();
     }
 }
 
@@ -469,7 +462,7 @@ TEST(Save, SaveCommandAsksAndClearsTheModifiedFlag) {
     Command(standIn.main, IDM_SAVE);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
     EXPECT_EQ(gDocument.modified, 1);
-    ResetDocument();
+    ResetFileTestDocument();
 }
 
 namespace {
@@ -573,7 +566,7 @@ TEST(Open, OpenCommandUsesTheChosenFilter) {
     gAnswer.filter = 2;
     Command(standIn.main, IDM_OPEN);
     EXPECT_EQ(gAnswer.lastMode, 0);
-    ASSERT_NE(gDocument.info, nullptr);
+    ASSERT_NE(gDocument.image.info, nullptr);
     EXPECT_EQ(gDocument.fileType, 1);
     EXPECT_STREQ(gDocument.titleName, gif.c_str());
     // The BMP filter on the same file: refused.
@@ -581,7 +574,7 @@ TEST(Open, OpenCommandUsesTheChosenFilter) {
     auto boxes = WithBoxes(1, [&] { Command(standIn.main, IDM_OPEN); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kLoadFailed);
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
     gRunFileDialog = nullptr;
 }
 
@@ -597,7 +590,7 @@ TEST(SavePrompt, YesSavesInTheChosenFormat) {
 
     gAnswer = DialogAnswer{};
     orvtest::ExpectMessageBox(IDYES);
-    EXPECT_EQ(SavePrompt(), 10);
+    EXPECT_EQ(SavePrompt(), PromptResult::kCancelled);
     EXPECT_EQ(gAnswer.calls, 1);
     EXPECT_EQ(gAnswer.lastMode, 1);
     EXPECT_EQ(gDocument.modified, 1);
@@ -607,7 +600,7 @@ TEST(SavePrompt, YesSavesInTheChosenFormat) {
     gAnswer.name = target;
     gAnswer.filter = 6;
     orvtest::ExpectMessageBox(IDYES);
-    EXPECT_EQ(SavePrompt(), 0);
+    EXPECT_EQ(SavePrompt(), PromptResult::kGoOn);
     EXPECT_EQ(gDocument.modified, 0);
     RgbImage decoded;
     ASSERT_TRUE(orvtest::DecodeWith("tgatoppm", target, &decoded));
@@ -617,19 +610,19 @@ TEST(SavePrompt, YesSavesInTheChosenFormat) {
     gDocument.modified = 1;
     HANDLE hold = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     orvtest::ExpectMessageBox(IDYES);
-    int result = 0;
+    PromptResult result = PromptResult::kGoOn;
     auto boxes = WithBoxes(1, [&] { result = SavePrompt(); });
     CloseHandle(hold);
-    EXPECT_EQ(result, 10);
+    EXPECT_EQ(result, PromptResult::kCancelled);
     EXPECT_EQ(gDocument.modified, 1);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, kSaveError);
 
     // No: nothing saved, go on.
     orvtest::ExpectMessageBox(IDNO);
-    EXPECT_EQ(SavePrompt(), 0);
+    EXPECT_EQ(SavePrompt(), PromptResult::kGoOn);
     gRunFileDialog = nullptr;
-    ResetDocument();
+    ResetFileTestDocument();
 }
 
 namespace {
@@ -638,16 +631,16 @@ namespace {
 // command line and settings set up by the caller first.
 HWND StartMainWindow(const char* dirName, const std::function<void()>& setUp) {
     return edtest::MakeMainWindow(dirName, 620, 530, [&] {
-        gShell.commandPath[0] = 0;
-        ResetDocument();
+        gUi.commandPath[0] = 0;
+        ResetFileTestDocument();
         setUp();
     });
 }
 
 void CloseMainWindow(HWND main) {
-    ResetDocument();
+    ResetFileTestDocument();
     FreeAllPages();
-    gShell.commandPath[0] = 0;
+    gUi.commandPath[0] = 0;
     DestroyWindow(main);
     edtest::DrainQuit();
     gRunFileDialog = nullptr;
@@ -674,12 +667,12 @@ std::string Lower(std::string s) {
 TEST(Start, FileArgumentOpensTheFileFittedAtOneToOne) {
     std::string file = MakeStartPicture("Start-Arg.BMP", 120, 70);
     HWND main = StartMainWindow("startarg", [&] {
-        lstrcpynA(gShell.commandPath, file.c_str(), sizeof gShell.commandPath);
+        lstrcpynA(gUi.commandPath, file.c_str(), sizeof gUi.commandPath);
     });
     ASSERT_TRUE(main);
-    ASSERT_NE(gDocument.info, nullptr);
-    EXPECT_EQ(gDocument.width, 120);
-    EXPECT_EQ(gDocument.height, 70);
+    ASSERT_NE(gDocument.image.info, nullptr);
+    EXPECT_EQ(gDocument.image.width, 120);
+    EXPECT_EQ(gDocument.image.height, 70);
     EXPECT_STREQ(gDocument.titleName, Lower(file).c_str());
     EXPECT_EQ(gSettings.formatCode, 1);
     EXPECT_EQ(gView.level, 15);
@@ -702,25 +695,25 @@ TEST(Start, FileArgumentOpensTheFileFittedAtOneToOne) {
 TEST(Start, ShortOrUnknownArgument) {
     std::string last = MakeStartPicture("start-last.bmp", 30, 20);
     HWND main = StartMainWindow("startshort", [&] {
-        lstrcpynA(gShell.commandPath, "x.bmp", sizeof gShell.commandPath);
+        lstrcpynA(gUi.commandPath, "x.bmp", sizeof gUi.commandPath);
         orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, last.c_str());
     });
     ASSERT_TRUE(main);
-    ASSERT_NE(gDocument.info, nullptr);
-    EXPECT_EQ(gDocument.width, 30);
+    ASSERT_NE(gDocument.image.info, nullptr);
+    EXPECT_EQ(gDocument.image.width, 30);
     EXPECT_STREQ(gDocument.titleName, last.c_str());
     CloseMainWindow(main);
 
     // The last file is gone: the first-run picture of the program folder.
     main = StartMainWindow("startfirst", [&] {
-        lstrcpynA(gShell.commandPath, "\"a.b\"", sizeof gShell.commandPath);
+        lstrcpynA(gUi.commandPath, "\"a.b\"", sizeof gUi.commandPath);
         orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
-        std::string first = std::string(gShell.programDirectory) + "\\firsth.kbm";
+        std::string first = std::string(gUi.programDirectory) + "\\firsth.kbm";
         CopyFileA(last.c_str(), first.c_str(), FALSE);
     });
     ASSERT_TRUE(main);
-    ASSERT_NE(gDocument.info, nullptr);
-    EXPECT_EQ(gDocument.width, 30);
+    ASSERT_NE(gDocument.image.info, nullptr);
+    EXPECT_EQ(gDocument.image.width, 30);
     EXPECT_STREQ(gDocument.titleName, "STARTING - HELP ");
     CloseMainWindow(main);
 
@@ -729,7 +722,7 @@ TEST(Start, ShortOrUnknownArgument) {
         orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
     });
     ASSERT_TRUE(main);
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
     CloseMainWindow(main);
 
@@ -737,22 +730,22 @@ TEST(Start, ShortOrUnknownArgument) {
     gAnswer = DialogAnswer{};
     main = StartMainWindow("startunknown", [&] {
         gRunFileDialog = AnswerDialog;
-        lstrcpynA(gShell.commandPath, "c:\\pictures\\notes.txt", sizeof gShell.commandPath);
+        lstrcpynA(gUi.commandPath, "c:\\pictures\\notes.txt", sizeof gUi.commandPath);
     });
     ASSERT_TRUE(main);
     EXPECT_EQ(gAnswer.calls, 1);
     EXPECT_EQ(gAnswer.lastMode, 0);
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
     CloseMainWindow(main);
 
     // A named file that does not exist: the loader's message, no image.
     auto boxes = WithBoxes(2, [&] {
         main = StartMainWindow("startmissing", [&] {
-            lstrcpynA(gShell.commandPath, "c:\\pictures\\missing.png", sizeof gShell.commandPath);
+            lstrcpynA(gUi.commandPath, "c:\\pictures\\missing.png", sizeof gUi.commandPath);
         });
     });
     ASSERT_TRUE(main);
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, kLoadFailed);
     CloseMainWindow(main);
@@ -781,12 +774,12 @@ TEST(Save, TiffCompressionValues) {
     gSettings.formatCode = 5;
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         ASSERT_EQ(LoadPath(bmp, 1), 1);
-        ASSERT_EQ(gDocument.logicalDepth, 1);
+        ASSERT_EQ(gDocument.image.logicalDepth, 1);
         RgbImage before = DocumentPicture();
         gFormatPreferences.tiffCompression = kRows[i].value;
         std::string out = orvtest::TempPath("comp" + std::to_string(i) + ".tif");
         int ok = 0;
-        gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &ok);
+        ok = SaveDocumentTo(out.c_str()) ? 1 : 0;
         EXPECT_EQ(ok, 1) << "row " << i;
         std::string info = orvtest::TempPath("tiffinfo.txt");
         ASSERT_TRUE(Make("tiffinfo %I | grep 'Compression Scheme' > %O", out, info)) << "row " << i;
@@ -797,7 +790,7 @@ TEST(Save, TiffCompressionValues) {
         RgbImage decoded;
         ASSERT_TRUE(orvtest::DecodeWith("tifftopnm", out, &decoded)) << "row " << i;
         EXPECT_EQ(orvtest::FirstDifference(decoded, before), "") << "row " << i;
-        ResetDocument();
+        ResetFileTestDocument();
     }
     // A 24-bit image with a CCITT value: the message, no file.
     std::string bmp24 = orvtest::TempPath("tiffsrc24.bmp");
@@ -808,7 +801,7 @@ TEST(Save, TiffCompressionValues) {
     DeleteFileA(out.c_str()); // Wine reuses process ids across runs
     int ok = 1;
     auto boxes = WithBoxes(1, [&] {
-        gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &ok);
+        ok = SaveDocumentTo(out.c_str()) ? 1 : 0;
     });
     EXPECT_EQ(ok, 0);
     ASSERT_EQ(boxes.size(), 1u);
@@ -816,7 +809,7 @@ TEST(Save, TiffCompressionValues) {
                              "and White) image.");
     EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
     gFormatPreferences.tiffCompression = saved;
-    ResetDocument();
+    ResetFileTestDocument();
 }
 
 // Save Selected writes the floating selection alone; a true-colour one saved
@@ -831,13 +824,13 @@ TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
     ASSERT_TRUE(Make("ppmtobmp -bpp 24 %I > %O", SourcePpm(), bmp));
     ASSERT_EQ(LoadPath(bmp, 1), 1);
     AdoptOpenedImage();
-    orv::InfoBlock docBefore = orvtest::Read(gDocument.info);
-    ASSERT_EQ(LiftSelection(gShell.imageWindow, gDocument.info, gDocument.pixels, 3, 2, 33, 19, 0),
+    orv::InfoBlock docBefore = orvtest::Read(gDocument.image.info);
+    ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 3, 2, 33, 19, 0),
               1);
     HGLOBAL selInfo = nullptr;
     BYTE* selPixels = nullptr;
     ASSERT_TRUE(FloatingSelection(&selInfo, &selPixels));
-    std::vector<BYTE> docPixels(gDocument.pixels, gDocument.pixels + docBefore.h.biSizeImage);
+    std::vector<BYTE> docPixels(gDocument.image.pixels, gDocument.image.pixels + docBefore.h.biSizeImage);
     std::string target = Backslashed(orvtest::TempPath("selection.gif"));
     gAnswer.ok = true;
     gAnswer.name = target;
@@ -854,9 +847,9 @@ TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
     RgbImage decoded;
     ASSERT_TRUE(orvtest::DecodeWith("giftopnm", target, &decoded));
     EXPECT_EQ(orvtest::FirstDifference(decoded, orvtest::FromDib(sel, selPixels)), "");
-    orv::InfoBlock docAfter = orvtest::Read(gDocument.info);
+    orv::InfoBlock docAfter = orvtest::Read(gDocument.image.info);
     EXPECT_EQ(0, std::memcmp(&docAfter.h, &docBefore.h, sizeof docAfter.h));
-    EXPECT_EQ(0, std::memcmp(gDocument.pixels, docPixels.data(), docPixels.size()));
+    EXPECT_EQ(0, std::memcmp(gDocument.image.pixels, docPixels.data(), docPixels.size()));
     // The chosen name is the document's path now, for a later Save.
     EXPECT_STREQ(gDocument.filePath, target.c_str());
     CloseMainWindow(main);
@@ -907,7 +900,7 @@ TEST(Thumbnail, EveryFormatAsTrueColour) {
             << "row " << i << ": " << r.make << " " << orvtest::FirstDifference(got, expected);
         VirtualFree(pixels, 0, MEM_RELEASE);
         GlobalFree(info);
-        EXPECT_EQ(gDocument.info, nullptr) << "row " << i;
+        EXPECT_EQ(gDocument.image.info, nullptr) << "row " << i;
     }
     // Damaged files: null, no message.
     std::string bad = orvtest::TempPath("thumbbad.png");
@@ -954,34 +947,34 @@ TEST(Open, BmpMasksRunLengthAndDepthKept) {
     ASSERT_TRUE(orvtest::WriteFileBytes(good, bmp16(0x001F)));
     EXPECT_EQ(LoadPath(good, 1), 1);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
-    EXPECT_EQ(gDocument.logicalDepth, 24);
-    EXPECT_EQ(gDocument.pixels[0], 248);
-    EXPECT_EQ(gDocument.pixels[1], 248);
-    EXPECT_EQ(gDocument.pixels[2], 248);
+    EXPECT_EQ(gDocument.image.logicalDepth, 24);
+    EXPECT_EQ(gDocument.image.pixels[0], 248);
+    EXPECT_EQ(gDocument.image.pixels[1], 248);
+    EXPECT_EQ(gDocument.image.pixels[2], 248);
 
     std::string rle = orvtest::TempPath("runlength.bmp");
     ASSERT_TRUE(Make("%M %I -colors 100 -compress RLE BMP3:%O", SourcePpm(), rle));
     boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(gDocument.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kLoadFailed);
 
     std::string four = orvtest::TempPath("four.bmp");
     ASSERT_TRUE(Make("%M %I -compress none -colors 12 BMP3:%O", SourcePpm(), four));
     ASSERT_EQ(LoadPath(four, 1), 1);
-    ASSERT_EQ(gDocument.logicalDepth, 4);
-    orv::InfoBlock b = orvtest::Read(gDocument.info);
+    ASSERT_EQ(gDocument.image.logicalDepth, 4);
+    orv::InfoBlock b = orvtest::Read(gDocument.image.info);
     EXPECT_EQ(b.h.biBitCount, 8);
     EXPECT_EQ(b.h.biClrUsed, 16u);
     gSettings.formatCode = 1;
     std::string out = orvtest::TempPath("four-out.bmp");
     int saved = 0;
-    gDocument.pixels = SaveImageFile(out.c_str(), gDocument.info, gDocument.pixels, &saved);
+    saved = SaveDocumentTo(out.c_str()) ? 1 : 0;
     EXPECT_EQ(saved, 1);
     std::vector<uint8_t> bytes = orvtest::ReadFileBytes(out);
     ASSERT_GE(bytes.size(), 54u);
     EXPECT_EQ(orv::LoadLE16(&bytes[28]), 4);
     EXPECT_EQ(orv::LoadLE32(&bytes[10]), 118u);
-    ResetDocument();
+    ResetFileTestDocument();
 }
