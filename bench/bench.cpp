@@ -32,7 +32,9 @@ void NoEnd() {}
 
 std::string dir;
 
-std::string InputPath(const char* name) { return dir + "/" + name; }
+std::string InputPath(const char* name) {
+    return dir + "/" + name;
+}
 
 double NowMs() {
     static LARGE_INTEGER freq = [] {
@@ -83,7 +85,8 @@ uint64_t FileChecksum(const std::string& path) {
     unsigned char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        for (size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ buf[i]) * 1099511628211ull;
     std::fclose(f);
     return h;
 }
@@ -99,7 +102,8 @@ bool WritePpm(const std::string& path, const bench::Picture& p) {
         const uint8_t* in = p.bits.data() + stride * size_t(y);
         for (int x = 0; x < w; ++x) {
             if (bits == 24) {
-                row[x * 3] = in[x * 3 + 2], row[x * 3 + 1] = in[x * 3 + 1], row[x * 3 + 2] = in[x * 3];
+                row[x * 3] = in[x * 3 + 2], row[x * 3 + 1] = in[x * 3 + 1],
+                        row[x * 3 + 2] = in[x * 3];
             } else {
                 const orv::RgbQuad& q = p.info.colors[in[x]];
                 row[x * 3] = q.rgbRed, row[x * 3 + 1] = q.rgbGreen, row[x * 3 + 2] = q.rgbBlue;
@@ -121,11 +125,12 @@ struct Row {
     std::function<void()> done;
 };
 
-
 bench::Picture photo24, photo8;
 Image work;
 
-uint64_t WorkChecksum() { return Checksum(work); }
+uint64_t WorkChecksum() {
+    return Checksum(work);
+}
 
 std::vector<Row> MakeRows() {
     auto with24 = [] { work = Load(photo24); };
@@ -142,12 +147,18 @@ std::vector<Row> MakeRows() {
                         },
                         WorkChecksum, release});
     };
-    geometry("mirror-updown-24", false, [] { return obrniImage(work.info, work.bits, 0, NoBegin, NoStep, NoEnd); });
-    geometry("mirror-leftright-24", false, [] { return obrniImage(work.info, work.bits, 1, NoBegin, NoStep, NoEnd); });
-    geometry("quarter-turn-24", false, [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
-    geometry("quarter-turn-8", true, [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
-    geometry("resize-half-24", false, [] { return ResizeBM(2000, 1500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
-    geometry("resize-1.5x-24", false, [] { return ResizeBM(6000, 4500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
+    geometry("mirror-updown-24", false,
+             [] { return obrniImage(work.info, work.bits, 0, NoBegin, NoStep, NoEnd); });
+    geometry("mirror-leftright-24", false,
+             [] { return obrniImage(work.info, work.bits, 1, NoBegin, NoStep, NoEnd); });
+    geometry("quarter-turn-24", false,
+             [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
+    geometry("quarter-turn-8", true,
+             [] { return obrniImage(work.info, work.bits, 2, NoBegin, NoStep, NoEnd); });
+    geometry("resize-half-24", false,
+             [] { return ResizeBM(2000, 1500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
+    geometry("resize-1.5x-24", false,
+             [] { return ResizeBM(6000, 4500, work.info, work.bits, NoBegin, NoStep, NoEnd); });
     geometry("reduce-8-to-4", true, [] {
         DeleteObject(changeBPP84(work.info, work.bits, 5, 50, NoBegin, NoStep, NoEnd));
         return work.bits;
@@ -170,8 +181,10 @@ std::vector<Row> MakeRows() {
         GetPaletteEntries(pal, 0, 256, reinterpret_cast<PALETTEENTRY*>(entries));
         DeleteObject(pal);
         uint64_t size = orv::RowBytes64(info->biWidth, 8) * uint64_t(info->biHeight);
-        BYTE* eight = static_cast<BYTE*>(VirtualAlloc(nullptr, size + 6, MEM_COMMIT, PAGE_READWRITE));
-        orvlib::MapToPalette(work.bits, eight, info->biWidth, info->biHeight, entries, 256, orvlib::Progress{});
+        BYTE* eight =
+            static_cast<BYTE*>(VirtualAlloc(nullptr, size + 6, MEM_COMMIT, PAGE_READWRITE));
+        orvlib::MapToPalette(work.bits, eight, info->biWidth, info->biHeight, entries, 256,
+                             orvlib::Progress{});
         info->biBitCount = 8;
         info->biSizeImage = DWORD(size);
         auto* table = reinterpret_cast<RGBQUAD*>(info + 1);
@@ -193,7 +206,8 @@ std::vector<Row> MakeRows() {
                         },
                         WorkChecksum, release});
     };
-    auto encode = [&](const char* name, const char* file, bool eight, int (*save)(const char*, HGLOBAL, BYTE*)) {
+    auto encode = [&](const char* name, const char* file, bool eight,
+                      int (*save)(const char*, HGLOBAL, BYTE*)) {
         std::string path = InputPath(file);
         rows.push_back({name, eight ? std::function<void()>(with8) : std::function<void()>(with24),
                         [path, save] { return save(path.c_str(), work.info, work.bits) != 0; },
@@ -202,15 +216,22 @@ std::vector<Row> MakeRows() {
     encode("gif-encode", "ours8.gif", true, [](const char* f, HGLOBAL i, BYTE* b) {
         return gifout(f, i, b, 0, 1, NoBegin, NoStep, NoEnd) == 1 ? 1 : 0;
     });
-    decode("gif-decode", "photo8.gif", [](const char* f, HGLOBAL i) { return gifinfo(f, i, 0, NoBegin, NoStep, NoEnd); });
+    decode("gif-decode", "photo8.gif",
+           [](const char* f, HGLOBAL i) { return gifinfo(f, i, 0, NoBegin, NoStep, NoEnd); });
     encode("tga-rle-encode", "ours24.tga", false, TGASave);
-    decode("tga-rle-decode", "photo24.tga", [](const char* f, HGLOBAL i) { return TGALoad(f, i, 0); });
+    decode("tga-rle-decode", "photo24.tga",
+           [](const char* f, HGLOBAL i) { return TGALoad(f, i, 0); });
     encode("pcx-24-encode", "ours24.pcx", false, PCXSave);
-    decode("pcx-24-decode", "photo24.pcx", [](const char* f, HGLOBAL i) { return PCXLoad(f, i, 0); });
-    encode("ppm-p3-encode", "ours24.p3.ppm", false, [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 0); });
-    encode("ppm-p6-encode", "ours24.p6.ppm", false, [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 1); });
-    decode("ppm-p6-decode", "photo24.ppm", [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
-    decode("ppm-p3-decode", "photo24.p3.ppm", [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
+    decode("pcx-24-decode", "photo24.pcx",
+           [](const char* f, HGLOBAL i) { return PCXLoad(f, i, 0); });
+    encode("ppm-p3-encode", "ours24.p3.ppm", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 0); });
+    encode("ppm-p6-encode", "ours24.p6.ppm", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 1); });
+    decode("ppm-p6-decode", "photo24.ppm",
+           [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
+    decode("ppm-p3-decode", "photo24.p3.ppm",
+           [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
     // The editor's BMP reader as File > Open runs it: the whole file mapped,
     // then decoded into a new pixel buffer.
     decode("bmp-24-decode", "photo24.bmp", [](const char* f, HGLOBAL i) -> BYTE* {
@@ -230,17 +251,28 @@ std::vector<Row> MakeRows() {
     // The codec modules: the editor's default settings (PNG best compression,
     // JPEG quality 100 with smoothing 1, TIFF LZW) and the common ones.
     decode("png-decode", "photo24.png", [](const char* f, HGLOBAL i) { return PNGLoad(f, i, 0); });
-    encode("png-encode-best", "ours24.best.png", false, [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, 9, 0); });
-    encode("png-encode-default", "ours24.png", false, [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, -1, 0); });
-    encode("png-encode-fast", "ours24.fast.png", false, [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, 1, 0); });
-    decode("jpeg-decode", "photo24.jpg", [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });
-    decode("jpeg-progressive-decode", "photo24.prog.jpg", [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });
-    encode("jpeg-encode-q100-smooth1", "ours24.q100.jpg", false, [](const char* f, HGLOBAL i, BYTE* b) { return JPEGSave(f, i, b, 100, 1); });
-    encode("jpeg-encode-q85", "ours24.jpg", false, [](const char* f, HGLOBAL i, BYTE* b) { return JPEGSave(f, i, b, 85, 0); });
-    decode("tiff-lzw-decode", "photo24.tif", [](const char* f, HGLOBAL i) { return _TIFFLoad(f, i, 0); });
-    decode("tiff-none-decode", "photo24.none.tif", [](const char* f, HGLOBAL i) { return _TIFFLoad(f, i, 0); });
-    encode("tiff-lzw-encode", "ours24.tif", false, [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 5); });
-    encode("tiff-none-encode", "ours24.none.tif", false, [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 1); });
+    encode("png-encode-best", "ours24.best.png", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, 9, 0); });
+    encode("png-encode-default", "ours24.png", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, -1, 0); });
+    encode("png-encode-fast", "ours24.fast.png", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return PNGSave(f, i, b, 1, 0); });
+    decode("jpeg-decode", "photo24.jpg",
+           [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });
+    decode("jpeg-progressive-decode", "photo24.prog.jpg",
+           [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });
+    encode("jpeg-encode-q100-smooth1", "ours24.q100.jpg", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return JPEGSave(f, i, b, 100, 1); });
+    encode("jpeg-encode-q85", "ours24.jpg", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return JPEGSave(f, i, b, 85, 0); });
+    decode("tiff-lzw-decode", "photo24.tif",
+           [](const char* f, HGLOBAL i) { return _TIFFLoad(f, i, 0); });
+    decode("tiff-none-decode", "photo24.none.tif",
+           [](const char* f, HGLOBAL i) { return _TIFFLoad(f, i, 0); });
+    encode("tiff-lzw-encode", "ours24.tif", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 5); });
+    encode("tiff-none-encode", "ours24.none.tif", false,
+           [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 1); });
     return rows;
 }
 
@@ -248,7 +280,8 @@ std::vector<Row> MakeRows() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: orvbench <dir> [--inputs] [--runs N] [--only NAME] [--golden FILE] [--record]\n");
+        std::fprintf(stderr, "usage: orvbench <dir> [--inputs] [--runs N] [--only NAME] [--golden "
+                             "FILE] [--record]\n");
         return 2;
     }
     dir = argv[1];
@@ -256,16 +289,22 @@ int main(int argc, char** argv) {
     bool inputs = false, record = false;
     std::string only, golden;
     for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--inputs")) inputs = true;
-        else if (!std::strcmp(argv[i], "--record")) record = true;
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
-        else if (!std::strcmp(argv[i], "--golden") && i + 1 < argc) golden = argv[++i];
+        if (!std::strcmp(argv[i], "--inputs"))
+            inputs = true;
+        else if (!std::strcmp(argv[i], "--record"))
+            record = true;
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            only = argv[++i];
+        else if (!std::strcmp(argv[i], "--golden") && i + 1 < argc)
+            golden = argv[++i];
     }
     photo24 = bench::MakePhoto24(4000, 3000);
     photo8 = bench::MakePhoto8(photo24);
     if (inputs) {
-        bool ok = WritePpm(InputPath("photo24.ppm"), photo24) && WritePpm(InputPath("photo8.ppm"), photo8);
+        bool ok = WritePpm(InputPath("photo24.ppm"), photo24) &&
+                  WritePpm(InputPath("photo8.ppm"), photo8);
         std::printf("inputs %s\n", ok ? "written" : "FAILED");
         return ok ? 0 : 1;
     }
@@ -274,7 +313,8 @@ int main(int argc, char** argv) {
     if (!golden.empty()) {
         if (FILE* f = std::fopen(golden.c_str(), "r")) {
             char name[128], sum[64];
-            while (std::fscanf(f, "%127s %63s", name, sum) == 2) expected[name] = sum;
+            while (std::fscanf(f, "%127s %63s", name, sum) == 2)
+                expected[name] = sum;
             std::fclose(f);
         }
     }
@@ -290,14 +330,17 @@ int main(int argc, char** argv) {
             times.push_back(NowMs() - t0);
             uint64_t s = ok ? row.result() : 0;
             row.done();
-            if (r == 0) sum = s;
-            else if (s != sum) sum = 0; // not repeatable: reported as a mismatch
+            if (r == 0)
+                sum = s;
+            else if (s != sum)
+                sum = 0; // not repeatable: reported as a mismatch
         }
         double first = times[0];
         std::sort(times.begin(), times.end());
         char hex[32];
         std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)sum);
-        bool bad = sum == 0 || (!record && !expected.empty() && expected.count(row.name) && expected[row.name] != hex);
+        bool bad = sum == 0 || (!record && !expected.empty() && expected.count(row.name) &&
+                                expected[row.name] != hex);
         if (bad) ++mismatches;
         std::printf("row %-24s %9.1f %9.1f %s%s\n", row.name, times[times.size() / 2], first, hex,
                     bad ? "  CHECKSUM MISMATCH" : "");

@@ -18,7 +18,9 @@ struct Rng { // xorshift32: the same noise on every machine
     }
 };
 
-uint8_t Clamp(double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t Clamp(double v) {
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 void SetHeader(orv::InfoBlock& info, int width, int height, int bits) {
     info.h.biSize = 40;
@@ -47,9 +49,9 @@ Picture MakePhoto24(int width, int height) {
             double hill = 128 + 100 * std::sin(fx * 5.0 - fy * 7.0) * std::cos(fy * 4.0);
             double tex = 40 * std::sin(x * 0.07) * std::sin(y * 0.05);
             int noise = int(rng.next() % 17) - 8;
-            row[x * 3 + 2] = Clamp(sky + tex * 0.5 + noise);                // red
-            row[x * 3 + 1] = Clamp(hill + tex + noise * 0.75);              // green
-            row[x * 3 + 0] = Clamp(255 - sky * 0.6 + hill * 0.3 + noise);   // blue
+            row[x * 3 + 2] = Clamp(sky + tex * 0.5 + noise);              // red
+            row[x * 3 + 1] = Clamp(hill + tex + noise * 0.75);            // green
+            row[x * 3 + 0] = Clamp(255 - sky * 0.6 + hill * 0.3 + noise); // blue
         }
     }
     return p;

@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orvlib::GifFile gif;
     uint8_t* pixels = nullptr;
-    orvlib::GifReadResult result =
-        orvlib::GifRead(data, size, orvlib::Progress(), &gif, &pixels);
+    orvlib::GifReadResult result = orvlib::GifRead(data, size, orvlib::Progress(), &gif, &pixels);
     if (result == orvlib::kGifReadFailed) return 0;
     const uint64_t bytes = orvlib::GifBufferBytes(gif);
     // Round trip through the writer for pictures small enough to keep the

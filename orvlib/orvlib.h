@@ -62,8 +62,7 @@ ORVAPI BYTE* gifinfo(const char* fileName, HGLOBAL info, int warn, ProgressBegin
 //  -10 a row not compressed or written (also a null pixel buffer)
 //  -11 biWidth or biHeight outside 1-65535 (GIF sizes are 16 bits); nothing written
 ORVAPI int gifout(const char* fileName, HGLOBAL info, BYTE* pixels, BYTE transparentIndex,
-                  int opaque, ProgressBeginProc begin, ProgressStepProc step,
-                  ProgressEndProc end);
+                  int opaque, ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end);
 
 // Palette files (.kpb type 1, .kpa type 2, JASC .pal type 3; type 100 = grey
 // ramp, no file). SavePalette: 1 when the file was written and replaced, 0

@@ -13,6 +13,10 @@ win64=$(win_args x86_64)
 win32=$(win_args i686)
 
 failed=0
+echo "== checking the editor's layers and the formatting"
+bash "$top/scripts/check-layers.sh" || failed=1
+bash "$top/scripts/check-format.sh" || failed=1
+
 run_ctest() { # name
   echo "== testing $1"
   (cd "$build_root/$1" && ctest --output-on-failure --timeout 900 -j1) || failed=1

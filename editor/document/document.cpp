@@ -128,8 +128,7 @@ void RebuildDisplayPalette(int mode) {
     HPALETTE palette = CreateBIPalette(header, d.image.pixels, BYTE(mode));
     GlobalUnlock(d.image.info);
     d.displayPalette = palette;
-    if (palette && (mode == 100 || d.image.logicalDepth > 8))
-        FillColorTable(d.image.info, palette);
+    if (palette && (mode == 100 || d.image.logicalDepth > 8)) FillColorTable(d.image.info, palette);
 }
 
 int CreateNewImage() {
@@ -158,8 +157,7 @@ int CreateNewImage() {
         RebuildDisplayPalette(100);
 
     char path[kDocumentPathBytes];
-    std::snprintf(path, sizeof path, "%s\\Untiled%d.bmp", gUi.programDirectory,
-                  d.untitledCounter);
+    std::snprintf(path, sizeof path, "%s\\Untiled%d.bmp", gUi.programDirectory, d.untitledCounter);
     SetFilePath(path);
     ++d.untitledCounter;
     // The new image is page 0; this also clears the modified flag.

@@ -83,7 +83,9 @@ bool CanUndoBack() {
 }
 
 void SetUndoLimit(int limit) {
-    gUndo.limit = limit < kUndoLimitMin ? kUndoLimitMin : limit > kUndoLimitMax ? kUndoLimitMax : limit;
+    gUndo.limit = limit < kUndoLimitMin   ? kUndoLimitMin
+                  : limit > kUndoLimitMax ? kUndoLimitMax
+                                          : limit;
 }
 
 void RecordPage() {

@@ -187,7 +187,6 @@ PromptResult SavePrompt() {
     return PromptResult::kCancelled;
 }
 
-
 BOOL (*gRunFileDialog)(OPENFILENAMEA* ofn, int mode) = RunSystemDialog;
 
 int FormatFromName(char* name) {
@@ -233,8 +232,7 @@ int FileDialog(HWND owner, int mode) {
         const char* name = title[0] ? title : file;
         const char* slash = std::strrchr(name, '\\');
         if (slash) name = slash + 1;
-        if (std::strncmp(name, kUntitledStem, sizeof kUntitledStem - 1) == 0)
-            TakeUntitledNumber();
+        if (std::strncmp(name, kUntitledStem, sizeof kUntitledStem - 1) == 0) TakeUntitledNumber();
         lstrcpynA(file, written, sizeof file);
     }
     SetFormatCode(chosen);

@@ -141,8 +141,7 @@ bool ReadBmpFormat(const FileFormat&, const char* path, ReadFor purpose, ReadRes
     return true;
 }
 
-bool ReadGifFormat(const FileFormat& format, const char* path, ReadFor purpose,
-                   ReadResult* out) {
+bool ReadGifFormat(const FileFormat& format, const char* path, ReadFor purpose, ReadResult* out) {
     const LoadProgress p = ProgressFor(purpose);
     HGLOBAL info = NewInfoBlock();
     BYTE* pixels = info ? gifinfo(path, info, p.flag, p.begin, p.step, p.end) : nullptr;
@@ -204,8 +203,7 @@ bool ReadTopDownFormat(const FileFormat& format, const char* path, ReadFor purpo
 #if ORV_HAVE_CODECS
 // PNG files come as 24-bit rows; a paletted one carries its palette in the
 // table and its depth in biBitCount, and is mapped back to indices here.
-bool ReadPngFormat(const FileFormat& format, const char* path, ReadFor purpose,
-                   ReadResult* out) {
+bool ReadPngFormat(const FileFormat& format, const char* path, ReadFor purpose, ReadResult* out) {
     HGLOBAL info = NewInfoBlock();
     if (!info) return false;
     BYTE* pixels = PNGLoad(path, info, ProgressFor(purpose).flag);

@@ -257,7 +257,6 @@ bool WriteGif(const char* path, const ImageRecord& image, const SavePrefs& p, Sa
                   ProgressStep, ProgressEnd) == 1;
 }
 
-
 BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBeginProc begin,
                    ProgressStepProc step, ProgressEndProc end) {
     LockedInfo lock(info);
@@ -303,8 +302,7 @@ SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
     SaveOutcome out;
     const int code = Clamp(gSettings.formatCode, orv::kFormatBmp, orv::kFormatPcx);
     if (!ImageHolds(image)) {
-        if (code == orv::kFormatGif)
-            KovMessages(gUi.mainWindow, 9007, nullptr, MB_ICONEXCLAMATION);
+        if (code == orv::kFormatGif) KovMessages(gUi.mainWindow, 9007, nullptr, MB_ICONEXCLAMATION);
         return out;
     }
     const FileFormat* format = FindFormat(code);

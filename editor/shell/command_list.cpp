@@ -101,7 +101,8 @@ bool IsNotBuiltTool(WORD id) {
 
 void EnableMenuCommands(HWND mainWindow, HMENU menu) {
     for (const CommandRule& r : kRules) {
-        EnableMenuItem(menu, r.id, MF_BYCOMMAND | (Enabled(mainWindow, r) ? MF_ENABLED : MF_GRAYED));
+        EnableMenuItem(menu, r.id,
+                       MF_BYCOMMAND | (Enabled(mainWindow, r) ? MF_ENABLED : MF_GRAYED));
     }
 }
 

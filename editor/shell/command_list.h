@@ -22,82 +22,105 @@ enum class Enable {
 };
 
 // X(id, handler, rule): the commands that are built.
-#define ORV_BUILT_COMMANDS(X)                                                                     \
-    X(IDM_NEW, OnNewCommand, Enable::kAlways)                                                     \
-    X(IDM_OPEN, OnOpenCommand, Enable::kAlways)                                                   \
-    X(IDM_SAVE, OnSaveCommand, Enable::kImage)                                                    \
-    X(IDM_SAVE_AS, OnSaveAsCommand, Enable::kImage)                                               \
-    X(IDM_SAVE_SELECTED, OnSaveSelectedCommand, Enable::kSelection)                               \
-    X(IDM_PREF_FORMATS, OnPreferencesCommand, Enable::kAlways)                                    \
-    X(IDM_EXIT, OnExitCommand, Enable::kAlways)                                                   \
-    X(IDM_UNDO_FORWARD, OnUndoStepCommand, Enable::kUndoForward)                                  \
-    X(IDM_UNDO_BACK, OnUndoStepCommand, Enable::kUndoBack)                                        \
-    X(IDM_SELECT_ALL, OnSelectAllCommand, Enable::kImage)                                         \
-    X(IDM_ZOOM_IN, OnZoomCommand, Enable::kImage)                                                 \
-    X(IDM_ZOOM_OUT, OnZoomCommand, Enable::kImage)                                                \
-    X(IDM_ENTER_KEY, OnEnterKeyCommand, Enable::kAlways)                                          \
-    X(IDM_FIT_TO_IMAGE, OnFitToImageCommand, Enable::kNotMaximised)                               \
-    X(IDM_MODE_NORMAL, OnWindowModeCommand, Enable::kAlways)                                      \
-    X(IDM_MODE_ON_TOP, OnWindowModeCommand, Enable::kAlways)                                      \
-    X(IDM_MODE_FULL_SCREEN, OnWindowModeCommand, Enable::kAlways)                                 \
-    X(IDM_TOOLBAR, OnToolbarCommand, Enable::kAlways)                                             \
-    X(IDM_STATUSBAR, OnStatusBarCommand, Enable::kAlways)                                         \
-    X(IDM_HELP, OnHelpCommand, Enable::kAlways)                                                   \
-    X(IDM_RESTORE_WINDOW, OnRestoreWindowCommand, Enable::kFullScreen)                            \
-    X(IDM_SELECTION_COPY, OnSelectionCopyCommand, Enable::kSelection)                             \
+#define ORV_BUILT_COMMANDS(X)                                                                      \
+    X(IDM_NEW, OnNewCommand, Enable::kAlways)                                                      \
+    X(IDM_OPEN, OnOpenCommand, Enable::kAlways)                                                    \
+    X(IDM_SAVE, OnSaveCommand, Enable::kImage)                                                     \
+    X(IDM_SAVE_AS, OnSaveAsCommand, Enable::kImage)                                                \
+    X(IDM_SAVE_SELECTED, OnSaveSelectedCommand, Enable::kSelection)                                \
+    X(IDM_PREF_FORMATS, OnPreferencesCommand, Enable::kAlways)                                     \
+    X(IDM_EXIT, OnExitCommand, Enable::kAlways)                                                    \
+    X(IDM_UNDO_FORWARD, OnUndoStepCommand, Enable::kUndoForward)                                   \
+    X(IDM_UNDO_BACK, OnUndoStepCommand, Enable::kUndoBack)                                         \
+    X(IDM_SELECT_ALL, OnSelectAllCommand, Enable::kImage)                                          \
+    X(IDM_ZOOM_IN, OnZoomCommand, Enable::kImage)                                                  \
+    X(IDM_ZOOM_OUT, OnZoomCommand, Enable::kImage)                                                 \
+    X(IDM_ENTER_KEY, OnEnterKeyCommand, Enable::kAlways)                                           \
+    X(IDM_FIT_TO_IMAGE, OnFitToImageCommand, Enable::kNotMaximised)                                \
+    X(IDM_MODE_NORMAL, OnWindowModeCommand, Enable::kAlways)                                       \
+    X(IDM_MODE_ON_TOP, OnWindowModeCommand, Enable::kAlways)                                       \
+    X(IDM_MODE_FULL_SCREEN, OnWindowModeCommand, Enable::kAlways)                                  \
+    X(IDM_TOOLBAR, OnToolbarCommand, Enable::kAlways)                                              \
+    X(IDM_STATUSBAR, OnStatusBarCommand, Enable::kAlways)                                          \
+    X(IDM_HELP, OnHelpCommand, Enable::kAlways)                                                    \
+    X(IDM_RESTORE_WINDOW, OnRestoreWindowCommand, Enable::kFullScreen)                             \
+    X(IDM_SELECTION_COPY, OnSelectionCopyCommand, Enable::kSelection)                              \
     X(IDM_SELECTION_REMOVE, OnSelectionRemoveCommand, Enable::kSelection)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
 // have once built. Cut waits for Copy: without it, the cut pixels would be
 // lost.
-#define ORV_NOT_BUILT_COMMANDS(X)                                                                 \
-    X(IDM_VIEWER, Enable::kAlways)                                                                \
-    X(IDM_PREF_EXTENSION, Enable::kAlways)                                                        \
-    X(IDM_PRINT, Enable::kImage)                                                                  \
-    X(IDM_PAGE_SETUP, Enable::kImage)                                                             \
-    X(IDM_PRINTER_SETUP, Enable::kImage)                                                          \
-    X(IDM_CUT, Enable::kSelection)                                                                \
-    X(IDM_COPY, Enable::kSelection)                                                               \
-    X(IDM_PASTE, Enable::kClipboard)                                                              \
-    X(IDM_PASTE_WINDOW, Enable::kClipboard)                                                       \
-    X(IDM_NEGATIVE, Enable::kImage)                                                               \
-    X(IDM_GRAY_SCALE, Enable::kImage)                                                             \
-    X(IDM_COLOR_ADJUST, Enable::kImage)                                                           \
-    X(IDM_PALETTE_BOX, Enable::kImage)                                                            \
-    X(IDM_COLORIZE, Enable::kImage)                                                               \
-    X(IDM_SAVE_PALETTE, Enable::kImage)                                                           \
-    X(IDM_LOAD_PALETTE, Enable::kImage)                                                           \
-    X(IDM_CAPTURE, Enable::kAlways)                                                               \
-    X(IDM_ATTACH_SIZE, Enable::kImage)                                                            \
-    X(IDM_BITS_PER_PIXEL, Enable::kImage)                                                         \
-    X(IDM_RESIZE, Enable::kImage)                                                                 \
-    X(IDM_ROTATE_LR, Enable::kImage)                                                              \
-    X(IDM_ROTATE_UD, Enable::kImage)                                                              \
-    X(IDM_ROTATE_HV, Enable::kImage)                                                              \
-    X(IDM_IMAGE_INFO, Enable::kImage)                                                             \
-    X(IDM_ADD_BORDER, Enable::kImage)                                                             \
-    X(IDM_BRACKET_BORDER, Enable::kImage)                                                         \
-    X(IDM_ANIMATION, Enable::kImage)                                                              \
-    ORV_FILTER_COMMANDS(X)                                                                        \
-    X(IDM_FILTER_BLUER, Enable::kTrueColour)                                                      \
-    X(IDM_FILTER_DIALOG, Enable::kTrueColour)                                                     \
-    X(IDM_OPTIONS, Enable::kAlways)                                                               \
+#define ORV_NOT_BUILT_COMMANDS(X)                                                                  \
+    X(IDM_VIEWER, Enable::kAlways)                                                                 \
+    X(IDM_PREF_EXTENSION, Enable::kAlways)                                                         \
+    X(IDM_PRINT, Enable::kImage)                                                                   \
+    X(IDM_PAGE_SETUP, Enable::kImage)                                                              \
+    X(IDM_PRINTER_SETUP, Enable::kImage)                                                           \
+    X(IDM_CUT, Enable::kSelection)                                                                 \
+    X(IDM_COPY, Enable::kSelection)                                                                \
+    X(IDM_PASTE, Enable::kClipboard)                                                               \
+    X(IDM_PASTE_WINDOW, Enable::kClipboard)                                                        \
+    X(IDM_NEGATIVE, Enable::kImage)                                                                \
+    X(IDM_GRAY_SCALE, Enable::kImage)                                                              \
+    X(IDM_COLOR_ADJUST, Enable::kImage)                                                            \
+    X(IDM_PALETTE_BOX, Enable::kImage)                                                             \
+    X(IDM_COLORIZE, Enable::kImage)                                                                \
+    X(IDM_SAVE_PALETTE, Enable::kImage)                                                            \
+    X(IDM_LOAD_PALETTE, Enable::kImage)                                                            \
+    X(IDM_CAPTURE, Enable::kAlways)                                                                \
+    X(IDM_ATTACH_SIZE, Enable::kImage)                                                             \
+    X(IDM_BITS_PER_PIXEL, Enable::kImage)                                                          \
+    X(IDM_RESIZE, Enable::kImage)                                                                  \
+    X(IDM_ROTATE_LR, Enable::kImage)                                                               \
+    X(IDM_ROTATE_UD, Enable::kImage)                                                               \
+    X(IDM_ROTATE_HV, Enable::kImage)                                                               \
+    X(IDM_IMAGE_INFO, Enable::kImage)                                                              \
+    X(IDM_ADD_BORDER, Enable::kImage)                                                              \
+    X(IDM_BRACKET_BORDER, Enable::kImage)                                                          \
+    X(IDM_ANIMATION, Enable::kImage)                                                               \
+    ORV_FILTER_COMMANDS(X)                                                                         \
+    X(IDM_FILTER_BLUER, Enable::kTrueColour)                                                       \
+    X(IDM_FILTER_DIALOG, Enable::kTrueColour)                                                      \
+    X(IDM_OPTIONS, Enable::kAlways)                                                                \
     X(IDM_AUTHOR, Enable::kAlways)
 
 // The 32 shipped filters 50430-50461 work on 24-bit pixels only.
-#define ORV_FILTER_COMMANDS(X)                                                                    \
-    X(50430, Enable::kTrueColour) X(50431, Enable::kTrueColour) X(50432, Enable::kTrueColour)     \
-    X(50433, Enable::kTrueColour) X(50434, Enable::kTrueColour) X(50435, Enable::kTrueColour)     \
-    X(50436, Enable::kTrueColour) X(50437, Enable::kTrueColour) X(50438, Enable::kTrueColour)     \
-    X(50439, Enable::kTrueColour) X(50440, Enable::kTrueColour) X(50441, Enable::kTrueColour)     \
-    X(50442, Enable::kTrueColour) X(50443, Enable::kTrueColour) X(50444, Enable::kTrueColour)     \
-    X(50445, Enable::kTrueColour) X(50446, Enable::kTrueColour) X(50447, Enable::kTrueColour)     \
-    X(50448, Enable::kTrueColour) X(50449, Enable::kTrueColour) X(50450, Enable::kTrueColour)     \
-    X(50451, Enable::kTrueColour) X(50452, Enable::kTrueColour) X(50453, Enable::kTrueColour)     \
-    X(50454, Enable::kTrueColour) X(50455, Enable::kTrueColour) X(50456, Enable::kTrueColour)     \
-    X(50457, Enable::kTrueColour) X(50458, Enable::kTrueColour) X(50459, Enable::kTrueColour)     \
-    X(50460, Enable::kTrueColour) X(50461, Enable::kTrueColour)
+// clang-format off
+#define ORV_FILTER_COMMANDS(X) \
+    X(50430, Enable::kTrueColour) \
+    X(50431, Enable::kTrueColour) \
+    X(50432, Enable::kTrueColour) \
+    X(50433, Enable::kTrueColour) \
+    X(50434, Enable::kTrueColour) \
+    X(50435, Enable::kTrueColour) \
+    X(50436, Enable::kTrueColour) \
+    X(50437, Enable::kTrueColour) \
+    X(50438, Enable::kTrueColour) \
+    X(50439, Enable::kTrueColour) \
+    X(50440, Enable::kTrueColour) \
+    X(50441, Enable::kTrueColour) \
+    X(50442, Enable::kTrueColour) \
+    X(50443, Enable::kTrueColour) \
+    X(50444, Enable::kTrueColour) \
+    X(50445, Enable::kTrueColour) \
+    X(50446, Enable::kTrueColour) \
+    X(50447, Enable::kTrueColour) \
+    X(50448, Enable::kTrueColour) \
+    X(50449, Enable::kTrueColour) \
+    X(50450, Enable::kTrueColour) \
+    X(50451, Enable::kTrueColour) \
+    X(50452, Enable::kTrueColour) \
+    X(50453, Enable::kTrueColour) \
+    X(50454, Enable::kTrueColour) \
+    X(50455, Enable::kTrueColour) \
+    X(50456, Enable::kTrueColour) \
+    X(50457, Enable::kTrueColour) \
+    X(50458, Enable::kTrueColour) \
+    X(50459, Enable::kTrueColour) \
+    X(50460, Enable::kTrueColour) \
+    X(50461, Enable::kTrueColour)
+// clang-format on
 
 // The paint tools of the toolbar (ids 500-507) that do nothing yet. The
 // style bar keeps their buttons disabled.

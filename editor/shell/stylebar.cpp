@@ -342,8 +342,8 @@ HWND CreateStyleBar(HWND mainWindow) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (gBars.toolbarShown ? WS_VISIBLE : 0);
     // Its creation handler makes it the program's style bar.
     HWND bar = CreateWindowExA(0, kStyleBarClass, "", style, 0, 0, kToolbarWidth, kStyleBarHeight,
-                               mainWindow, reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)),
-                               instance, nullptr);
+                               mainWindow, reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)), instance,
+                               nullptr);
     if (bar) SendMessageA(bar, WM_SIZE, 0, 0);
     return bar;
 }
@@ -366,8 +366,7 @@ void ChooseTool(WORD tool) {
     // The cursor changes at once when the mouse is over the picture.
     HCURSOR cursor = ToolCursor(tool);
     POINT pt;
-    if (cursor && gUi.imageWindow && GetCursorPos(&pt) &&
-        WindowFromPoint(pt) == gUi.imageWindow)
+    if (cursor && gUi.imageWindow && GetCursorPos(&pt) && WindowFromPoint(pt) == gUi.imageWindow)
         SetCursor(cursor);
 }
 

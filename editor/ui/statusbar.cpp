@@ -85,7 +85,8 @@ void LayoutStatusBar(RECT* area) {
 
 void SetStatusText(const char* text, int part, int type) {
     if (!StatusShown()) return;
-    SendMessageA(gStatusBar.window, SB_SETTEXTA, WPARAM(part | type), reinterpret_cast<LPARAM>(text));
+    SendMessageA(gStatusBar.window, SB_SETTEXTA, WPARAM(part | type),
+                 reinterpret_cast<LPARAM>(text));
 }
 
 LRESULT OnMenuSelect(HWND window, UINT, WPARAM wParam, LPARAM lParam) {

@@ -36,7 +36,8 @@ void UiSetScreen(int width, int height, int bits) {
 
 void UiReadScreen() {
     HDC dc = GetDC(nullptr);
-    UiSetScreen(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), GetDeviceCaps(dc, BITSPIXEL));
+    UiSetScreen(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES),
+                GetDeviceCaps(dc, BITSPIXEL));
     ReleaseDC(nullptr, dc);
 }
 

@@ -37,8 +37,8 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-void Stretch(HDC dc, const orv::ViewGeometry& g, int sx, int sy, int sw, int sh,
-             const void* pixels, const orv::InfoBlock* info) {
+void Stretch(HDC dc, const orv::ViewGeometry& g, int sx, int sy, int sw, int sh, const void* pixels,
+             const orv::InfoBlock* info) {
     StretchDIBits(dc, g.destX, g.destY, g.destWidth, g.destHeight, sx, sy, sw, sh, pixels,
                   reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS, SRCCOPY);
 }
@@ -66,8 +66,8 @@ void FillCopy(const VisibleCopy& copy, const ImageRecord& image, const PictureVi
     const uint32_t imageRow = RowBytes(image.width, bits);
     const size_t bpp = bits == 24 ? 3 : 1;
     for (int r = 0; r < copy.height; ++r) {
-        const int y = Clamp(shrink ? g.sourceY + r * f + middle : g.sourceY + r, 0,
-                            image.height - 1);
+        const int y =
+            Clamp(shrink ? g.sourceY + r * f + middle : g.sourceY + r, 0, image.height - 1);
         const BYTE* from = image.pixels + size_t(image.height - 1 - y) * imageRow;
         BYTE* to = copy.pixels + size_t(copy.height - 1 - r) * row;
         if (!shrink) {

@@ -37,7 +37,8 @@ int ImageBits() {
 }
 
 orv::PixelPlane ImagePlane() {
-    return orv::MakePlane(gDocument.image.pixels, gDocument.image.width, gDocument.image.height, ImageBits());
+    return orv::MakePlane(gDocument.image.pixels, gDocument.image.width, gDocument.image.height,
+                          ImageBits());
 }
 
 orv::PixelPlane SelectionPlane(BYTE* pixels) {
@@ -62,7 +63,8 @@ void BackgroundBytes(BYTE out[3]) {
         return;
     }
     int index = gSettings.backgroundIndex & 0xFF;
-    const int top = (1 << (gDocument.image.logicalDepth < 8 ? gDocument.image.logicalDepth : 8)) - 1;
+    const int top =
+        (1 << (gDocument.image.logicalDepth < 8 ? gDocument.image.logicalDepth : 8)) - 1;
     out[0] = BYTE(index > top ? top : index);
 }
 
@@ -92,8 +94,8 @@ void FreeSelectionBuffers() {
 void PlacementFromScreen(int* x, int* y) {
     SelectionState& s = gSelection;
     const orv::SelectionView v = CurrentView();
-    orv::ScreenRect now = orv::SelectionScreenRect(v, s.placedX, s.placedY, s.placedX + s.image.width,
-                                                   s.placedY + s.image.height);
+    orv::ScreenRect now = orv::SelectionScreenRect(
+        v, s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
     int nx, ny;
     orv::SelectionImagePosition(v, s.screenX, s.screenY, &nx, &ny);
     *x = s.screenX == now.x ? s.placedX : nx;
@@ -163,8 +165,8 @@ void EndDrag(HWND window) {
     s.outlineState = 0;
     if (GetCapture() == window) ReleaseCapture();
     if (OverlapsPicture()) return;
-    if (KovMessages(gUi.mainWindow, kMessageRemoveSelection, nullptr,
-                    MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (KovMessages(gUi.mainWindow, kMessageRemoveSelection, nullptr, MB_YESNO | MB_ICONQUESTION) ==
+        IDYES) {
         CancelSelection();
         return;
     }
@@ -402,7 +404,8 @@ void EndFloating() {
 
 void PlaceSelection(Placement how) {
     SelectionState& s = gSelection;
-    if (!gDocument.image.info || !gDocument.image.pixels || !s.image.info || !s.image.pixels || !s.under) {
+    if (!gDocument.image.info || !gDocument.image.pixels || !s.image.info || !s.image.pixels ||
+        !s.under) {
         MessageBoxA(gUi.mainWindow, "lpvSelect=NULL", nullptr, MB_OK);
         return;
     }
@@ -415,7 +418,8 @@ void PlaceSelection(Placement how) {
         PaintImageWindowNow();
         return;
     }
-    if (how == Placement::kRemove || how == Placement::kMove) orv::RestoreUnder(image, s.placedX, s.placedY, under);
+    if (how == Placement::kRemove || how == Placement::kMove)
+        orv::RestoreUnder(image, s.placedX, s.placedY, under);
     if (how == Placement::kPlace || how == Placement::kMove) {
         int x, y;
         PlacementFromScreen(&x, &y);
@@ -472,8 +476,8 @@ void DiscardSelection() {
 void SyncSelectionToView() {
     SelectionState& s = gSelection;
     if (!s.image.info) return;
-    orv::ScreenRect r = orv::SelectionScreenRect(CurrentView(), s.placedX, s.placedY,
-                                                 s.placedX + s.image.width, s.placedY + s.image.height);
+    orv::ScreenRect r = orv::SelectionScreenRect(
+        CurrentView(), s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
     s.screenX = r.x;
     s.screenY = r.y;
     s.screenWidth = r.width;

@@ -38,8 +38,8 @@ LRESULT OnCutCommand(HWND window, WORD, WORD, LPARAM) {
 LRESULT OnSelectAllCommand(HWND, WORD, WORD, LPARAM) {
     if (!gDocument.image.info || !gDocument.image.pixels) return 0;
     if (FloatingSelection()) DropSelection();
-    LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 0, 0, gDocument.image.width,
-                  gDocument.image.height, 0);
+    LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 0, 0,
+                  gDocument.image.width, gDocument.image.height, 0);
     return 0;
 }
 

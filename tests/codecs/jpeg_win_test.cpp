@@ -72,10 +72,16 @@ TEST(JpegSave, QualityAndSmoothingReachTheFile) {
         int identified;  // what identify -format %Q says
         double meanDiff; // bound on the mean sample difference to the picture
     } cases[] = {
-        {100, 1, 100, 3},  {95, 1, 95, 4}, {75, 1, 75, 8},    {50, 1, 50, 10}, {10, 1, 10, 25},
-        {90, 100, 90, 30}, {90, 0, 90, 5}, {90, 250, 90, 30}, // smoothing past the library's range
-                                                              // is clamped, not passed on
-        {500, 1, 100, 3},                                     // quality past 100 is 100
+        {100, 1, 100, 3},
+        {95, 1, 95, 4},
+        {75, 1, 75, 8},
+        {50, 1, 50, 10},
+        {10, 1, 10, 25},
+        {90, 100, 90, 30},
+        {90, 0, 90, 5},
+        {90, 250, 90, 30}, // smoothing past the library's range
+                           // is clamped, not passed on
+        {500, 1, 100, 3},  // quality past 100 is 100
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];

@@ -62,7 +62,8 @@ inline BYTE* Pixel(int x, int y) {
 // Fills every pixel with a value that tells where it is: 8-bit (x + 16 y)
 // masked to the depth, 24-bit three bytes from x and y.
 inline void FillPattern() {
-    const int mask = gDocument.image.logicalDepth >= 8 ? 0xFF : (1 << gDocument.image.logicalDepth) - 1;
+    const int mask =
+        gDocument.image.logicalDepth >= 8 ? 0xFF : (1 << gDocument.image.logicalDepth) - 1;
     for (int y = 0; y < gDocument.image.height; ++y)
         for (int x = 0; x < gDocument.image.width; ++x) {
             BYTE* p = Pixel(x, y);

@@ -346,7 +346,7 @@ TEST(ImageWindow, HoverCapturesInsideAndControlRightClickSwallowsTheNextClick) {
     SetTimer(nullptr, 0, 50, LookAndCloseMenu);
     SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, MAKELPARAM(20, 20));
     EXPECT_EQ(gPopupWasShown, 1); // the menu was open
-    EXPECT_EQ(gView.level, 15);          // no zoom-out by the right click
+    EXPECT_EQ(gView.level, 15);   // no zoom-out by the right click
     SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
     EXPECT_EQ(gView.level, 15); // swallowed
     SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));

@@ -246,13 +246,14 @@ namespace {
 
 // A lift of the image rectangle at the current view.
 bool Lift(int left, int top, int right, int bottom) {
-    return LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, left, top, right,
-                         bottom, 0) == 1;
+    return LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, left, top,
+                         right, bottom, 0) == 1;
 }
 
 std::vector<BYTE> Snapshot() {
     return std::vector<BYTE>(gDocument.image.pixels,
-                             gDocument.image.pixels + iwtest::ImageRowBytes() * gDocument.image.height);
+                             gDocument.image.pixels +
+                                 iwtest::ImageRowBytes() * gDocument.image.height);
 }
 
 } // namespace
@@ -319,7 +320,8 @@ TEST(FloatingSelection, MovedAndCommittedWithBackgroundOn24Bits) {
                 EXPECT_EQ(std::memcmp(p, original[x][y].data(), 3), 0) << x << "," << y;
         }
     // The recorded page shows the selection in place, as the image does.
-    EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, gDocument.image.pixels, before.size()), 0);
+    EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, gDocument.image.pixels, before.size()),
+              0);
     CloseMainWindow(main);
 }
 

@@ -290,7 +290,8 @@ TEST(Save, EveryFormatDecodesWithTheReferenceTools) {
             EXPECT_EQ(gDocument.image.logicalDepth, kSources[s].depth) << "source " << s;
             EXPECT_EQ(0, std::memcmp(&infoAfter, &infoBefore, sizeof infoAfter))
                 << "source " << s << " format " << fm.ext;
-            EXPECT_EQ(0, std::memcmp(gDocument.image.pixels, pixelsBefore.data(), pixelsBefore.size()))
+            EXPECT_EQ(0,
+                      std::memcmp(gDocument.image.pixels, pixelsBefore.data(), pixelsBefore.size()))
                 << "source " << s << " format " << fm.ext;
             ResetFileTestDocument();
         }
@@ -319,9 +320,7 @@ TEST(Save, GifOfATrueColourImage) {
         gSettings.formatCode = 2;
         std::string out = orvtest::TempPath("gif24-" + std::to_string(i) + ".gif");
         int saved = 0;
-        auto boxes = WithBoxes(1, [&] {
-            saved = SaveDocumentTo(out.c_str()) ? 1 : 0;
-        });
+        auto boxes = WithBoxes(1, [&] { saved = SaveDocumentTo(out.c_str()) ? 1 : 0; });
         EXPECT_EQ(saved, 1) << "row " << i;
         ASSERT_EQ(boxes.size(), 1u) << "row " << i;
         EXPECT_EQ(boxes[0].caption, "Information");
@@ -388,7 +387,8 @@ TEST(Open, DamagedFilesAreRefused) {
             auto boxes = WithBoxes(3, [&] { result = LoadPath(bad, kFormats[f].code); });
             EXPECT_EQ(result, 0) << kFormats[f].ext << " " << kDamages[d].name;
             EXPECT_EQ(gDocument.image.info, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
-            EXPECT_EQ(gDocument.image.pixels, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(gDocument.image.pixels, nullptr)
+                << kFormats[f].ext << " " << kDamages[d].name;
             ASSERT_FALSE(boxes.empty()) << kFormats[f].ext << " " << kDamages[d].name;
             EXPECT_EQ(boxes.back().text, kFormats[f].lastText)
                 << kFormats[f].ext << " " << kDamages[d].name;
@@ -666,9 +666,8 @@ std::string Lower(std::string s) {
 // and the window fitted to the picture.
 TEST(Start, FileArgumentOpensTheFileFittedAtOneToOne) {
     std::string file = MakeStartPicture("Start-Arg.BMP", 120, 70);
-    HWND main = StartMainWindow("startarg", [&] {
-        lstrcpynA(gUi.commandPath, file.c_str(), sizeof gUi.commandPath);
-    });
+    HWND main = StartMainWindow(
+        "startarg", [&] { lstrcpynA(gUi.commandPath, file.c_str(), sizeof gUi.commandPath); });
     ASSERT_TRUE(main);
     ASSERT_NE(gDocument.image.info, nullptr);
     EXPECT_EQ(gDocument.image.width, 120);
@@ -800,9 +799,7 @@ TEST(Save, TiffCompressionValues) {
     std::string out = orvtest::TempPath("ccitt24.tif");
     DeleteFileA(out.c_str()); // Wine reuses process ids across runs
     int ok = 1;
-    auto boxes = WithBoxes(1, [&] {
-        ok = SaveDocumentTo(out.c_str()) ? 1 : 0;
-    });
+    auto boxes = WithBoxes(1, [&] { ok = SaveDocumentTo(out.c_str()) ? 1 : 0; });
     EXPECT_EQ(ok, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "CCITT TIFF types of TIFF compression can save only 1 BPP (Black "
@@ -825,12 +822,14 @@ TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
     ASSERT_EQ(LoadPath(bmp, 1), 1);
     AdoptOpenedImage();
     orv::InfoBlock docBefore = orvtest::Read(gDocument.image.info);
-    ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 3, 2, 33, 19, 0),
+    ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 3, 2, 33,
+                            19, 0),
               1);
     HGLOBAL selInfo = nullptr;
     BYTE* selPixels = nullptr;
     ASSERT_TRUE(FloatingSelection(&selInfo, &selPixels));
-    std::vector<BYTE> docPixels(gDocument.image.pixels, gDocument.image.pixels + docBefore.h.biSizeImage);
+    std::vector<BYTE> docPixels(gDocument.image.pixels,
+                                gDocument.image.pixels + docBefore.h.biSizeImage);
     std::string target = Backslashed(orvtest::TempPath("selection.gif"));
     gAnswer.ok = true;
     gAnswer.name = target;

@@ -37,7 +37,8 @@ int RunTool(const std::string& command) {
     PROCESS_INFORMATION pi{};
     std::vector<char> cmd(line.begin(), line.end());
     cmd.push_back('\0');
-    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
         return -1;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -79,6 +80,8 @@ bool DecodeWith(const std::string& tool, const std::string& file, RgbImage* out,
     return ok;
 }
 
-std::string Magick() { return "MAGICK_THREAD_LIMIT=1 /usr/bin/convert"; }
+std::string Magick() {
+    return "MAGICK_THREAD_LIMIT=1 /usr/bin/convert";
+}
 
 } // namespace orvtest

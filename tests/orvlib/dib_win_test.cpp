@@ -11,9 +11,9 @@ TEST(DibHeader, ColourCountsAndTableSizes) {
         WORD colors;
         WORD table;
     } cases[] = {
-        {1, false, 2, 8},      {4, false, 16, 64},  {8, false, 256, 1024}, {24, false, 256, 1024},
-        {16, false, 0, 0},     {32, false, 0, 0},   {2, false, 0, 0},      {0, false, 0, 0},
-        {1, true, 2, 6},       {4, true, 16, 48},   {8, true, 256, 768},   {24, true, 256, 768},
+        {1, false, 2, 8},  {4, false, 16, 64}, {8, false, 256, 1024}, {24, false, 256, 1024},
+        {16, false, 0, 0}, {32, false, 0, 0},  {2, false, 0, 0},      {0, false, 0, 0},
+        {1, true, 2, 6},   {4, true, 16, 48},  {8, true, 256, 768},   {24, true, 256, 768},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
