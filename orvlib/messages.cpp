@@ -5,14 +5,12 @@
 #include <string>
 
 #include "libmodule.h"
+#include "orv/regkeys.h"
 
 namespace {
 
 // LoadString's limit for one numbered message, terminator included.
 constexpr int kMessageChars = 300;
-
-const char kAppPathsKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Orvane scanner";
 
 } // namespace
 
@@ -29,11 +27,12 @@ HINSTANCE OrvlibModule() {
 
 bool ReadProgramFolder(char* out) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAppPathsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, orv::kAppPathsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
     DWORD bytes = kFolderBufferBytes - 1; // room for a terminator of our own
-    LONG rc = RegQueryValueExA(key, "Path", nullptr, &type, reinterpret_cast<BYTE*>(out), &bytes);
+    LONG rc = RegQueryValueExA(key, orv::kAppPathsFolderValue, nullptr, &type,
+                               reinterpret_cast<BYTE*>(out), &bytes);
     RegCloseKey(key);
     if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) ||
         bytes > kFolderBufferBytes - 1)

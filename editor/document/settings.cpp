@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "orv/fileio.h"
+#include "msgids.h"
 #include "orvlib.h"
 #include "ui/ui.h"
 
@@ -38,7 +39,7 @@ int ReadSettings() {
     // The file is 2164 bytes; anything far larger is not a settings file,
     // and only its first 2164 bytes would be used anyway.
     if (!file.open(path.c_str(), uint64_t(1) << 20)) {
-        KovMessages(gUi.mainWindow, 8000, path.c_str(), MB_ICONHAND);
+        KovMessages(gUi.mainWindow, MSG_CANNOT_OPEN_FILE, path.c_str(), MB_ICONHAND);
         PostQuitMessage(0);
         return 0;
     }
@@ -63,7 +64,7 @@ int WriteSettings() {
         written = out.commit();
     }
     if (!written) {
-        KovMessages(gUi.mainWindow, 8000, path.c_str(), MB_ICONHAND);
+        KovMessages(gUi.mainWindow, MSG_CANNOT_OPEN_FILE, path.c_str(), MB_ICONHAND);
         return 0;
     }
     return 1;

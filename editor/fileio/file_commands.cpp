@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "msgids.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "document/undo.h"
@@ -107,7 +108,9 @@ void OnSave(HWND window) {
         SaveDocumentAs(window);
         return;
     }
-    if (KovMessages(window, 9004, d.filePath, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (KovMessages(window, MSG_SAVE_CURRENT_IMAGE, d.filePath, MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return;
     SaveDocumentTo(d.filePath);
 }
 
@@ -179,7 +182,8 @@ void AdoptOpenedImage() {
 
 PromptResult SavePrompt() {
     if (!gDocument.modified) return PromptResult::kGoOn;
-    int answer = KovMessages(gUi.mainWindow, 9004, nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
+    int answer = KovMessages(gUi.mainWindow, MSG_SAVE_CURRENT_IMAGE, nullptr,
+                             MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) return PromptResult::kGoOn;
     // Yes saves through Save As in the chosen format; a cancelled dialog or a
     // failed save keeps the image, as Cancel does.

@@ -1,3 +1,4 @@
+#include "msgids.h"
 #include "fileio/formats.h"
 
 #include "fileio/codec_link.h"
@@ -15,7 +16,7 @@ constexpr uint64_t kPaletteBits = Bits(1) | Bits(4) | Bits(8);
 constexpr uint64_t kPngBits = Bits(1) | Bits(2) | Bits(4) | Bits(8) | Bits(24);
 
 // The read failure of a GIF has a message of its own.
-constexpr UINT kGifReadFailed = 8001;
+constexpr UINT kGifReadFailed = MSG_READ_ERROR;
 
 #if ORV_HAVE_CODECS
 constexpr ReadFn kCodecRead[3] = {ReadTopDownFormat, ReadTopDownFormat, ReadPngFormat};

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "msgids.h"
 #include "document/document.h"
 #include "document/settings_core.h"
 #include "fileio/fileio.h"
@@ -168,7 +169,7 @@ LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
     BeforeImageReplaced();
     s->result = CreateNewImage();
     // Otherwise New would go on with no image and the user would not know why.
-    if (!s->result) KovMessages(dialog, 8009, nullptr, MB_ICONHAND);
+    if (!s->result) KovMessages(dialog, MSG_CANNOT_CREATE_BITMAP, nullptr, MB_ICONHAND);
     EndDialog(dialog, s->result);
     return 0;
 }

@@ -3,6 +3,7 @@
 // narrowed into a separate buffer, never in place.
 #include <cstring>
 
+#include "msgids.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/codec_link.h"
@@ -111,7 +112,7 @@ int InMemoryBits(HGLOBAL info) {
 }
 
 void ReportSaveFailure() {
-    KovMessages(gUi.mainWindow, 8012, nullptr, MB_ICONHAND);
+    KovMessages(gUi.mainWindow, MSG_SAVE_ERROR, nullptr, MB_ICONHAND);
 }
 
 bool IsCcitt(int tiffValue) {
@@ -302,7 +303,8 @@ SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
     SaveOutcome out;
     const int code = Clamp(gSettings.formatCode, orv::kFormatBmp, orv::kFormatPcx);
     if (!ImageHolds(image)) {
-        if (code == orv::kFormatGif) KovMessages(gUi.mainWindow, 9007, nullptr, MB_ICONEXCLAMATION);
+        if (code == orv::kFormatGif)
+            KovMessages(gUi.mainWindow, MSG_GIF_DEPTHS, nullptr, MB_ICONEXCLAMATION);
         return out;
     }
     const FileFormat* format = FindFormat(code);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/settings.h"
+#include "msgids.h"
 #include "orvlib.h"
 #include "resource.h"
 #include "shell/mainwin.h"
@@ -48,11 +49,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     UiSetResourceName(name);
     if (!RegisterMainWindowClass(instance)) return 0;
     if (!RegisterStyleBarClass(instance)) {
-        KovMessages(nullptr, 8003, nullptr, MB_ICONHAND);
+        KovMessages(nullptr, MSG_CANNOT_REGISTER_WINDOW, nullptr, MB_ICONHAND);
         return 0;
     }
     if (!RegisterImageWindowClass(instance)) {
-        KovMessages(nullptr, 8003, nullptr, MB_ICONHAND);
+        KovMessages(nullptr, MSG_CANNOT_REGISTER_WINDOW, nullptr, MB_ICONHAND);
         return 0;
     }
     FindProgramDirectory();

@@ -8,6 +8,7 @@
 #include "document/undo.h"
 #include "orv/dibtypes.h"
 #include "orv/pixbuf.h"
+#include "msgids.h"
 #include "orvlib.h"
 #include "ui/ids.h"
 #include "ui/ui.h"
@@ -21,7 +22,7 @@ void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
 namespace {
 
 constexpr int kLineWidthMin = 1, kLineWidthMax = 99;
-constexpr int kMessageRemoveSelection = 9008; // "Do you want to remove selected object"
+constexpr int kMessageRemoveSelection = MSG_REMOVE_SELECTION;
 
 uint32_t SelectionBytes() {
     if (!gSelection.image.info) return 0;

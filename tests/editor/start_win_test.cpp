@@ -11,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/regkeys.h"
+
 #include "image_util.h"
 
 namespace {
 
-constexpr char kAppPathsKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Orvane scanner";
+using orv::kAppPathsKey;
 // Long enough for a cold Wine process to show its first window.
 constexpr DWORD kStartWaitMs = 30000;
 constexpr DWORD kExitWaitMs = 15000;

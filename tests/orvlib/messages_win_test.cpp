@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/regkeys.h"
+
 #include "msgbox_hook.h"
 #include "orvlib.h"
 
 namespace {
 
-const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Orvane scanner";
+const char* const kKey = orv::kAppPathsKey;
 
 TEST(KovMessages, ShowsTheNumberedTextWithTheExtraText) {
     struct Case {

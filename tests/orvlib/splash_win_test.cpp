@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/regkeys.h"
+
 #include "image_util.h"
 #include "orv/bytes.h"
 #include "orvlib.h"
 
 namespace {
 
-const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Orvane scanner";
+const char* const kKey = orv::kAppPathsKey;
 constexpr int kSplashTitleId = 101;
 
 // The splash dialog: a top-level dialog holding the title control.

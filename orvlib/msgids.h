@@ -1,0 +1,31 @@
+// Numbers of the messages KovMessages shows, shared by the library's string
+// table and the programs that call it. Plain defines: the resource compiler
+// reads this file too.
+#pragma once
+
+#define MSG_CANNOT_OPEN_FILE 8000
+#define MSG_READ_ERROR 8001
+#define MSG_NO_MEMORY 8002
+#define MSG_CANNOT_REGISTER_WINDOW 8003
+#define MSG_CANNOT_CREATE_WINDOW 8004
+#define MSG_CANNOT_CREATE_IMAGE 8005
+#define MSG_CLIPBOARD_ADD_FAILED 8006
+#define MSG_CLIPBOARD_OPEN_FAILED 8007
+#define MSG_BROWSER_FAILED 8008
+#define MSG_CANNOT_CREATE_BITMAP 8009
+#define MSG_RESIZE_FAILED 8010
+#define MSG_PRINT_START_FAILED 8011
+#define MSG_SAVE_ERROR 8012
+#define MSG_PASTE_FAILED 8013
+#define MSG_NO_ABORT_WINDOW 8014
+#define MSG_TEXT_ON_CLIPBOARD 9000
+#define MSG_CANCEL_CREATING 9001
+#define MSG_LARGE_BITMAP 9002
+#define MSG_BMP_DEPTHS 9003
+#define MSG_SAVE_CURRENT_IMAGE 9004
+#define MSG_NOT_WHEN_MAXIMISED 9005
+#define MSG_OBJECT_WINDOW_HIDDEN 9006
+#define MSG_GIF_DEPTHS 9007
+#define MSG_REMOVE_SELECTION 9008
+#define MSG_WIDTH_RANGE 9009
+#define MSG_HEIGHT_RANGE 9010
