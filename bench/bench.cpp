@@ -238,8 +238,9 @@ std::vector<Row> MakeRows() {
         orv::FileView file;
         if (!file.open(f)) return nullptr;
         orv::InfoBlock block;
-        orv::BmpDecoded out;
-        if (orv::DecodeBmp(file.data(), file.size(), orv::kBmpWorking, &block, &out) != orv::kBmpOk)
+        scan::BmpDecoded out;
+        if (scan::DecodeBmp(file.data(), file.size(), scan::kBmpWorking, &block, &out) !=
+            scan::kBmpOk)
             return nullptr;
         std::memcpy(GlobalLock(i), &block, sizeof block);
         GlobalUnlock(i);

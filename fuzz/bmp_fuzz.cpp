@@ -13,10 +13,10 @@ namespace {
 // huge picture cannot make each run slow.
 constexpr uint64_t kFuzzCap = uint64_t(1) << 24;
 
-void Check(const uint8_t* data, size_t size, orv::BmpForm form) {
+void Check(const uint8_t* data, size_t size, scan::BmpForm form) {
     orv::InfoBlock info{};
-    orv::BmpDecoded out;
-    if (orv::DecodeBmp(data, size, form, &info, &out, kFuzzCap) != orv::kBmpOk) {
+    scan::BmpDecoded out;
+    if (scan::DecodeBmp(data, size, form, &info, &out, kFuzzCap) != scan::kBmpOk) {
         if (out.pixels || info.h.biSize) std::abort();
         return;
     }
@@ -25,12 +25,12 @@ void Check(const uint8_t* data, size_t size, orv::BmpForm form) {
     if (!orv::ImageBytes(h.biWidth, h.biHeight, h.biBitCount, &bytes) || bytes != h.biSizeImage ||
         h.biClrUsed > 256 || h.biCompression != 0 || !out.pixels)
         std::abort();
-    if (form == orv::kBmpWorking && h.biBitCount != 8 && h.biBitCount != 24) std::abort();
+    if (form == scan::kBmpWorking && h.biBitCount != 8 && h.biBitCount != 24) std::abort();
     // Touch every byte, so a short buffer shows up under the sanitizer.
     unsigned sum = 0;
     for (uint64_t i = 0; i < bytes + orv::kPixelSlack; ++i)
         sum += out.pixels[i];
-    if (h.biBitCount == 8 && form == orv::kBmpWorking && out.logicalDepth < 8) {
+    if (h.biBitCount == 8 && form == scan::kBmpWorking && out.logicalDepth < 8) {
         // Widened 1- and 4-bit pixels stay inside their colour count.
         const uint64_t stride = orv::RowBytes64(h.biWidth, 8);
         for (int64_t y = 0; y < h.biHeight; ++y)
@@ -44,7 +44,7 @@ void Check(const uint8_t* data, size_t size, orv::BmpForm form) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Check(data, size, orv::kBmpWorking);
-    Check(data, size, orv::kBmpPlain);
+    Check(data, size, scan::kBmpWorking);
+    Check(data, size, scan::kBmpPlain);
     return 0;
 }

@@ -9,10 +9,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_settings <output file>\n");
         return 2;
     }
-    orv::Settings settings;
-    orv::DefaultSettings(&settings);
-    unsigned char bytes[orv::kSettingsFileBytes];
-    orv::SerializeSettings(settings, bytes);
+    scan::Settings settings;
+    scan::DefaultSettings(&settings);
+    unsigned char bytes[scan::kSettingsFileBytes];
+    scan::SerializeSettings(settings, bytes);
     std::FILE* f = std::fopen(argv[1], "wb");
     if (!f) {
         std::perror(argv[1]);

@@ -40,10 +40,10 @@ void FillHalftoneTable(HGLOBAL info) {
 }
 
 // A blank image of the new-image choices, or an empty record.
-ImageRecord MakeBlankImage(const NewImageChoices& c, orv::NewImageLayout* layout) {
-    if (!orv::NewImageLayoutFor(c.depthChoice, layout)) return {};
+ImageRecord MakeBlankImage(const NewImageChoices& c, scan::NewImageLayout* layout) {
+    if (!scan::NewImageLayoutFor(c.depthChoice, layout)) return {};
     orv::InfoBlock block{};
-    if (!orv::FillNewImageInfo(c.width, c.height, c.depthChoice, &block)) return {};
+    if (!scan::FillNewImageInfo(c.width, c.height, c.depthChoice, &block)) return {};
     HGLOBAL info = NewInfoBlock(&block);
     BYTE* pixels = info ? orv::PixAlloc(block.h.biSizeImage) : nullptr;
     if (!pixels) {
@@ -89,11 +89,11 @@ void SetModified(bool modified) {
 }
 
 void SetFilePath(const char* path) {
-    orv::SetSettingsText(gDocument.filePath, sizeof gDocument.filePath, path);
+    scan::SetSettingsText(gDocument.filePath, sizeof gDocument.filePath, path);
 }
 
 void SetTitleName(const char* name) {
-    orv::SetSettingsText(gDocument.titleName, sizeof gDocument.titleName, name);
+    scan::SetSettingsText(gDocument.titleName, sizeof gDocument.titleName, name);
 }
 
 void SetGifTransparency(bool present, int index) {
@@ -133,7 +133,7 @@ void RebuildDisplayPalette(int mode) {
 
 int CreateNewImage() {
     ImageDocument& d = gDocument;
-    orv::NewImageLayout layout;
+    scan::NewImageLayout layout;
     // The new image is complete before the old one goes.
     ImageRecord image = MakeBlankImage(d.newImage, &layout);
     if (!ImageHolds(image)) return 0;

@@ -10,7 +10,7 @@ uint32_t RowBytes(int32_t width, int bits) {
     return row > UINT32_MAX ? 0 : uint32_t(row);
 }
 
-namespace orv {
+namespace scan {
 
 bool NewImageLayoutFor(int depthChoice, NewImageLayout* out) {
     switch (depthChoice) {
@@ -34,20 +34,20 @@ bool NewImageLayoutFor(int depthChoice, NewImageLayout* out) {
     }
 }
 
-bool FillNewImageInfo(int width, int height, int depthChoice, InfoBlock* info) {
+bool FillNewImageInfo(int width, int height, int depthChoice, orv::InfoBlock* info) {
     NewImageLayout layout;
     if (!NewImageLayoutFor(depthChoice, &layout)) return false;
     if (width < kNewImageMin || width > kNewImageMax || height < kNewImageMin ||
         height > kNewImageMax)
         return false;
     std::memset(info, 0, sizeof *info);
-    DibHeader& h = info->h;
-    h.biSize = sizeof(DibHeader);
+    orv::DibHeader& h = info->h;
+    h.biSize = sizeof(orv::DibHeader);
     h.biWidth = width;
     h.biHeight = height;
     h.biPlanes = 1;
     h.biBitCount = layout.bitCount;
-    h.biCompression = kBiRgb;
+    h.biCompression = orv::kBiRgb;
     // 8192 x 8192 at 24 bits is 192 MiB, well inside 32 bits.
     h.biSizeImage = RowBytes(width, layout.bitCount) * uint32_t(height);
     h.biClrUsed = layout.colours;
@@ -76,4 +76,4 @@ bool ParseNewImageSize(const char* text, int* value) {
     return true;
 }
 
-} // namespace orv
+} // namespace scan

@@ -10,7 +10,7 @@
 // multiple of 4. 0 for a non-positive width or a row past 32 bits.
 uint32_t RowBytes(int32_t width, int bits);
 
-namespace orv {
+namespace scan {
 
 // New images are at most 8192 pixels on each side: the dialog's range.
 constexpr int kNewImageMin = 1;
@@ -35,7 +35,7 @@ bool NewImageLayoutFor(int depthChoice, NewImageLayout* out);
 // black/white table for 1 bit and the grey ramp for the grey choice (other
 // tables are filled by the caller from a palette). False, with the block
 // untouched, for a size outside 1..8192 or an unknown depth choice.
-bool FillNewImageInfo(int width, int height, int depthChoice, InfoBlock* info);
+bool FillNewImageInfo(int width, int height, int depthChoice, orv::InfoBlock* info);
 
 // Reads the text of a width or height edit of the new-image dialog. Empty
 // text gives kNewImageEmpty; digits only with a value from 1 to 8192 give
@@ -43,4 +43,4 @@ bool FillNewImageInfo(int width, int height, int depthChoice, InfoBlock* info);
 // is refused: false.
 bool ParseNewImageSize(const char* text, int* value);
 
-} // namespace orv
+} // namespace scan

@@ -8,9 +8,9 @@
 #include "orvlib.h"
 #include "ui/ui.h"
 
-orv::Settings gSettings = [] {
-    orv::Settings s;
-    orv::DefaultSettings(&s);
+scan::Settings gSettings = [] {
+    scan::Settings s;
+    scan::DefaultSettings(&s);
     return s;
 }();
 
@@ -43,18 +43,18 @@ int ReadSettings() {
         PostQuitMessage(0);
         return 0;
     }
-    orv::ParseSettings(file.data(), file.size(), &gSettings);
+    scan::ParseSettings(file.data(), file.size(), &gSettings);
     SetGifTransparentIndex(gSettings.gifTransparentIndex);
     return 1;
 }
 
 int WriteSettings() {
     TakeWindowPlacement();
-    orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, gDocument.titleName);
+    scan::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, gDocument.titleName);
     gSettings.gifTransparentIndex = gDocument.gifTransparentIndex;
-    orv::SanitizeSettings(&gSettings);
-    uint8_t bytes[orv::kSettingsFileBytes];
-    orv::SerializeSettings(gSettings, bytes);
+    scan::SanitizeSettings(&gSettings);
+    uint8_t bytes[scan::kSettingsFileBytes];
+    scan::SerializeSettings(gSettings, bytes);
 
     std::string path = SettingsPath();
     orv::SafeWriter out;
@@ -71,7 +71,7 @@ int WriteSettings() {
 }
 
 void SetLastDirectory(const char* directory) {
-    orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory, directory);
+    scan::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory, directory);
 }
 
 void SetFormatCode(int code) {
@@ -110,5 +110,5 @@ void SetJpegSmoothing(int value) {
 }
 
 void ResetSettings() {
-    orv::DefaultSettings(&gSettings);
+    scan::DefaultSettings(&gSettings);
 }

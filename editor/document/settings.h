@@ -7,7 +7,7 @@
 // The program's settings. Starts as the shipped defaults; the shell puts the
 // program directory into the last directory before reading, so a file that
 // ends before that field keeps it. Written only by the functions below.
-extern orv::Settings gSettings;
+extern scan::Settings gSettings;
 
 // Field setters for the dialogs and windows that change a setting.
 void SetLastDirectory(const char* directory);

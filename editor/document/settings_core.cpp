@@ -4,7 +4,7 @@
 
 #include "orv/bytes.h"
 
-namespace orv {
+namespace scan {
 namespace {
 
 // The default program folder and its first-run picture.
@@ -65,7 +65,7 @@ void ReadField(const Field& f, const uint8_t* data, void* target) {
     }
     int32_t* ints = static_cast<int32_t*>(target);
     for (size_t i = 0; i < f.bytes / 4; ++i)
-        ints[i] = int32_t(LoadLE32(data + f.offset + 4 * i));
+        ints[i] = int32_t(orv::LoadLE32(data + f.offset + 4 * i));
 }
 
 void WriteField(const Field& f, const void* source, uint8_t* out) {
@@ -75,7 +75,7 @@ void WriteField(const Field& f, const void* source, uint8_t* out) {
     }
     const int32_t* ints = static_cast<const int32_t*>(source);
     for (size_t i = 0; i < f.bytes / 4; ++i)
-        StoreLE32(out + f.offset + 4 * i, uint32_t(ints[i]));
+        orv::StoreLE32(out + f.offset + 4 * i, uint32_t(ints[i]));
 }
 
 } // namespace
@@ -156,4 +156,4 @@ void SetSettingsText(char* field, size_t fieldBytes, const char* text) {
     std::memset(field + n, 0, fieldBytes - n);
 }
 
-} // namespace orv
+} // namespace scan

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orv {
+namespace scan {
 
 constexpr size_t kSettingsFileBytes = 2164;
 constexpr size_t kLastDirectoryBytes = 256;
@@ -115,4 +115,4 @@ void SerializeSettings(const Settings& s, uint8_t out[kSettingsFileBytes]);
 // is cleared, so no tail of an older, longer text is written out.
 void SetSettingsText(char* field, size_t fieldBytes, const char* text);
 
-} // namespace orv
+} // namespace scan

@@ -7,7 +7,7 @@
 #include "orv/pixbuf.h"
 #include "palettecore.h"
 
-namespace orv {
+namespace scan {
 
 namespace {
 
@@ -43,7 +43,7 @@ struct BmpHeader {
     size_t entryBytes; // 4, or 3 after a 12-byte header
 };
 
-BmpStatus ReadHeader(ByteCursor& c, BmpHeader* h) {
+BmpStatus ReadHeader(orv::ByteCursor& c, BmpHeader* h) {
     *h = BmpHeader{};
     if (c.u8() != 'B' || c.u8() != 'M' || !c.ok()) return kBmpNotBmp;
     c.skip(kFileHeaderBytes - 2); // size, reserved words, pixel offset
@@ -62,25 +62,25 @@ BmpStatus ReadHeader(ByteCursor& c, BmpHeader* h) {
     if (headerBytes < kInfoHeaderBytes || headerBytes > kLargestHeaderBytes) return kBmpBadHeader;
     const uint8_t* p = c.take(headerBytes - 4);
     if (!p) return kBmpNotBmp;
-    int32_t height = int32_t(LoadLE32(p + 4));
-    h->width = int32_t(LoadLE32(p));
+    int32_t height = int32_t(orv::LoadLE32(p + 4));
+    h->width = int32_t(orv::LoadLE32(p));
     // INT32_MIN has no positive counterpart; the size check refuses it.
     h->topDown = height < 0;
     h->height = h->topDown ? -int64_t(height) : int64_t(height);
-    h->bits = LoadLE16(p + 10);
-    h->compression = LoadLE32(p + 12);
-    h->sizeImage = LoadLE32(p + 16);
-    h->xPels = int32_t(LoadLE32(p + 20));
-    h->yPels = int32_t(LoadLE32(p + 24));
-    h->clrUsed = LoadLE32(p + 28);
+    h->bits = orv::LoadLE16(p + 10);
+    h->compression = orv::LoadLE32(p + 12);
+    h->sizeImage = orv::LoadLE32(p + 16);
+    h->xPels = int32_t(orv::LoadLE32(p + 20));
+    h->yPels = int32_t(orv::LoadLE32(p + 24));
+    h->clrUsed = orv::LoadLE32(p + 28);
     h->entryBytes = 4;
     h->tableStart = kFileHeaderBytes + headerBytes;
-    bool bitfields = h->compression == kBiBitfields || h->compression == kBiAlphaBitfields;
+    bool bitfields = h->compression == orv::kBiBitfields || h->compression == kBiAlphaBitfields;
     if (bitfields) {
         h->hasMasks = true;
         if (headerBytes >= kHeaderWithMasks) {
             for (int i = 0; i < 3; ++i)
-                h->masks[i] = LoadLE32(p + 36 + 4 * i);
+                h->masks[i] = orv::LoadLE32(p + 36 + 4 * i);
         } else {
             // A 40-byte header is followed by the masks (and, with the alpha
             // variant, a fourth one).
@@ -107,14 +107,14 @@ BmpStatus CheckHeader(const BmpHeader& h) {
         return kBmpBadDepth;
     }
     switch (h.compression) {
-    case kBiRgb:
+    case orv::kBiRgb:
         break;
-    case kBiRle8:
-    case kBiRle4:
+    case orv::kBiRle8:
+    case orv::kBiRle4:
     case kBiJpeg:
     case kBiPng:
         return kBmpCompressed;
-    case kBiBitfields:
+    case orv::kBiBitfields:
     case kBiAlphaBitfields:
         if (h.bits != 16 && h.bits != 32) return kBmpBadHeader;
         break;
@@ -163,7 +163,7 @@ inline uint8_t Channel(uint32_t px, const ChannelMask& m) {
 void BitfieldRowTo24(const uint8_t* src, uint8_t* dst, int64_t width, int bits,
                      const Channels& ch) {
     for (int64_t x = 0; x < width; ++x) {
-        uint32_t px = bits == 16 ? LoadLE16(src + 2 * x) : LoadLE32(src + 4 * x);
+        uint32_t px = bits == 16 ? orv::LoadLE16(src + 2 * x) : orv::LoadLE32(src + 4 * x);
         dst[3 * x] = Channel(px, ch.c[2]);
         dst[3 * x + 1] = Channel(px, ch.c[1]);
         dst[3 * x + 2] = Channel(px, ch.c[0]);
@@ -214,35 +214,35 @@ void ForceExtension(char* name, size_t size, int code) {
     }
 }
 
-uint8_t* BitfieldsTo24Core(InfoBlock& info, const uint8_t* pixels, const uint32_t* masks,
+uint8_t* BitfieldsTo24Core(orv::InfoBlock& info, const uint8_t* pixels, const uint32_t* masks,
                            bool* irregular) {
-    DibHeader& h = info.h;
+    orv::DibHeader& h = info.h;
     if (!pixels || (h.biBitCount != 16 && h.biBitCount != 32)) return nullptr;
     uint64_t srcBytes = 0, dstBytes = 0;
-    if (!ImageBytes(h.biWidth, h.biHeight, h.biBitCount, &srcBytes) ||
-        !ImageBytes(h.biWidth, h.biHeight, 24, &dstBytes))
+    if (!orv::ImageBytes(h.biWidth, h.biHeight, h.biBitCount, &srcBytes) ||
+        !orv::ImageBytes(h.biWidth, h.biHeight, 24, &dstBytes))
         return nullptr;
     uint32_t use[3];
-    if (masks && h.biCompression != kBiRgb)
+    if (masks && h.biCompression != orv::kBiRgb)
         std::memcpy(use, masks, sizeof use);
     else
         DefaultMasks(h.biBitCount, use);
     Channels ch = PrepareChannels(use, irregular);
-    uint8_t* out = PixAlloc(dstBytes);
+    uint8_t* out = orv::PixAlloc(dstBytes);
     if (!out) return nullptr;
-    const uint64_t srcStride = RowBytes64(h.biWidth, h.biBitCount);
-    const uint64_t dstStride = RowBytes64(h.biWidth, 24);
+    const uint64_t srcStride = orv::RowBytes64(h.biWidth, h.biBitCount);
+    const uint64_t dstStride = orv::RowBytes64(h.biWidth, 24);
     for (int64_t y = 0; y < h.biHeight; ++y)
         BitfieldRowTo24(pixels + srcStride * y, out + dstStride * y, h.biWidth, h.biBitCount, ch);
     h.biBitCount = 24;
-    h.biCompression = kBiRgb;
+    h.biCompression = orv::kBiRgb;
     h.biSizeImage = uint32_t(dstBytes);
     return out;
 }
 
-BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* info,
+BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, orv::InfoBlock* info,
                     BmpDecoded* out, uint64_t maxBytes) {
-    ByteCursor c(data, size);
+    orv::ByteCursor c(data, size);
     BmpHeader h;
     BmpStatus st = ReadHeader(c, &h);
     if (st != kBmpOk) return st;
@@ -255,14 +255,14 @@ BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* i
     else
         outBits = form == kBmpWorking ? 8 : bits;
     uint64_t srcBytes = 0, dstBytes = 0;
-    if (!ImageBytes(h.width, h.height, bits, &srcBytes) ||
-        !ImageBytes(h.width, h.height, outBits, &dstBytes) || dstBytes > maxBytes)
+    if (!orv::ImageBytes(h.width, h.height, bits, &srcBytes) ||
+        !orv::ImageBytes(h.width, h.height, outBits, &dstBytes) || dstBytes > maxBytes)
         return kBmpTooLarge;
     // A stated image size below the rows' size means the rows are not all
     // there (or are compressed after all).
     if (h.sizeImage != 0 && h.sizeImage < srcBytes) return kBmpBadHeader;
 
-    const uint64_t pixelOffset = LoadLE32(data + 10);
+    const uint64_t pixelOffset = orv::LoadLE32(data + 10);
     if (pixelOffset < h.tableStart) return kBmpBadHeader;
     // The colour table at its real length: what biClrUsed says (or the
     // whole depth), never more than the depth has, and never past the
@@ -278,11 +278,11 @@ BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* i
     }
     if (pixelOffset > size || srcBytes > size - pixelOffset) return kBmpTruncated;
 
-    uint8_t* pixels = PixAlloc(dstBytes);
+    uint8_t* pixels = orv::PixAlloc(dstBytes);
     if (!pixels) return kBmpNoMemory;
     const uint8_t* src = data + pixelOffset;
-    const uint64_t srcStride = RowBytes64(h.width, bits);
-    const uint64_t dstStride = RowBytes64(h.width, outBits);
+    const uint64_t srcStride = orv::RowBytes64(h.width, bits);
+    const uint64_t dstStride = orv::RowBytes64(h.width, outBits);
     uint32_t defaults[3];
     DefaultMasks(bits, defaults);
     bool irregular = false;
@@ -300,13 +300,13 @@ BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* i
     }
 
     std::memset(info, 0, sizeof *info);
-    DibHeader& d = info->h;
+    orv::DibHeader& d = info->h;
     d.biSize = kInfoHeaderBytes;
     d.biWidth = int32_t(h.width);
     d.biHeight = int32_t(h.height);
     d.biPlanes = 1;
     d.biBitCount = uint16_t(outBits);
-    d.biCompression = kBiRgb;
+    d.biCompression = orv::kBiRgb;
     d.biSizeImage = uint32_t(dstBytes);
     d.biXPelsPerMeter = h.xPels;
     d.biYPelsPerMeter = h.yPels;
@@ -322,10 +322,10 @@ BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* i
     return kBmpOk;
 }
 
-int ListExactColours(InfoBlock& info, const uint8_t* pixels24, uint8_t* pixels8) {
-    const DibHeader& h = info.h;
-    const uint64_t srcStride = RowBytes64(h.biWidth, 24);
-    const uint64_t dstStride = RowBytes64(h.biWidth, 8);
+int ListExactColours(orv::InfoBlock& info, const uint8_t* pixels24, uint8_t* pixels8) {
+    const orv::DibHeader& h = info.h;
+    const uint64_t srcStride = orv::RowBytes64(h.biWidth, 24);
+    const uint64_t dstStride = orv::RowBytes64(h.biWidth, 8);
     // Open addressing over 24-bit keys; at most 255 colours are ever held,
     // so a 1024-slot table stays sparse.
     constexpr uint32_t kSlots = 1024, kEmpty = 0xFFFFFFFFu;
@@ -363,13 +363,13 @@ int ListExactColours(InfoBlock& info, const uint8_t* pixels24, uint8_t* pixels8)
     return count;
 }
 
-bool LoadedHeaderIsSound(DibHeader& h, int bufferBits, uint64_t allowedBitCounts) {
+bool LoadedHeaderIsSound(orv::DibHeader& h, int bufferBits, uint64_t allowedBitCounts) {
     if (h.biBitCount > 32 || !(allowedBitCounts & (uint64_t(1) << h.biBitCount))) return false;
     uint64_t bytes = 0;
-    if (!ImageBytes(h.biWidth, h.biHeight, bufferBits, &bytes)) return false;
+    if (!orv::ImageBytes(h.biWidth, h.biHeight, bufferBits, &bytes)) return false;
     if (h.biSizeImage != bytes) return false;
     if (h.biClrUsed > 256) h.biClrUsed = 256;
     return true;
 }
 
-} // namespace orv
+} // namespace scan

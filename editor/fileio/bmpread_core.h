@@ -8,7 +8,7 @@
 #include "orv/dibtypes.h"
 #include "orv/imagesize.h"
 
-namespace orv {
+namespace scan {
 
 // Format codes: the file dialogs' filter index, the loaders' argument and,
 // minus one, the document's file type.
@@ -59,7 +59,7 @@ enum BmpForm {
 };
 
 struct BmpDecoded {
-    uint8_t* pixels = nullptr;   // PixAlloc buffer of info.h.biSizeImage bytes, bottom-up
+    uint8_t* pixels = nullptr;   // orv::PixAlloc buffer of info.h.biSizeImage bytes, bottom-up
     int logicalDepth = 0;        // 1, 4, 8 or 24
     bool irregularMasks = false; // a bit-field mask is not one run of bits
 };
@@ -70,8 +70,8 @@ struct BmpDecoded {
 // form, biCompression 0, biSizeImage of the returned buffer, biClrUsed 2, 16
 // or 256) and the file's colour table. On failure *info and *out are left
 // untouched and nothing is allocated.
-BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* info,
-                    BmpDecoded* out, uint64_t maxBytes = kMaxImageBytes);
+BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, orv::InfoBlock* info,
+                    BmpDecoded* out, uint64_t maxBytes = orv::kMaxImageBytes);
 
 // Converts the rows of a 16- or 32-bit image (info.h.biBitCount) to a new
 // 24-bit buffer: the masks when given and biCompression is non-zero, the
@@ -79,7 +79,7 @@ BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, InfoBlock* i
 // uncompressed; the old buffer is left to the caller. irregular (optional)
 // tells whether a mask was not one run of bits. Null for another depth, a
 // bad size or no memory, with nothing changed.
-uint8_t* BitfieldsTo24Core(InfoBlock& info, const uint8_t* pixels, const uint32_t* masks,
+uint8_t* BitfieldsTo24Core(orv::InfoBlock& info, const uint8_t* pixels, const uint32_t* masks,
                            bool* irregular);
 
 // The exact step of the GIF reduction: the distinct colours of a bottom-up
@@ -88,12 +88,12 @@ uint8_t* BitfieldsTo24Core(InfoBlock& info, const uint8_t* pixels, const uint32_
 // listed colour goes into the table. Returns the number of colours, or -1
 // as soon as the 256th distinct colour appears: the image then needs a
 // palette (pixels8 and the table are partly written).
-int ListExactColours(InfoBlock& info, const uint8_t* pixels24, uint8_t* pixels8);
+int ListExactColours(orv::InfoBlock& info, const uint8_t* pixels24, uint8_t* pixels8);
 
 // What a loader handed back, checked before the editor uses it: width and
 // height from 1 up, the buffer size (biSizeImage) equal to the row rule for
 // bufferBits, and a bit count the loader may give (allowed, a bit set per
 // count: 1 << bits). biClrUsed above 256 is clamped.
-bool LoadedHeaderIsSound(DibHeader& h, int bufferBits, uint64_t allowedBitCounts);
+bool LoadedHeaderIsSound(orv::DibHeader& h, int bufferBits, uint64_t allowedBitCounts);
 
-} // namespace orv
+} // namespace scan

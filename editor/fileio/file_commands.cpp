@@ -32,7 +32,7 @@ BOOL RunSystemDialog(OPENFILENAMEA* ofn, int mode) {
 
 int CurrentFormatCode() {
     int code = gSettings.formatCode;
-    return code < orv::kFormatBmp || code > orv::kFormatPcx ? orv::kFormatBmp : code;
+    return code < scan::kFormatBmp || code > scan::kFormatPcx ? scan::kFormatBmp : code;
 }
 
 // String 126 with every separator (its last character) made a NUL.
@@ -194,7 +194,7 @@ PromptResult SavePrompt() {
 BOOL (*gRunFileDialog)(OPENFILENAMEA* ofn, int mode) = RunSystemDialog;
 
 int FormatFromName(char* name) {
-    return orv::FormatFromName(name);
+    return scan::FormatFromName(name);
 }
 
 int FileDialog(HWND owner, int mode) {
@@ -215,7 +215,7 @@ int FileDialog(HWND owner, int mode) {
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = gSettings.lastDirectory;
-    ofn.lpstrDefExt = orv::DefaultExtension(code);
+    ofn.lpstrDefExt = scan::DefaultExtension(code);
     if (mode == 0) {
         ofn.lpstrTitle = "Open";
         ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
@@ -227,11 +227,11 @@ int FileDialog(HWND owner, int mode) {
     if (!gRunFileDialog(&ofn, mode)) return 0;
     file[sizeof file - 1] = '\0';
     int chosen = int(ofn.nFilterIndex);
-    if (chosen < orv::kFormatBmp || chosen > orv::kFormatPcx) chosen = code;
+    if (chosen < scan::kFormatBmp || chosen > scan::kFormatPcx) chosen = code;
     if (mode == 1) {
         char written[kNameBytes];
         lstrcpynA(written, file, sizeof written);
-        orv::ForceExtension(written, sizeof written, chosen);
+        scan::ForceExtension(written, sizeof written, chosen);
         if (!MayReplace(owner, file, written)) return 0;
         const char* name = title[0] ? title : file;
         const char* slash = std::strrchr(name, '\\');
@@ -252,12 +252,12 @@ int SaveDocumentAs(HWND owner) {
 
 void LoadStartImage(HWND mainWindow) {
     char path[kNameBytes];
-    int mode = 1, code = orv::kFormatBmp;
+    int mode = 1, code = scan::kFormatBmp;
     lstrcpynA(path, gUi.commandPath, sizeof path);
     if (std::strlen(path) > kShortestPath) {
         code = FormatFromName(path);
         size_t n = std::strlen(path);
-        if (n >= 3 && std::strcmp(path + n - 3, "jpe") == 0) code = orv::kFormatJpeg;
+        if (n >= 3 && std::strcmp(path + n - 3, "jpe") == 0) code = scan::kFormatJpeg;
         mode = code ? 3 : 2;
     } else {
         lstrcpynA(path, gSettings.lastFile, sizeof path);
@@ -283,5 +283,5 @@ void LoadStartImage(HWND mainWindow) {
     SetFilePath(path);
     SetTitleName(kFirstRunTitle);
     // The picture is only a greeting: without it the editor starts empty.
-    if (FileExists(path)) LoadImageFile(orv::kFormatBmp);
+    if (FileExists(path)) LoadImageFile(scan::kFormatBmp);
 }

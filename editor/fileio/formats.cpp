@@ -26,21 +26,21 @@ constexpr ReadFn kCodecRead[3] = {nullptr, nullptr, nullptr};
 constexpr TopDownLoadFn kJpegLoad = nullptr, kTiffLoad = nullptr;
 #endif
 
-const FileFormat kFormats[orv::kFormatCount] = {
-    {orv::kFormatBmp, "BMP", kPaletteBits | Bits(24), ReadBmpFormat, nullptr, WriteBmp, 0},
-    {orv::kFormatGif, "GIF", kPaletteBits, ReadGifFormat, nullptr, WriteGif, kGifReadFailed},
-    {orv::kFormatJpeg, "JPEG", Bits(8) | Bits(24), kCodecRead[0], kJpegLoad, WriteJpeg, 0},
-    {orv::kFormatPpm, "PPM", Bits(24), ReadTopDownFormat, PPMLoad, WritePpm, 0},
-    {orv::kFormatTiff, "TIFF", kPaletteBits | Bits(24), kCodecRead[1], kTiffLoad, WriteTiff, 0},
-    {orv::kFormatTga, "TGA", Bits(24), ReadTopDownFormat, TGALoad, WriteTga, 0},
-    {orv::kFormatPng, "PNG", kPngBits, kCodecRead[2], nullptr, WritePng, 0},
-    {orv::kFormatPcx, "PCX", kPaletteBits | Bits(24), ReadTopDownFormat, PCXLoad, WritePcx, 0},
+const FileFormat kFormats[scan::kFormatCount] = {
+    {scan::kFormatBmp, "BMP", kPaletteBits | Bits(24), ReadBmpFormat, nullptr, WriteBmp, 0},
+    {scan::kFormatGif, "GIF", kPaletteBits, ReadGifFormat, nullptr, WriteGif, kGifReadFailed},
+    {scan::kFormatJpeg, "JPEG", Bits(8) | Bits(24), kCodecRead[0], kJpegLoad, WriteJpeg, 0},
+    {scan::kFormatPpm, "PPM", Bits(24), ReadTopDownFormat, PPMLoad, WritePpm, 0},
+    {scan::kFormatTiff, "TIFF", kPaletteBits | Bits(24), kCodecRead[1], kTiffLoad, WriteTiff, 0},
+    {scan::kFormatTga, "TGA", Bits(24), ReadTopDownFormat, TGALoad, WriteTga, 0},
+    {scan::kFormatPng, "PNG", kPngBits, kCodecRead[2], nullptr, WritePng, 0},
+    {scan::kFormatPcx, "PCX", kPaletteBits | Bits(24), ReadTopDownFormat, PCXLoad, WritePcx, 0},
 };
 
 } // namespace
 
 const FileFormat* FindFormat(int code) {
-    if (code < orv::kFormatBmp || code > orv::kFormatCount) return nullptr;
+    if (code < scan::kFormatBmp || code > scan::kFormatCount) return nullptr;
     const FileFormat& f = kFormats[code - 1];
     return f.read ? &f : nullptr;
 }

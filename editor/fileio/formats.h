@@ -47,7 +47,7 @@ using WriteFn = bool (*)(const char* path, const ImageRecord& image, const SaveP
 using TopDownLoadFn = BYTE* (*)(const char* path, HGLOBAL info, int progress);
 
 struct FileFormat {
-    int code;                  // orv::FormatCode: the dialogs' filter index
+    int code;                  // scan::FormatCode: the dialogs' filter index
     const char* name;          // "BMP" ... "PCX"
     uint64_t loadDepths;       // bit counts the reader may hand back, as 1 << bits
     ReadFn read;               // null while the codec modules are not linked

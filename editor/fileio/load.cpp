@@ -117,22 +117,22 @@ bool ReadBmpFormat(const FileFormat&, const char* path, ReadFor purpose, ReadRes
     if (p.begin) p.begin(3);
     orv::FileView file;
     HGLOBAL info = nullptr;
-    orv::BmpDecoded decoded;
-    orv::BmpStatus status = orv::kBmpNotBmp;
+    scan::BmpDecoded decoded;
+    scan::BmpStatus status = scan::kBmpNotBmp;
     if (file.open(path)) {
         if (p.step) p.step();
         orv::InfoBlock block;
-        status = orv::DecodeBmp(file.data(), file.size(), orv::kBmpWorking, &block, &decoded);
+        status = scan::DecodeBmp(file.data(), file.size(), scan::kBmpWorking, &block, &decoded);
         if (p.step) p.step();
-        if (status == orv::kBmpOk) {
+        if (status == scan::kBmpOk) {
             info = NewInfoBlock(&block);
-            if (!info) status = orv::kBmpNoMemory;
+            if (!info) status = scan::kBmpNoMemory;
         }
         if (p.step) p.step();
     }
     file.close();
     if (p.end) p.end();
-    if (status != orv::kBmpOk) {
+    if (status != scan::kBmpOk) {
         DiscardLoaded(info, decoded.pixels);
         return false;
     }
@@ -149,7 +149,7 @@ bool ReadGifFormat(const FileFormat& format, const char* path, ReadFor purpose, 
     if (pixels) {
         LockedInfo lock(info);
         orv::DibHeader* h = lock.data ? &lock.data->h : nullptr;
-        if (h && orv::LoadedHeaderIsSound(*h, 8, format.loadDepths)) {
+        if (h && scan::LoadedHeaderIsSound(*h, 8, format.loadDepths)) {
             depth = h->biBitCount;
             if (h->biXPelsPerMeter != 0) transparent = h->biYPelsPerMeter & 0xFF;
             h->biXPelsPerMeter = 0;
@@ -179,7 +179,7 @@ bool ReadTopDownFormat(const FileFormat& format, const char* path, ReadFor purpo
     if (pixels) {
         LockedInfo lock(info);
         orv::DibHeader* h = lock.data ? &lock.data->h : nullptr;
-        if (h && orv::LoadedHeaderIsSound(*h, h->biBitCount, format.loadDepths)) {
+        if (h && scan::LoadedHeaderIsSound(*h, h->biBitCount, format.loadDepths)) {
             depth = h->biBitCount;
             h->biClrUsed = depth == 24 ? 256 : ColoursOf(depth);
         }
@@ -211,7 +211,7 @@ bool ReadPngFormat(const FileFormat& format, const char* path, ReadFor purpose, 
     if (pixels) {
         LockedInfo lock(info);
         orv::InfoBlock* b = lock.data;
-        if (b && orv::LoadedHeaderIsSound(b->h, 24, format.loadDepths)) {
+        if (b && scan::LoadedHeaderIsSound(b->h, 24, format.loadDepths)) {
             if (b->h.biBitCount == 24) {
                 depth = 24;
                 b->h.biClrUsed = 256;
@@ -248,7 +248,7 @@ BYTE* BitfieldsTo24(HGLOBAL info, BYTE* pixels, const DWORD* masks, int warn) {
         for (int i = 0; i < 3; ++i)
             m[i] = masks[i];
     bool irregular = false;
-    BYTE* wide = orv::BitfieldsTo24Core(*lock.data, pixels, masks ? m : nullptr, &irregular);
+    BYTE* wide = scan::BitfieldsTo24Core(*lock.data, pixels, masks ? m : nullptr, &irregular);
     if (!wide) return nullptr;
     orv::PixFree(pixels, oldBytes);
     if (irregular && warn) ReportIrregularMasks();

@@ -19,7 +19,7 @@ namespace {
 // The dialog works on its own copy of the new-image fields; the document
 // takes them only on OK, so Cancel leaves them as they were.
 struct NewBitState {
-    int width; // 1-8192, or orv::kNewImageEmpty while the edit is empty
+    int width; // 1-8192, or scan::kNewImageEmpty while the edit is empty
     int height;
     int depthChoice;
     char paletteFile[kPaletteFileBytes];
@@ -37,7 +37,7 @@ const int kDepthRadios[] = {IDC_NEWBIT_DEPTH1, IDC_NEWBIT_DEPTH4, IDC_NEWBIT_DEP
 
 void SetEditNumber(HWND dialog, NewBitState* s, int id, int value) {
     s->rewriting = true;
-    if (value == orv::kNewImageEmpty)
+    if (value == scan::kNewImageEmpty)
         SetDlgItemTextA(dialog, id, "");
     else
         SetDlgItemInt(dialog, id, UINT(value), FALSE);
@@ -47,7 +47,7 @@ void SetEditNumber(HWND dialog, NewBitState* s, int id, int value) {
 void AttachSpin(HWND dialog, int spinId, int editId, int value) {
     HWND spin = GetDlgItem(dialog, spinId);
     SendMessageA(spin, UDM_SETBUDDY, WPARAM(GetDlgItem(dialog, editId)), 0);
-    SendMessageA(spin, UDM_SETRANGE32, orv::kNewImageMin, orv::kNewImageMax);
+    SendMessageA(spin, UDM_SETRANGE32, scan::kNewImageMin, scan::kNewImageMax);
     SendMessageA(spin, UDM_SETPOS32, 0, value);
 }
 
@@ -75,7 +75,7 @@ void CheckSizeEdit(HWND dialog, NewBitState* s, int id) {
     char text[16];
     GetDlgItemTextA(dialog, id, text, sizeof text);
     int value;
-    if (orv::ParseNewImageSize(text, &value)) {
+    if (scan::ParseNewImageSize(text, &value)) {
         *field = value;
         return;
     }
@@ -102,7 +102,7 @@ void SelectPaletteFile(HWND dialog, NewBitState* s) {
     ofn.nMaxFile = sizeof file;
     ofn.Flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameA(&ofn)) return;
-    orv::SetSettingsText(s->paletteFile, sizeof s->paletteFile, file);
+    scan::SetSettingsText(s->paletteFile, sizeof s->paletteFile, file);
     if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= 3) s->paletteFileType = int(ofn.nFilterIndex);
     SetDlgItemTextA(dialog, IDC_NEWBIT_PALETTE, s->paletteFile);
 }
@@ -138,11 +138,11 @@ LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
 
 LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
     NewBitState* s = StateOf(dialog);
-    if (s->width == orv::kNewImageEmpty) {
+    if (s->width == scan::kNewImageEmpty) {
         SetFocus(GetDlgItem(dialog, IDC_NEWBIT_WIDTH));
         return 0;
     }
-    if (s->height == orv::kNewImageEmpty) {
+    if (s->height == scan::kNewImageEmpty) {
         SetFocus(GetDlgItem(dialog, IDC_NEWBIT_HEIGHT));
         return 0;
     }

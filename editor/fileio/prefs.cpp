@@ -11,16 +11,16 @@
 #include "ui/dispatch.h"
 #include "ui/help.h"
 
-FormatPreferences gFormatPreferences = {orv::kPngCompressionAtStart, orv::kTiffCompressionAtStart,
+FormatPreferences gFormatPreferences = {scan::kPngCompressionAtStart, scan::kTiffCompressionAtStart,
                                         0};
 int (*gPickPaletteIndex)(HWND owner, int* index);
 
 int PrefJpegQuality() {
-    return orv::ClampQuality(gSettings.jpegQuality);
+    return scan::ClampQuality(gSettings.jpegQuality);
 }
 
 int PrefJpegSmoothing() {
-    return orv::ClampSmoothing(gSettings.jpegSmoothing);
+    return scan::ClampSmoothing(gSettings.jpegSmoothing);
 }
 
 int PrefPngCompression() {
@@ -32,11 +32,11 @@ int PrefTiffCompression() {
 }
 
 int PrefGifTransparency() {
-    return orv::ClampChoice(gSettings.gifTransparencyChoice, orv::kGifChoiceCount);
+    return scan::ClampChoice(gSettings.gifTransparencyChoice, scan::kGifChoiceCount);
 }
 
 int PrefGifNewTransparentIndex() {
-    return orv::ClampGifIndex(gFormatPreferences.gifNewTransparentIndex);
+    return scan::ClampGifIndex(gFormatPreferences.gifNewTransparentIndex);
 }
 
 namespace {
@@ -44,12 +44,12 @@ namespace {
 constexpr DWORD kPreferencesHelpContext = 353;
 
 const char* const kTabTexts[4] = {"JPG", "PNG", "TIFF", "GIF"};
-const char* const kPngLabels[orv::kPngChoiceCount] = {"Best compression", "Best speed",
-                                                      "Default compression", "No compression"};
-const char* const kTiffLabels[orv::kTiffChoiceCount] = {
+const char* const kPngLabels[scan::kPngChoiceCount] = {"Best compression", "Best speed",
+                                                       "Default compression", "No compression"};
+const char* const kTiffLabels[scan::kTiffChoiceCount] = {
     "None", "LZW", "Pack Bits", "CCITT RLE", "CCITT RLE/W", "CCITT Group 3", "CCITT Group 4"};
-const char* const kGifLabels[orv::kGifChoiceCount] = {"Save original", "Don't save",
-                                                      "Set a new transparency"};
+const char* const kGifLabels[scan::kGifChoiceCount] = {"Save original", "Don't save",
+                                                       "Set a new transparency"};
 
 // Set while the dialog itself writes an edit, so the edit's update
 // notification does not store the text back.
@@ -71,7 +71,7 @@ void SetNumber(HWND dialog, int id, int value) {
 }
 
 int ShownPage() {
-    return orv::ClampChoice(gSettings.preferencesTab, 4);
+    return scan::ClampChoice(gSettings.preferencesTab, 4);
 }
 
 // The radio buttons of a page: the first count buttons with the labels,
@@ -81,7 +81,7 @@ void ShowChoices(HWND dialog, const char* const* labels, int count, int choice) 
         SetDlgItemTextA(dialog, IDC_PREF_CHOICE0 + i, labels[i]);
         Show(dialog, IDC_PREF_CHOICE0 + i, true);
     }
-    int id = IDC_PREF_CHOICE0 + orv::ClampChoice(choice, count);
+    int id = IDC_PREF_CHOICE0 + scan::ClampChoice(choice, count);
     CheckRadioButton(dialog, IDC_PREF_CHOICE0, IDC_PREF_CHOICE6, id);
     SetFocus(GetDlgItem(dialog, id));
 }
@@ -95,7 +95,7 @@ void EnableGifIndex(HWND dialog) {
 void ShowPage(HWND dialog, int page) {
     SetPreferencesTab(page);
     switch (page) {
-    case orv::kPageJpeg:
+    case scan::kPageJpeg:
         ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
         ShowRange(dialog, IDC_PREF_CHOICE0, IDC_PREF_CHOICE6, false);
         ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, true);
@@ -103,17 +103,17 @@ void ShowPage(HWND dialog, int page) {
         SetNumber(dialog, IDC_PREF_SMOOTHING, gSettings.jpegSmoothing);
         SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  JPEG - Compression method");
         break;
-    case orv::kPagePng:
+    case scan::kPagePng:
         ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
         ShowRange(dialog, IDC_PREF_CHOICE0 + 4, IDC_PREF_CHOICE6, false);
         ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, false);
-        ShowChoices(dialog, kPngLabels, orv::kPngChoiceCount, gSettings.pngChoice);
+        ShowChoices(dialog, kPngLabels, scan::kPngChoiceCount, gSettings.pngChoice);
         SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  PNG - Compression method");
         break;
-    case orv::kPageTiff:
+    case scan::kPageTiff:
         ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, false);
         ShowRange(dialog, IDC_PREF_QUALITY_LABEL, IDC_PREF_QUALITY, false);
-        ShowChoices(dialog, kTiffLabels, orv::kTiffChoiceCount, gSettings.tiffChoice);
+        ShowChoices(dialog, kTiffLabels, scan::kTiffChoiceCount, gSettings.tiffChoice);
         SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  TIFF - Compression method");
         break;
     default:
@@ -122,7 +122,7 @@ void ShowPage(HWND dialog, int page) {
         SetNumber(dialog, IDC_PREF_GIF_INDEX, gFormatPreferences.gifNewTransparentIndex);
         ShowRange(dialog, IDC_PREF_GIF_INDEX, IDC_PREF_GET_COLOR, true);
         EnableGifIndex(dialog);
-        ShowChoices(dialog, kGifLabels, orv::kGifChoiceCount, gSettings.gifTransparencyChoice);
+        ShowChoices(dialog, kGifLabels, scan::kGifChoiceCount, gSettings.gifTransparencyChoice);
         SetDlgItemTextA(dialog, IDC_PREF_TITLE, "  GIF - transparency color value");
         break;
     }
@@ -136,8 +136,8 @@ void SwitchToPage(HWND dialog, int page) {
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM) {
     if (gDocument.image.info && gDocument.gifTransparencyPresent)
         gFormatPreferences.gifNewTransparentIndex =
-            orv::ClampGifIndex(gDocument.gifTransparentIndex);
-    gFormatPreferences.tiffCompression = orv::TiffCompressionOf(gSettings.tiffChoice);
+            scan::ClampGifIndex(gDocument.gifTransparentIndex);
+    gFormatPreferences.tiffCompression = scan::TiffCompressionOf(gSettings.tiffChoice);
     gRewriting = 0;
     InitCommonControls();
     HWND tab = GetDlgItem(dialog, IDC_PREF_TAB);
@@ -172,15 +172,15 @@ LRESULT OnRadio(HWND dialog, WORD id, WORD code, LPARAM) {
     if (code != BN_CLICKED) return 0;
     int choice = id - IDC_PREF_CHOICE0;
     switch (ShownPage()) {
-    case orv::kPagePng:
-        if (choice >= orv::kPngChoiceCount) return 0;
+    case scan::kPagePng:
+        if (choice >= scan::kPngChoiceCount) return 0;
         SetPngChoice(choice);
         break;
-    case orv::kPageTiff:
+    case scan::kPageTiff:
         SetTiffChoice(choice);
         break;
-    case orv::kPageGif:
-        if (choice >= orv::kGifChoiceCount) return 0;
+    case scan::kPageGif:
+        if (choice >= scan::kGifChoiceCount) return 0;
         SetGifTransparencyChoice(choice);
         EnableGifIndex(dialog);
         break;
@@ -196,7 +196,7 @@ LRESULT OnEdit(HWND dialog, WORD id, WORD code, LPARAM) {
     if (code != EN_UPDATE || gRewriting) return 0;
     char text[32] = "";
     GetDlgItemTextA(dialog, id, text, sizeof text);
-    uint32_t n = orv::EditNumber(text);
+    uint32_t n = scan::EditNumber(text);
     int value = n > uint32_t(INT_MAX) ? INT_MAX : int(n);
     if (id == IDC_PREF_QUALITY)
         SetJpegQuality(value);
@@ -218,20 +218,20 @@ LRESULT OnGetColor(HWND dialog, WORD, WORD, LPARAM) {
     }
     int index = 0;
     if (gPickPaletteIndex && gPickPaletteIndex(dialog, &index) == 1) {
-        gFormatPreferences.gifNewTransparentIndex = orv::ClampGifIndex(index);
+        gFormatPreferences.gifNewTransparentIndex = scan::ClampGifIndex(index);
         SetNumber(dialog, IDC_PREF_GIF_INDEX, gFormatPreferences.gifNewTransparentIndex);
     }
     return 0;
 }
 
-int FaultPage(orv::PrefsFault fault) {
-    return fault == orv::kPrefsBadGifIndex ? orv::kPageGif : orv::kPageJpeg;
+int FaultPage(scan::PrefsFault fault) {
+    return fault == scan::kPrefsBadGifIndex ? scan::kPageGif : scan::kPageJpeg;
 }
 
-int FaultEdit(orv::PrefsFault fault) {
-    return fault == orv::kPrefsBadQuality     ? IDC_PREF_QUALITY
-           : fault == orv::kPrefsBadSmoothing ? IDC_PREF_SMOOTHING
-                                              : IDC_PREF_GIF_INDEX;
+int FaultEdit(scan::PrefsFault fault) {
+    return fault == scan::kPrefsBadQuality     ? IDC_PREF_QUALITY
+           : fault == scan::kPrefsBadSmoothing ? IDC_PREF_SMOOTHING
+                                               : IDC_PREF_GIF_INDEX;
 }
 
 LRESULT OnButton(HWND dialog, WORD id, WORD, LPARAM) {
@@ -242,18 +242,18 @@ LRESULT OnButton(HWND dialog, WORD id, WORD, LPARAM) {
     if (id == IDOK) {
         // Values the user typed are checked as typed (negative ones cannot
         // be typed into these number edits).
-        orv::PrefsFault fault = orv::CheckPreferences(
+        scan::PrefsFault fault = scan::CheckPreferences(
             ShownPage(), uint32_t(gSettings.jpegQuality), uint32_t(gSettings.jpegSmoothing),
             uint32_t(gFormatPreferences.gifNewTransparentIndex));
-        if (fault != orv::kPrefsOk) {
+        if (fault != scan::kPrefsOk) {
             SwitchToPage(dialog, FaultPage(fault));
             MessageBeep(UINT(-1));
-            MessageBoxA(dialog, orv::PrefsFaultText(fault), nullptr, MB_ICONHAND);
+            MessageBoxA(dialog, scan::PrefsFaultText(fault), nullptr, MB_ICONHAND);
             SetFocus(GetDlgItem(dialog, FaultEdit(fault)));
             return 0;
         }
-        gFormatPreferences.tiffCompression = orv::TiffCompressionOf(gSettings.tiffChoice);
-        gFormatPreferences.pngCompression = orv::PngCompressionOf(gSettings.pngChoice);
+        gFormatPreferences.tiffCompression = scan::TiffCompressionOf(gSettings.tiffChoice);
+        gFormatPreferences.pngCompression = scan::PngCompressionOf(gSettings.pngChoice);
     }
     CloseHelp();
     EndDialog(dialog, id);

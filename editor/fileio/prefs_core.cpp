@@ -1,6 +1,6 @@
 #include "fileio/prefs_core.h"
 
-namespace orv {
+namespace scan {
 namespace {
 
 const int kPngValues[kPngChoiceCount] = {9, 1, -1, 0};
@@ -70,4 +70,4 @@ const char* PrefsFaultText(PrefsFault fault) {
     return nullptr;
 }
 
-} // namespace orv
+} // namespace scan

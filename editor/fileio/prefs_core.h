@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace orv {
+namespace scan {
 
 constexpr int kPngChoiceCount = 4;
 constexpr int kTiffChoiceCount = 7;
@@ -53,4 +53,4 @@ PrefsFault CheckPreferences(int shownPage, uint32_t quality, uint32_t smoothing,
 // The message of a refusal, as the user sees it; null for kPrefsOk.
 const char* PrefsFaultText(PrefsFault fault);
 
-} // namespace orv
+} // namespace scan

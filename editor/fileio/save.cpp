@@ -275,7 +275,7 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
     orv::RgbQuad saved[256];
     std::memcpy(saved, lock.data->colors, sizeof saved);
     progress.Begin(1);
-    int listed = orv::ListExactColours(*lock.data, pixels24, eight);
+    int listed = scan::ListExactColours(*lock.data, pixels24, eight);
     progress.Step();
     progress.End();
     if (listed < 0) {
@@ -301,18 +301,18 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
 
 SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
     SaveOutcome out;
-    const int code = Clamp(gSettings.formatCode, orv::kFormatBmp, orv::kFormatPcx);
+    const int code = Clamp(gSettings.formatCode, scan::kFormatBmp, scan::kFormatPcx);
     if (!ImageHolds(image)) {
-        if (code == orv::kFormatGif)
+        if (code == scan::kFormatGif)
             KovMessages(gUi.mainWindow, MSG_GIF_DEPTHS, nullptr, MB_ICONEXCLAMATION);
         return out;
     }
     const FileFormat* format = FindFormat(code);
     const SavePrefs prefs = CurrentPrefs();
-    if (code == orv::kFormatJpeg && image.logicalDepth <= 8 && gGrayScaleForJpeg &&
+    if (code == scan::kFormatJpeg && image.logicalDepth <= 8 && gGrayScaleForJpeg &&
         !gGrayScaleForJpeg(gUi.mainWindow))
         return out; // abandoned by the user: nothing written, nothing to report
-    if (code == orv::kFormatTiff && IsCcitt(prefs.tiffValue) && image.logicalDepth != 1) {
+    if (code == scan::kFormatTiff && IsCcitt(prefs.tiffValue) && image.logicalDepth != 1) {
         MessageBoxA(gUi.mainWindow, kCcittText, nullptr, MB_ICONEXCLAMATION);
         return out;
     }
@@ -322,7 +322,7 @@ SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
         return out;
     }
     // The new transparent index is the image's own from now on.
-    if (code == orv::kFormatGif && prefs.gifOpaque == 2) SetGifTransparentIndex(prefs.gifIndex);
+    if (code == scan::kFormatGif && prefs.gifOpaque == 2) SetGifTransparentIndex(prefs.gifIndex);
     return out;
 }
 

@@ -282,17 +282,17 @@ LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     char text[260] = "";
     LoadStringA(instance, UINT(header->idFrom), text, sizeof text);
-    static char tip[orv::kTooltipChars + 1];
-    static wchar_t wideTip[orv::kTooltipChars + 1];
+    static char tip[scan::kTooltipChars + 1];
+    static wchar_t wideTip[scan::kTooltipChars + 1];
     const char* status = "";
-    orv::SplitHelpString(text, tip, sizeof tip, &status);
+    scan::SplitHelpString(text, tip, sizeof tip, &status);
     if (header->code == TTN_NEEDTEXTA) {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
         info->hinst = nullptr;
         info->lpszText = tip;
     } else {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-        if (!MultiByteToWideChar(CP_ACP, 0, tip, -1, wideTip, orv::kTooltipChars + 1))
+        if (!MultiByteToWideChar(CP_ACP, 0, tip, -1, wideTip, scan::kTooltipChars + 1))
             wideTip[0] = 0;
         info->hinst = nullptr;
         info->lpszText = wideTip;

@@ -21,7 +21,7 @@ constexpr int kMeterInset = 2;
 const COLORREF kMeterColour = RGB(0, 0, 0xFF);
 
 struct MeterRun {
-    orv::ProgressMeter meter;
+    scan::ProgressMeter meter;
     HWND bar; // the bar the DC belongs to
     HDC dc;
     HBRUSH brush;
@@ -78,7 +78,7 @@ void LayoutStatusBar(RECT* area) {
     area->bottom -= gStatusBar.height;
     MoveWindow(gStatusBar.window, area->left, area->bottom, width, gStatusBar.height, TRUE);
     int edges[2];
-    orv::StatusPartEdges(width, edges);
+    scan::StatusPartEdges(width, edges);
     SendMessageA(gStatusBar.window, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
     SetStatusText(gUi.resourceName, 0, 0);
 }
@@ -113,7 +113,7 @@ void ProgressBegin(int steps) {
     SetStatusText("", 0, 0);
     RECT client;
     GetClientRect(gStatusBar.window, &client);
-    orv::BeginMeter(&run.meter, client.right - client.left, steps);
+    scan::BeginMeter(&run.meter, client.right - client.left, steps);
     run.column = {0, kMeterInset, 1, gStatusBar.height - kMeterInset};
     run.bar = gStatusBar.window;
     run.dc = GetDC(run.bar);
@@ -125,9 +125,9 @@ void ProgressBegin(int steps) {
 void ProgressStep() {
     MeterRun& run = gMeter;
     if (!run.dc || !run.brush) return;
-    for (int columns = orv::StepMeterColumns(&run.meter); columns > 0; --columns) {
+    for (int columns = scan::StepMeterColumns(&run.meter); columns > 0; --columns) {
         FillRect(run.dc, &run.column, run.brush);
-        if (orv::AdvanceMeterColumn(&run.meter)) SetStatusText("", 0, 0);
+        if (scan::AdvanceMeterColumn(&run.meter)) SetStatusText("", 0, 0);
         run.column.left = run.meter.left;
         run.column.right = run.meter.left + 1;
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace orv {
+namespace scan {
 namespace {
 
 // Below this width the 150-pixel pen part would not fit beside part 0.
@@ -76,4 +76,4 @@ void SplitHelpString(const char* text, char* tooltip, size_t tooltipBytes,
     *statusText = semicolon ? semicolon + 1 : "";
 }
 
-} // namespace orv
+} // namespace scan

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstddef>
 
-namespace orv {
+namespace scan {
 
 // Right edges of part 0 and part 1 for a client width: part 1 takes the last
 // 150 pixels (16 on a narrow bar, where 150 would leave part 0 nothing).
@@ -41,4 +41,4 @@ bool AdvanceMeterColumn(ProgressMeter* m);
 constexpr size_t kTooltipChars = 50;
 void SplitHelpString(const char* text, char* tooltip, size_t tooltipBytes, const char** statusText);
 
-} // namespace orv
+} // namespace scan

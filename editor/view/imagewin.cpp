@@ -18,7 +18,7 @@ const char kImageWindowClass[] = "ClientWin";
 
 ImageView gView = [] {
     ImageView v{};
-    v.level = orv::kZoomOneToOne;
+    v.level = scan::kZoomOneToOne;
     v.tool = kToolZoom;
     return v;
 }();
@@ -118,10 +118,10 @@ void ToolAction(HWND window, int x, int y, int action) {
         SelectToolAction(window, x, y, action);
         break;
     case kToolZoom:
-        if (action == kActionDown && gView.level < orv::kZoomMax) {
+        if (action == kActionDown && gView.level < scan::kZoomMax) {
             ++gView.level;
             ComputeView(x, y, kViewZoomIn);
-        } else if (action == kActionRightDown && gView.level > orv::kZoomMin) {
+        } else if (action == kActionRightDown && gView.level > scan::kZoomMin) {
             --gView.level;
             ComputeView(x, y, kViewZoomOut);
         }
@@ -214,17 +214,17 @@ void Scroll(HWND window, bool vertical, WPARAM wParam) {
     if (!gDocument.image.info) return;
     const bool floating = FloatingSelection();
     if (floating) gSelection.outlineState = 2;
-    orv::ViewGeometry& g = gView.g;
+    scan::ViewGeometry& g = gView.g;
     int& position = vertical ? g.sourceY : g.sourceX;
     const int size = vertical ? gDocument.image.height : gDocument.image.width;
     const int shown = vertical ? g.sourceHeight : g.sourceWidth;
-    const int target = orv::ScrollTarget(LOWORD(wParam), HIWORD(wParam), position, size, shown);
+    const int target = scan::ScrollTarget(LOWORD(wParam), HIWORD(wParam), position, size, shown);
     if (target >= 0) {
         position = target;
         ComputeViewAxis(vertical);
         SetScrollPagePos(
             window, vertical ? SB_VERT : SB_HORZ,
-            orv::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right),
+            scan::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right),
             position);
         if (gView.dragFlag && gView.dragDc) {
             // A band being dragged: the selection stays on its image pixels,
@@ -348,22 +348,22 @@ void ComputeView(int ax, int ay, int mode) {
     GetClientRect(w, &c);
     // The client area as it would be without the bars shown now.
     const int barSize = GetSystemMetrics(SM_CXVSCROLL);
-    const orv::ViewInput in = {v.level,
-                               image.width,
-                               image.height,
-                               c.right + (HasScrollRange(w, SB_VERT) ? barSize : 0),
-                               c.bottom + (HasScrollRange(w, SB_HORZ) ? barSize : 0),
-                               v.anchorX,
-                               v.anchorY,
-                               barSize};
-    const orv::ScrollBarChoice bars = orv::ComputeViewGeometry(in, &v.g);
+    const scan::ViewInput in = {v.level,
+                                image.width,
+                                image.height,
+                                c.right + (HasScrollRange(w, SB_VERT) ? barSize : 0),
+                                c.bottom + (HasScrollRange(w, SB_HORZ) ? barSize : 0),
+                                v.anchorX,
+                                v.anchorY,
+                                barSize};
+    const scan::ScrollBarChoice bars = scan::ComputeViewGeometry(in, &v.g);
     SetScrollRange(w, SB_HORZ, bars.horizontal ? image.width : 0);
     SetScrollRange(w, SB_VERT, bars.vertical ? image.height : 0);
     GetClientRect(w, &c);
     if (bars.horizontal)
-        SetScrollPagePos(w, SB_HORZ, orv::ScrollPage(v.level, c.right), v.g.sourceX);
+        SetScrollPagePos(w, SB_HORZ, scan::ScrollPage(v.level, c.right), v.g.sourceX);
     if (bars.vertical)
-        SetScrollPagePos(w, SB_VERT, orv::ScrollPage(v.level, c.bottom), v.g.sourceY);
+        SetScrollPagePos(w, SB_VERT, scan::ScrollPage(v.level, c.bottom), v.g.sourceY);
     v.client = c;
     SyncSelectionToView();
     if (mode != kViewNoRepaint) RepaintImage();
@@ -377,11 +377,11 @@ void ComputeViewAxis(bool vertical) {
     RECT c;
     GetClientRect(w, &c);
     gView.client = c;
-    orv::ViewGeometry& g = gView.g;
-    orv::ViewAxis a = vertical ? orv::ViewAxis{g.destY, g.destHeight, g.sourceY, g.sourceHeight}
-                               : orv::ViewAxis{g.destX, g.destWidth, g.sourceX, g.sourceWidth};
-    orv::ScrollAxis(gView.level, vertical ? gDocument.image.height : gDocument.image.width,
-                    vertical ? c.bottom : c.right, &a);
+    scan::ViewGeometry& g = gView.g;
+    scan::ViewAxis a = vertical ? scan::ViewAxis{g.destY, g.destHeight, g.sourceY, g.sourceHeight}
+                                : scan::ViewAxis{g.destX, g.destWidth, g.sourceX, g.sourceWidth};
+    scan::ScrollAxis(gView.level, vertical ? gDocument.image.height : gDocument.image.width,
+                     vertical ? c.bottom : c.right, &a);
     if (vertical) {
         g.destHeight = a.destSize;
         g.sourceY = a.source;
@@ -419,11 +419,11 @@ void PaintImageWindowNow() {
 
 void ResetZoom() {
     gView.anchorX = gView.anchorY = 0;
-    gView.level = orv::kZoomOneToOne;
+    gView.level = scan::kZoomOneToOne;
 }
 
 void SetZoomOneToOne() {
-    gView.level = orv::kZoomOneToOne;
+    gView.level = scan::kZoomOneToOne;
 }
 
 void SetTool(int tool) {
@@ -431,22 +431,22 @@ void SetTool(int tool) {
 }
 
 void SetZoomLevel(int level) {
-    gView.level = level < orv::kZoomMin   ? orv::kZoomMin
-                  : level > orv::kZoomMax ? orv::kZoomMax
-                                          : level;
+    gView.level = level < scan::kZoomMin   ? scan::kZoomMin
+                  : level > scan::kZoomMax ? scan::kZoomMax
+                                           : level;
     ComputeView(gView.anchorX, gView.anchorY, kViewKeepAnchor);
 }
 
 POINT WindowPointToImage(int x, int y) {
-    const orv::ViewGeometry& g = gView.g;
-    return {orv::WindowToImage(gView.level, x, g.destX, g.sourceX),
-            orv::WindowToImage(gView.level, y, g.destY, g.sourceY)};
+    const scan::ViewGeometry& g = gView.g;
+    return {scan::WindowToImage(gView.level, x, g.destX, g.sourceX),
+            scan::WindowToImage(gView.level, y, g.destY, g.sourceY)};
 }
 
 void FormatViewTitle(char* out, size_t size) {
-    const char* format = gView.level < orv::kZoomOneToOne ? "%s - View[1:%d] - %s[%dx%d]"
-                                                          : "%s - View[%d:1] - %s[%dx%d]";
-    std::snprintf(out, size, format, gUi.resourceName, orv::ZoomFactor(gView.level),
+    const char* format = gView.level < scan::kZoomOneToOne ? "%s - View[1:%d] - %s[%dx%d]"
+                                                           : "%s - View[%d:1] - %s[%dx%d]";
+    std::snprintf(out, size, format, gUi.resourceName, scan::ZoomFactor(gView.level),
                   gDocument.titleName, gDocument.image.width, gDocument.image.height);
 }
 

@@ -27,7 +27,7 @@ enum ToolAction { kActionDown = 1, kActionMove = 2, kActionUp = 3, kActionRightD
 struct ImageView {
     int level;             // 0-30, 15 = 1:1
     int anchorX, anchorY;  // window point of the last zoom-tool click
-    orv::ViewGeometry g;   // where the picture lies and what it shows
+    scan::ViewGeometry g;  // where the picture lies and what it shows
     RECT client;           // client rectangle at the last computation
     int busy;              // ComputeView is running
     int tool;              // ToolId

@@ -11,7 +11,7 @@ LRESULT OnZoomCommand(HWND, WORD id, WORD, LPARAM) {
     if (!gDocument.image.info) return 0;
     const int step = id == IDM_ZOOM_IN ? 1 : -1;
     const int level = gView.level + step;
-    if (level < orv::kZoomMin || level > orv::kZoomMax) return 0;
+    if (level < scan::kZoomMin || level > scan::kZoomMax) return 0;
     SetZoomLevel(level);
     return 0;
 }

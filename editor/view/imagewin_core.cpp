@@ -1,6 +1,6 @@
 #include "view/imagewin_core.h"
 
-namespace orv {
+namespace scan {
 
 namespace {
 
@@ -149,4 +149,4 @@ int WindowToImage(int level, int windowPos, int dest, int source) {
                                   : source + (windowPos - dest) / f;
 }
 
-} // namespace orv
+} // namespace scan

@@ -3,7 +3,7 @@
 // image pixels. No window system here, so it is tested natively.
 #pragma once
 
-namespace orv {
+namespace scan {
 
 constexpr int kZoomLevels = 31;
 constexpr int kZoomOneToOne = 15; // levels below shrink, levels above magnify
@@ -84,4 +84,4 @@ int ScrollTarget(int request, int trackPosition, int position, int imageSize, in
 // A window coordinate mapped to the image along one axis.
 int WindowToImage(int level, int windowPos, int dest, int source);
 
-} // namespace orv
+} // namespace scan

@@ -15,7 +15,7 @@ void FillMargin(HDC dc, int left, int top, int right, int bottom) {
     FillRect(dc, &r, UiBackgroundBrush());
 }
 
-void PaintMargins(HDC dc, const RECT& area, const ImageRecord& image, const orv::ViewGeometry& g) {
+void PaintMargins(HDC dc, const RECT& area, const ImageRecord& image, const scan::ViewGeometry& g) {
     RECT c = area;
     ++c.right;
     ++c.bottom;
@@ -37,8 +37,8 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-void Stretch(HDC dc, const orv::ViewGeometry& g, int sx, int sy, int sw, int sh, const void* pixels,
-             const orv::InfoBlock* info) {
+void Stretch(HDC dc, const scan::ViewGeometry& g, int sx, int sy, int sw, int sh,
+             const void* pixels, const orv::InfoBlock* info) {
     StretchDIBits(dc, g.destX, g.destY, g.destWidth, g.destHeight, sx, sy, sw, sh, pixels,
                   reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS, SRCCOPY);
 }
@@ -58,9 +58,9 @@ bool FitCopy(VisibleCopy* copy, int width, int height, int bits, uint32_t bytes)
 // into the image, whatever geometry the view was computed for.
 void FillCopy(const VisibleCopy& copy, const ImageRecord& image, const PictureView& view,
               int bits) {
-    const orv::ViewGeometry& g = view.g;
-    const bool shrink = view.level < orv::kZoomOneToOne;
-    const int f = orv::ZoomFactor(view.level);
+    const scan::ViewGeometry& g = view.g;
+    const bool shrink = view.level < scan::kZoomOneToOne;
+    const int f = scan::ZoomFactor(view.level);
     const int middle = shrink ? (f - 1) / 2 : 0;
     const uint32_t row = RowBytes(copy.width, bits);
     const uint32_t imageRow = RowBytes(image.width, bits);
@@ -86,8 +86,8 @@ void FillCopy(const VisibleCopy& copy, const ImageRecord& image, const PictureVi
 
 void PaintThroughCopy(HDC dc, const ImageRecord& image, const orv::InfoBlock& header,
                       const PictureView& view, VisibleCopy* copy) {
-    const orv::ViewGeometry& g = view.g;
-    const bool shrink = view.level < orv::kZoomOneToOne;
+    const scan::ViewGeometry& g = view.g;
+    const bool shrink = view.level < scan::kZoomOneToOne;
     const int width = shrink ? g.destWidth : g.sourceWidth;
     const int height = shrink ? g.destHeight : g.sourceHeight;
     const int bits = header.h.biBitCount;
@@ -125,9 +125,9 @@ void PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE p
         RealizePalette(dc);
     }
     SetStretchBltMode(dc, COLORONCOLOR);
-    const orv::ViewGeometry& g = view.g;
+    const scan::ViewGeometry& g = view.g;
     const bool large = image.width > screenWidth || image.height > screenHeight;
-    if (large || view.level < orv::kZoomOneToOne) {
+    if (large || view.level < scan::kZoomOneToOne) {
         VisibleCopy own{};
         PaintThroughCopy(dc, image, header, view, copy ? copy : &own);
         FreeVisibleCopy(&own);

@@ -13,7 +13,7 @@
 // geometry (destination in the DC, source in image pixels from the top-left).
 struct PictureView {
     int level;
-    orv::ViewGeometry g;
+    scan::ViewGeometry g;
 };
 
 // The visible part of an image painted through a copy (below 1:1, and

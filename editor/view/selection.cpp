@@ -37,16 +37,16 @@ int ImageBits() {
     return gDocument.image.logicalDepth > 8 ? 24 : 8;
 }
 
-orv::PixelPlane ImagePlane() {
-    return orv::MakePlane(gDocument.image.pixels, gDocument.image.width, gDocument.image.height,
-                          ImageBits());
+scan::PixelPlane ImagePlane() {
+    return scan::MakePlane(gDocument.image.pixels, gDocument.image.width, gDocument.image.height,
+                           ImageBits());
 }
 
-orv::PixelPlane SelectionPlane(BYTE* pixels) {
-    return orv::MakePlane(pixels, gSelection.image.width, gSelection.image.height, ImageBits());
+scan::PixelPlane SelectionPlane(BYTE* pixels) {
+    return scan::MakePlane(pixels, gSelection.image.width, gSelection.image.height, ImageBits());
 }
 
-orv::SelectionView CurrentView() {
+scan::SelectionView CurrentView() {
     return {gView.level, gView.g.destX, gView.g.destY, gView.g.sourceX, gView.g.sourceY};
 }
 
@@ -94,11 +94,11 @@ void FreeSelectionBuffers() {
 // nudges the selection by the rounding of the mapping.
 void PlacementFromScreen(int* x, int* y) {
     SelectionState& s = gSelection;
-    const orv::SelectionView v = CurrentView();
-    orv::ScreenRect now = orv::SelectionScreenRect(
+    const scan::SelectionView v = CurrentView();
+    scan::ScreenRect now = scan::SelectionScreenRect(
         v, s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
     int nx, ny;
-    orv::SelectionImagePosition(v, s.screenX, s.screenY, &nx, &ny);
+    scan::SelectionImagePosition(v, s.screenX, s.screenY, &nx, &ny);
     *x = s.screenX == now.x ? s.placedX : nx;
     *y = s.screenY == now.y ? s.placedY : ny;
 }
@@ -134,11 +134,11 @@ void DrawOutline() {
 // steps of the zoom.
 void DragStep(int x, int y) {
     SelectionState& s = gSelection;
-    const int gx = orv::GrabPoint(gView.level, x, gView.g.destX);
-    const int gy = orv::GrabPoint(gView.level, y, gView.g.destY);
+    const int gx = scan::GrabPoint(gView.level, x, gView.g.destX);
+    const int gy = scan::GrabPoint(gView.level, y, gView.g.destY);
     if (gx != s.grabX || gy != s.grabY) {
-        s.screenX += orv::GrabShift(gView.level, gx - s.grabX);
-        s.screenY += orv::GrabShift(gView.level, gy - s.grabY);
+        s.screenX += scan::GrabShift(gView.level, gx - s.grabX);
+        s.screenY += scan::GrabShift(gView.level, gy - s.grabY);
         PlaceSelection(Placement::kMove);
         s.grabX = gx;
         s.grabY = gy;
@@ -226,7 +226,7 @@ void FinishBand() {
 }
 
 bool CanScroll(int direction) {
-    const orv::ViewGeometry& g = gView.g;
+    const scan::ViewGeometry& g = gView.g;
     switch (direction) {
     case 0:
         return g.sourceX > 0;
@@ -251,7 +251,7 @@ void AutoScroll(int direction) {
     if (gUi.mainWindow) SetTimer(gUi.mainWindow, kAutoScrollTimer, kOutlineTimerMs, nullptr);
     EraseBand();
     // The fixed corner stays on the same image point while the picture moves.
-    const int f = orv::ZoomFactor(gView.level);
+    const int f = scan::ZoomFactor(gView.level);
     static const struct {
         UINT message;
         WPARAM code;
@@ -275,13 +275,13 @@ int ScrollDirectionOf(int x, int y) {
 }
 
 void ImageEndPoint(int x, int y, int* ix, int* iy) {
-    const orv::ViewGeometry& g = gView.g;
-    if (gView.level <= orv::kZoomOneToOne) {
-        *ix = orv::WindowToImage(gView.level, x, g.destX, g.sourceX);
-        *iy = orv::WindowToImage(gView.level, y, g.destY, g.sourceY);
+    const scan::ViewGeometry& g = gView.g;
+    if (gView.level <= scan::kZoomOneToOne) {
+        *ix = scan::WindowToImage(gView.level, x, g.destX, g.sourceX);
+        *iy = scan::WindowToImage(gView.level, y, g.destY, g.sourceY);
         return;
     }
-    const int f = orv::ZoomFactor(gView.level);
+    const int f = scan::ZoomFactor(gView.level);
     *ix = g.sourceX + (x - g.destX) / f + 1;
     *iy = g.sourceY + (y - g.destY) / f + 1;
 }
@@ -354,16 +354,16 @@ int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right
     s.image.height = height;
 
     if (mode != 5) {
-        orv::CopyRectangleOut(ImagePlane(), left, top, SelectionPlane(working));
+        scan::CopyRectangleOut(ImagePlane(), left, top, SelectionPlane(working));
         if (gSettings.backgroundOption) {
             BYTE colour[3];
             BackgroundBytes(colour);
-            orv::FillRectangle(ImagePlane(), left, top, width, height, colour);
+            scan::FillRectangle(ImagePlane(), left, top, width, height, colour);
         }
     }
     s.placedX = left;
     s.placedY = top;
-    orv::ScreenRect r = orv::SelectionScreenRect(CurrentView(), left, top, right, bottom);
+    scan::ScreenRect r = scan::SelectionScreenRect(CurrentView(), left, top, right, bottom);
     s.screenX = r.x;
     s.screenY = r.y;
     s.screenWidth = r.width;
@@ -386,7 +386,7 @@ void StartFloating(int how) {
         if (s.under) std::memcpy(s.under, s.image.pixels, bytes);
     }
     if (how == 20) {
-        const orv::ViewGeometry& g = gView.g;
+        const scan::ViewGeometry& g = gView.g;
         if (s.screenX < g.destX || s.screenX >= g.destX + g.destWidth) s.screenX = g.destX;
         if (s.screenY < g.destY || s.screenY >= g.destY + g.destHeight) s.screenY = g.destY;
     }
@@ -410,24 +410,24 @@ void PlaceSelection(Placement how) {
         MessageBoxA(gUi.mainWindow, "lpvSelect=NULL", nullptr, MB_OK);
         return;
     }
-    const orv::PixelPlane image = ImagePlane();
-    const orv::PixelPlane under = SelectionPlane(s.under);
+    const scan::PixelPlane image = ImagePlane();
+    const scan::PixelPlane under = SelectionPlane(s.under);
     if (how == Placement::kFillBackground) {
         BYTE colour[3];
         BackgroundBytes(colour);
-        orv::FillRectangle(image, s.placedX, s.placedY, s.image.width, s.image.height, colour);
+        scan::FillRectangle(image, s.placedX, s.placedY, s.image.width, s.image.height, colour);
         PaintImageWindowNow();
         return;
     }
     if (how == Placement::kRemove || how == Placement::kMove)
-        orv::RestoreUnder(image, s.placedX, s.placedY, under);
+        scan::RestoreUnder(image, s.placedX, s.placedY, under);
     if (how == Placement::kPlace || how == Placement::kMove) {
         int x, y;
         PlacementFromScreen(&x, &y);
         BYTE transparent[3];
         TransparentBytes(transparent);
-        orv::PlaceOver(image, x, y, SelectionPlane(s.image.pixels), under,
-                       gSettings.transparentOption ? transparent : nullptr);
+        scan::PlaceOver(image, x, y, SelectionPlane(s.image.pixels), under,
+                        gSettings.transparentOption ? transparent : nullptr);
         s.placedX = x;
         s.placedY = y;
     }
@@ -477,7 +477,7 @@ void DiscardSelection() {
 void SyncSelectionToView() {
     SelectionState& s = gSelection;
     if (!s.image.info) return;
-    orv::ScreenRect r = orv::SelectionScreenRect(
+    scan::ScreenRect r = scan::SelectionScreenRect(
         CurrentView(), s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
     s.screenX = r.x;
     s.screenY = r.y;
@@ -513,8 +513,8 @@ void SelectToolAction(HWND window, int x, int y, int action) {
     switch (action) {
     case 1:
         if (PointInSelection(x, y)) {
-            s.grabX = orv::GrabPoint(gView.level, x, gView.g.destX);
-            s.grabY = orv::GrabPoint(gView.level, y, gView.g.destY);
+            s.grabX = scan::GrabPoint(gView.level, x, gView.g.destX);
+            s.grabY = scan::GrabPoint(gView.level, y, gView.g.destY);
             gView.dragFlag = 1;
             s.dragging = 1;
             s.outlineState = 1;
@@ -550,14 +550,14 @@ void SelectToolAction(HWND window, int x, int y, int action) {
 void StartBand(HWND window, int x, int y, int kind) {
     RubberBand& b = gBand;
     if (gView.dragFlag || !gDocument.image.info) return;
-    const orv::ViewGeometry& g = gView.g;
+    const scan::ViewGeometry& g = gView.g;
     int sx = x, sy = y;
-    if (gView.level <= orv::kZoomOneToOne) {
-        b.startX = orv::WindowToImage(gView.level, x, g.destX, g.sourceX);
-        b.startY = orv::WindowToImage(gView.level, y, g.destY, g.sourceY);
+    if (gView.level <= scan::kZoomOneToOne) {
+        b.startX = scan::WindowToImage(gView.level, x, g.destX, g.sourceX);
+        b.startY = scan::WindowToImage(gView.level, y, g.destY, g.sourceY);
     } else {
         // Whole image pixels: the band starts on the pixel grid.
-        const int f = orv::ZoomFactor(gView.level);
+        const int f = scan::ZoomFactor(gView.level);
         const int half = kind == kBandLine ? f / 2 : 0;
         sx = f * ((x - g.destX) / f) + g.destX + half;
         sy = f * ((y - g.destY) / f) + g.destY + half;
@@ -595,11 +595,11 @@ void MoveBand(HWND, int x, int y) {
     if (!b.active) return;
     b.last = {x, y};
     AutoScroll(ScrollDirectionOf(x, y));
-    const orv::ViewGeometry& g = gView.g;
+    const scan::ViewGeometry& g = gView.g;
     int nx = x, ny = y;
-    if (gView.level > orv::kZoomOneToOne) {
+    if (gView.level > scan::kZoomOneToOne) {
         // The far edge of the pixel under the mouse.
-        const int f = orv::ZoomFactor(gView.level);
+        const int f = scan::ZoomFactor(gView.level);
         const int half = b.kind == kBandLine ? f / 2 : 0;
         nx = f * ((x - g.destX) / f + 1) + g.destX + half;
         ny = f * ((y - g.destY) / f + 1) + g.destY + half;

@@ -4,7 +4,7 @@
 
 #include "view/imagewin_core.h"
 
-namespace orv {
+namespace scan {
 
 namespace {
 
@@ -141,4 +141,4 @@ int GrabShift(int level, int grabDelta) {
     return level > kZoomOneToOne ? grabDelta * f : grabDelta / f;
 }
 
-} // namespace orv
+} // namespace scan

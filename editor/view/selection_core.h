@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-namespace orv {
+namespace scan {
 
 // A bottom-up pixel buffer: rows of rowBytes, row 0 at the bottom of the
 // picture, bytesPerPixel 1 (palette index) or 3 (blue, green, red).
@@ -66,4 +66,4 @@ int GrabPoint(int level, int windowPos, int dest);
 // The window distance a change of the grab point moves the selection by.
 int GrabShift(int level, int grabDelta);
 
-} // namespace orv
+} // namespace scan

@@ -10,11 +10,11 @@
 namespace {
 
 std::vector<int> MeterRun(int clientWidth, int steps) {
-    orv::ProgressMeter m;
-    orv::BeginMeter(&m, clientWidth, steps);
+    scan::ProgressMeter m;
+    scan::BeginMeter(&m, clientWidth, steps);
     std::vector<int> columns;
     for (int i = 0; i < steps; ++i)
-        columns.push_back(orv::StepMeterColumns(&m));
+        columns.push_back(scan::StepMeterColumns(&m));
     return columns;
 }
 
@@ -36,7 +36,7 @@ TEST(StatusBar, PartEdges) {
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         int edges[2];
-        orv::StatusPartEdges(kRows[i].width, edges);
+        scan::StatusPartEdges(kRows[i].width, edges);
         EXPECT_EQ(edges[0], kRows[i].edge0) << "row " << i;
         EXPECT_EQ(edges[1], kRows[i].edge1) << "row " << i;
     }
@@ -45,8 +45,8 @@ TEST(StatusBar, PartEdges) {
 // Three steps over 500 columns: 166.6666 a step, so the first step only
 // collects its fraction, the carry arrives on the second.
 TEST(StatusBar, MeterSpreadsThreeSteps) {
-    orv::ProgressMeter m;
-    orv::BeginMeter(&m, 650, 3);
+    scan::ProgressMeter m;
+    scan::BeginMeter(&m, 650, 3);
     EXPECT_TRUE(m.active);
     EXPECT_EQ(m.width, 500);
     EXPECT_EQ(m.ratioWhole, 166);
@@ -86,21 +86,21 @@ TEST(StatusBar, MeterCases) {
 TEST(StatusBar, MeterIdleCases) {
     static const int kRows[][2] = {{650, 0}, {650, -5}, {16, 10}, {17, 10}, {0, 3}};
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        orv::ProgressMeter m;
-        orv::BeginMeter(&m, kRows[i][0], kRows[i][1]);
+        scan::ProgressMeter m;
+        scan::BeginMeter(&m, kRows[i][0], kRows[i][1]);
         EXPECT_FALSE(m.active) << "row " << i;
-        EXPECT_EQ(orv::StepMeterColumns(&m), 0) << "row " << i;
+        EXPECT_EQ(scan::StepMeterColumns(&m), 0) << "row " << i;
     }
 }
 
 // The meter restarts at the left edge when its right edge reaches W - 1.
 TEST(StatusBar, MeterWrapsAtItsEnd) {
-    orv::ProgressMeter m;
-    orv::BeginMeter(&m, 32, 2); // W = 16
+    scan::ProgressMeter m;
+    scan::BeginMeter(&m, 32, 2); // W = 16
     int wraps = 0, painted = 0;
     for (int i = 0; i < 40; ++i) {
         ++painted;
-        if (orv::AdvanceMeterColumn(&m)) {
+        if (scan::AdvanceMeterColumn(&m)) {
             ++wraps;
             EXPECT_EQ(painted, 14) << "wrap " << wraps;
             painted = 0;
@@ -127,9 +127,9 @@ TEST(StatusBar, HelpStringSplits) {
          "12345678901234567890123456789012345678901234567890", " rest"},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        char tip[orv::kTooltipChars + 1];
+        char tip[scan::kTooltipChars + 1];
         const char* status = nullptr;
-        orv::SplitHelpString(kRows[i].text, tip, sizeof tip, &status);
+        scan::SplitHelpString(kRows[i].text, tip, sizeof tip, &status);
         EXPECT_STREQ(tip, kRows[i].tip) << "row " << i;
         EXPECT_STREQ(status, kRows[i].status) << "row " << i;
     }

@@ -498,7 +498,7 @@ TEST(Bars, FirstRunPictureIsTheStartImage) {
     HWND probe = MakeMain("bars_firstrun_probe");
     ASSERT_TRUE(probe);
     Close(probe);
-    orv::DefaultSettings(&gSettings);
+    scan::DefaultSettings(&gSettings);
     std::string dir = ORV_PICTURES_DIR;
     for (char& c : dir)
         if (c == '/') c = '\\';

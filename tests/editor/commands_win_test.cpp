@@ -148,7 +148,7 @@ TEST(FailedOpen, NothingToSaveAndNoScrollRange) {
     GetScrollRange(gUi.imageWindow, SB_HORZ, &lo, &hi);
     ASSERT_GT(hi, 0);
     SetModified(true);
-    for (int code : {orv::kFormatGif, orv::kFormatBmp}) {
+    for (int code : {scan::kFormatGif, scan::kFormatBmp}) {
         const std::string path = orvtest::TempPath("damaged" + std::to_string(code));
         ASSERT_TRUE(orvtest::WriteFileBytes(path, {'G', 'I', 'F', '8', '9', 'a', 1}));
         SetFilePath(path.c_str());
@@ -202,7 +202,7 @@ TEST(PaintPicture, AViewOfAnotherImageNeverReadsPastThisOne) {
     const RECT area = {0, 0, 300, 200};
     struct Row {
         int level;
-        orv::ViewGeometry g;
+        scan::ViewGeometry g;
     };
     // Geometry of a 4000 x 3000 image scrolled far in, at, below and above 1:1.
     static const Row kRows[] = {

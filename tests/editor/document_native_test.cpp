@@ -39,12 +39,12 @@ TEST(NewImage, HeaderAndFixedTables) {
         {24, 8192, 8192, 24, 24, 256, 3u * 8192u * 8192u},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        orv::NewImageLayout layout;
-        ASSERT_TRUE(orv::NewImageLayoutFor(cases[i].choice, &layout)) << "row " << i;
+        scan::NewImageLayout layout;
+        ASSERT_TRUE(scan::NewImageLayoutFor(cases[i].choice, &layout)) << "row " << i;
         EXPECT_EQ(layout.logicalDepth, cases[i].logical) << "row " << i;
         orv::InfoBlock info;
         std::memset(&info, 0xCC, sizeof info);
-        ASSERT_TRUE(orv::FillNewImageInfo(cases[i].width, cases[i].height, cases[i].choice, &info))
+        ASSERT_TRUE(scan::FillNewImageInfo(cases[i].width, cases[i].height, cases[i].choice, &info))
             << "row " << i;
         EXPECT_EQ(info.h.biSize, 40u) << "row " << i;
         EXPECT_EQ(info.h.biWidth, cases[i].width) << "row " << i;
@@ -75,7 +75,8 @@ TEST(NewImage, RefusesSizesAndChoicesOutsideTheDialog) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         orv::InfoBlock info;
         std::memset(&info, 0xCC, sizeof info);
-        EXPECT_FALSE(orv::FillNewImageInfo(cases[i].width, cases[i].height, cases[i].choice, &info))
+        EXPECT_FALSE(
+            scan::FillNewImageInfo(cases[i].width, cases[i].height, cases[i].choice, &info))
             << "row " << i;
         EXPECT_EQ(info.h.biSize, 0xCCCCCCCCu) << "row " << i;
     }
@@ -87,7 +88,7 @@ TEST(NewImage, SizeEditAcceptsExactlyOneTo8192) {
         bool accepted;
         int value;
     } cases[] = {
-        {"", true, orv::kNewImageEmpty},
+        {"", true, scan::kNewImageEmpty},
         {"1", true, 1},
         {"200", true, 200},
         {"8192", true, 8192},
@@ -106,7 +107,7 @@ TEST(NewImage, SizeEditAcceptsExactlyOneTo8192) {
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         int value = -7;
-        EXPECT_EQ(orv::ParseNewImageSize(cases[i].text, &value), cases[i].accepted) << "row " << i;
+        EXPECT_EQ(scan::ParseNewImageSize(cases[i].text, &value), cases[i].accepted) << "row " << i;
         if (cases[i].accepted)
             EXPECT_EQ(value, cases[i].value) << "row " << i;
         else

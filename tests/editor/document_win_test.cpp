@@ -196,7 +196,7 @@ TEST(Document, AdoptOpenedImageTitlesAndAsksForTheFit) {
     edtest::Received().clear();
     AdoptOpenedImage();
     EXPECT_STREQ(gDocument.titleName, gDocument.filePath);
-    EXPECT_EQ(gView.level, orv::kZoomOneToOne);
+    EXPECT_EQ(gView.level, scan::kZoomOneToOne);
     EXPECT_EQ(gView.anchorX, 0);
     EXPECT_EQ(gView.anchorY, 0);
     auto& got = edtest::Received();

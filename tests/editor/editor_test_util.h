@@ -103,7 +103,7 @@ inline HWND MakeMainWindow(const char* dirName, int right, int bottom,
     if (!RegisterMainWindowClass(instance) || !RegisterStyleBarClass(instance) ||
         !RegisterImageWindowClass(instance))
         return nullptr;
-    orv::DefaultSettings(&gSettings);
+    scan::DefaultSettings(&gSettings);
     UseFreshProgramDirectory(dirName);
     gSettings.windowRect[0] = 20;
     gSettings.windowRect[1] = 30;

@@ -15,20 +15,20 @@ TEST(ImageViewCore, ZoomFactorsShrinkBelowAndMagnifyAboveOneToOne) {
     static const int kFactors[31] = {16, 15, 14, 13, 12, 11, 10, 9, 8,  7,  6,  5,  4,  3,  2, 1,
                                      2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16};
     for (int level = 0; level < 31; ++level)
-        EXPECT_EQ(orv::ZoomFactor(level), kFactors[level]) << "level " << level;
-    EXPECT_EQ(orv::ZoomFactor(-1), 16);
-    EXPECT_EQ(orv::ZoomFactor(31), 16);
-    EXPECT_EQ(orv::ZoomedSize(14, 101), 50);
-    EXPECT_EQ(orv::ZoomedSize(15, 101), 101);
-    EXPECT_EQ(orv::ZoomedSize(17, 101), 303);
-    EXPECT_EQ(orv::ZoomedSize(0, 160), 10);
+        EXPECT_EQ(scan::ZoomFactor(level), kFactors[level]) << "level " << level;
+    EXPECT_EQ(scan::ZoomFactor(-1), 16);
+    EXPECT_EQ(scan::ZoomFactor(31), 16);
+    EXPECT_EQ(scan::ZoomedSize(14, 101), 50);
+    EXPECT_EQ(scan::ZoomedSize(15, 101), 101);
+    EXPECT_EQ(scan::ZoomedSize(17, 101), 303);
+    EXPECT_EQ(scan::ZoomedSize(0, 160), 10);
 }
 
 struct ViewRow {
     int level, imageWidth, imageHeight, fullWidth, fullHeight, anchorX, anchorY;
     int startX, startY; // source position before the computation
     bool horizontal, vertical;
-    orv::ViewGeometry expected;
+    scan::ViewGeometry expected;
 };
 
 TEST(ImageViewCore, ComputeViewGeometryCases) {
@@ -56,15 +56,15 @@ TEST(ImageViewCore, ComputeViewGeometryCases) {
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const ViewRow& r = kRows[i];
-        orv::ViewInput in{r.level,      r.imageWidth, r.imageHeight, r.fullWidth,
-                          r.fullHeight, r.anchorX,    r.anchorY,     16};
-        orv::ViewGeometry g{};
+        scan::ViewInput in{r.level,      r.imageWidth, r.imageHeight, r.fullWidth,
+                           r.fullHeight, r.anchorX,    r.anchorY,     16};
+        scan::ViewGeometry g{};
         g.sourceX = r.startX;
         g.sourceY = r.startY;
-        orv::ScrollBarChoice bars = orv::ComputeViewGeometry(in, &g);
+        scan::ScrollBarChoice bars = scan::ComputeViewGeometry(in, &g);
         EXPECT_EQ(bars.horizontal, r.horizontal) << "row " << i;
         EXPECT_EQ(bars.vertical, r.vertical) << "row " << i;
-        const orv::ViewGeometry& e = r.expected;
+        const scan::ViewGeometry& e = r.expected;
         EXPECT_EQ(g.destX, e.destX) << "row " << i;
         EXPECT_EQ(g.destY, e.destY) << "row " << i;
         EXPECT_EQ(g.destWidth, e.destWidth) << "row " << i;
@@ -78,7 +78,7 @@ TEST(ImageViewCore, ComputeViewGeometryCases) {
 
 TEST(ImageViewCore, ScrollBarsCountTheRoomOfBarsAlreadyShown) {
     // A bar shown now gives its room back before the choice is made.
-    orv::ScrollBarChoice c = orv::ChooseScrollBars(390, 100, 384, 284, true, true, 16);
+    scan::ScrollBarChoice c = scan::ChooseScrollBars(390, 100, 384, 284, true, true, 16);
     EXPECT_FALSE(c.horizontal);
     EXPECT_FALSE(c.vertical);
     EXPECT_EQ(c.clientWidth, 400);
@@ -90,55 +90,55 @@ TEST(ImageViewCore, ScrollRequests) {
         int request, track, position, imageSize, sourceSize, expected;
     };
     static const Row kRows[] = {
-        {orv::kScrollLineBack, 0, 0, 1000, 401, -1}, // the computed -1 is ignored
-        {orv::kScrollLineBack, 0, 5, 1000, 401, 4},
-        {orv::kScrollLineForward, 0, 5, 1000, 401, 6},
-        {orv::kScrollPageBack, 0, 5, 1000, 401, 0},
-        {orv::kScrollPageForward, 0, 5, 1000, 401, 15},
-        {orv::kScrollPageForward, 0, 595, 1000, 401, 600}, // image size - source size + 1
-        {orv::kScrollThumbTrack, 0x10123, 0, 1000, 401, 0x123},
-        {orv::kScrollThumbTrack, 900, 0, 1000, 401, 600},
+        {scan::kScrollLineBack, 0, 0, 1000, 401, -1}, // the computed -1 is ignored
+        {scan::kScrollLineBack, 0, 5, 1000, 401, 4},
+        {scan::kScrollLineForward, 0, 5, 1000, 401, 6},
+        {scan::kScrollPageBack, 0, 5, 1000, 401, 0},
+        {scan::kScrollPageForward, 0, 5, 1000, 401, 15},
+        {scan::kScrollPageForward, 0, 595, 1000, 401, 600}, // image size - source size + 1
+        {scan::kScrollThumbTrack, 0x10123, 0, 1000, 401, 0x123},
+        {scan::kScrollThumbTrack, 900, 0, 1000, 401, 600},
         {4 /* SB_THUMBPOSITION */, 300, 0, 1000, 401, -1},
         {8 /* SB_ENDSCROLL */, 0, 7, 1000, 401, -1},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
-        EXPECT_EQ(orv::ScrollTarget(r.request, r.track, r.position, r.imageSize, r.sourceSize),
+        EXPECT_EQ(scan::ScrollTarget(r.request, r.track, r.position, r.imageSize, r.sourceSize),
                   r.expected)
             << "row " << i;
     }
 }
 
 TEST(ImageViewCore, ScrollAxisKeepsTheViewInsideTheImage) {
-    orv::ViewAxis a{0, 0, 600, 0};
-    orv::ScrollAxis(15, 1000, 400, &a);
+    scan::ViewAxis a{0, 0, 600, 0};
+    scan::ScrollAxis(15, 1000, 400, &a);
     EXPECT_EQ(a.source, 600);
     EXPECT_EQ(a.sourceSize, 400);
     EXPECT_EQ(a.destSize, 400);
     a = {0, 0, 10, 0};
-    orv::ScrollAxis(16, 1000, 401, &a); // 2:1: 200 columns, one more partly shown
+    scan::ScrollAxis(16, 1000, 401, &a); // 2:1: 200 columns, one more partly shown
     EXPECT_EQ(a.source, 10);
     EXPECT_EQ(a.sourceSize, 201);
     EXPECT_EQ(a.destSize, 402);
 }
 
 TEST(ImageViewCore, WindowPointsMapToImagePixels) {
-    EXPECT_EQ(orv::WindowToImage(15, 10, 0, 5), 15);
-    EXPECT_EQ(orv::WindowToImage(14, 10, 0, 5), 25);
-    EXPECT_EQ(orv::WindowToImage(17, 10, 0, 5), 8);
-    EXPECT_EQ(orv::WindowToImage(16, 160, 150, 0), 5);
+    EXPECT_EQ(scan::WindowToImage(15, 10, 0, 5), 15);
+    EXPECT_EQ(scan::WindowToImage(14, 10, 0, 5), 25);
+    EXPECT_EQ(scan::WindowToImage(17, 10, 0, 5), 8);
+    EXPECT_EQ(scan::WindowToImage(16, 160, 150, 0), 5);
 }
 
 // 8-bit planes of w x h with distinct values per pixel.
 struct Plane {
     std::vector<uint8_t> bytes;
-    orv::PixelPlane p;
+    scan::PixelPlane p;
     Plane(int w, int h, int bits, uint8_t seed) {
         uint32_t row = uint32_t(((w * bits + 31) / 32) * 4);
         bytes.assign(size_t(row) * size_t(h) + 6, 0);
         for (size_t i = 0; i < bytes.size() - 6; ++i)
             bytes[i] = uint8_t(seed + i * 7);
-        p = orv::MakePlane(bytes.data(), w, h, bits);
+        p = scan::MakePlane(bytes.data(), w, h, bits);
     }
     uint8_t* at(int x, int y) {
         return p.pixels + size_t(p.height - 1 - y) * p.rowBytes + size_t(x) * p.bytesPerPixel;
@@ -150,21 +150,21 @@ TEST(SelectionCore, LiftPlaceAndRestoreOnEightAndTwentyFourBits) {
         const int bpp = bits / 8;
         Plane image(7, 5, bits, 1), original(7, 5, bits, 1);
         Plane sel(3, 2, bits, 0), under(3, 2, bits, 0);
-        orv::CopyRectangleOut(image.p, 2, 1, sel.p);
+        scan::CopyRectangleOut(image.p, 2, 1, sel.p);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 EXPECT_EQ(std::memcmp(sel.at(x, y), image.at(2 + x, 1 + y), size_t(bpp)), 0)
                     << bits << " " << x << "," << y;
         // Placed partly outside (right and bottom): only the inside is drawn.
-        orv::PlaceOver(image.p, 5, 4, sel.p, under.p, nullptr);
+        scan::PlaceOver(image.p, 5, 4, sel.p, under.p, nullptr);
         EXPECT_EQ(std::memcmp(image.at(5, 4), sel.at(0, 0), size_t(bpp)), 0) << bits;
         EXPECT_EQ(std::memcmp(image.at(6, 4), sel.at(1, 0), size_t(bpp)), 0) << bits;
         EXPECT_EQ(std::memcmp(under.at(0, 0), original.at(5, 4), size_t(bpp)), 0) << bits;
-        orv::RestoreUnder(image.p, 5, 4, under.p);
+        scan::RestoreUnder(image.p, 5, 4, under.p);
         EXPECT_EQ(image.bytes, original.bytes) << bits;
         // Wholly outside: nothing at all.
-        orv::PlaceOver(image.p, -3, 0, sel.p, under.p, nullptr);
-        orv::PlaceOver(image.p, 0, 9, sel.p, under.p, nullptr);
+        scan::PlaceOver(image.p, -3, 0, sel.p, under.p, nullptr);
+        scan::PlaceOver(image.p, 0, 9, sel.p, under.p, nullptr);
         EXPECT_EQ(image.bytes, original.bytes) << bits;
     }
 }
@@ -176,7 +176,7 @@ TEST(SelectionCore, TransparentPixelsLetTheImageShowThrough) {
     const uint8_t before[4] = {image.at(0, 0)[0], image.at(1, 0)[0], image.at(2, 0)[0],
                                image.at(3, 0)[0]};
     const uint8_t transparent[1] = {5};
-    orv::PlaceOver(image.p, 0, 0, sel.p, under.p, transparent);
+    scan::PlaceOver(image.p, 0, 0, sel.p, under.p, transparent);
     EXPECT_EQ(image.at(0, 0)[0], before[0]);
     EXPECT_EQ(image.at(1, 0)[0], 9);
     EXPECT_EQ(image.at(2, 0)[0], before[2]);
@@ -187,7 +187,7 @@ TEST(SelectionCore, TransparentPixelsLetTheImageShowThrough) {
     std::memcpy(rgbSel.at(0, 0), px, 6);
     const uint8_t keep[3] = {rgb.at(0, 0)[0], rgb.at(0, 0)[1], rgb.at(0, 0)[2]};
     const uint8_t t24[3] = {1, 2, 3};
-    orv::PlaceOver(rgb.p, 0, 0, rgbSel.p, rgbUnder.p, t24);
+    scan::PlaceOver(rgb.p, 0, 0, rgbSel.p, rgbUnder.p, t24);
     EXPECT_EQ(std::memcmp(rgb.at(0, 0), keep, 3), 0);
     EXPECT_EQ(std::memcmp(rgb.at(1, 0), px + 3, 3), 0);
 }
@@ -195,7 +195,7 @@ TEST(SelectionCore, TransparentPixelsLetTheImageShowThrough) {
 TEST(SelectionCore, FillIsClippedToTheImage) {
     Plane image(4, 3, 24, 0);
     const uint8_t colour[3] = {10, 20, 30};
-    orv::FillRectangle(image.p, 2, 1, 5, 5, colour);
+    scan::FillRectangle(image.p, 2, 1, 5, 5, colour);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
             const bool inside = x >= 2 && y >= 1;
@@ -205,9 +205,9 @@ TEST(SelectionCore, FillIsClippedToTheImage) {
 
 TEST(SelectionCore, WindowRectangleAndImagePositionAgree) {
     struct Row {
-        orv::SelectionView v;
+        scan::SelectionView v;
         int left, top, right, bottom;
-        orv::ScreenRect expected;
+        scan::ScreenRect expected;
     };
     static const Row kRows[] = {
         {{15, 0, 0, 0, 0}, 2, 3, 12, 8, {2, 3, 10, 5}},
@@ -223,13 +223,13 @@ TEST(SelectionCore, WindowRectangleAndImagePositionAgree) {
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
-        orv::ScreenRect s = orv::SelectionScreenRect(r.v, r.left, r.top, r.right, r.bottom);
+        scan::ScreenRect s = scan::SelectionScreenRect(r.v, r.left, r.top, r.right, r.bottom);
         EXPECT_EQ(s.x, r.expected.x) << "row " << i;
         EXPECT_EQ(s.y, r.expected.y) << "row " << i;
         EXPECT_EQ(s.width, r.expected.width) << "row " << i;
         EXPECT_EQ(s.height, r.expected.height) << "row " << i;
         int x, y;
-        orv::SelectionImagePosition(r.v, s.x, s.y, &x, &y);
+        scan::SelectionImagePosition(r.v, s.x, s.y, &x, &y);
         EXPECT_EQ(x, r.left) << "row " << i;
         EXPECT_EQ(y, r.top) << "row " << i;
     }
@@ -237,13 +237,13 @@ TEST(SelectionCore, WindowRectangleAndImagePositionAgree) {
 
 TEST(SelectionCore, DragsMoveByWholeZoomSteps) {
     // 1:1: one window pixel is one image pixel.
-    EXPECT_EQ(orv::GrabShift(15, orv::GrabPoint(15, 20, 0) - orv::GrabPoint(15, 15, 0)), 5);
+    EXPECT_EQ(scan::GrabShift(15, scan::GrabPoint(15, 20, 0) - scan::GrabPoint(15, 15, 0)), 5);
     // 4:1: the selection moves by whole image pixels (4 window pixels).
-    EXPECT_EQ(orv::GrabPoint(18, 9, 0), 3);
-    EXPECT_EQ(orv::GrabPoint(18, 11, 0), 3);
-    EXPECT_EQ(orv::GrabShift(18, orv::GrabPoint(18, 12, 0) - orv::GrabPoint(18, 3, 0)), 12);
+    EXPECT_EQ(scan::GrabPoint(18, 9, 0), 3);
+    EXPECT_EQ(scan::GrabPoint(18, 11, 0), 3);
+    EXPECT_EQ(scan::GrabShift(18, scan::GrabPoint(18, 12, 0) - scan::GrabPoint(18, 3, 0)), 12);
     // 1:2: window pixels in image units.
-    EXPECT_EQ(orv::GrabShift(14, orv::GrabPoint(14, 13, 0) - orv::GrabPoint(14, 10, 0)), 3);
+    EXPECT_EQ(scan::GrabShift(14, scan::GrabPoint(14, 13, 0) - scan::GrabPoint(14, 10, 0)), 3);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ inline void CloseMainWindow(HWND main) {
     FreeAllPages();
     DiscardSelection();
     gView.tool = kToolZoom;
-    gView.level = orv::kZoomOneToOne;
+    gView.level = scan::kZoomOneToOne;
     gView.g = {};
     gSettings.backgroundOption = 0;
     gSettings.transparentOption = 0;
@@ -89,7 +89,7 @@ inline void ShowAt(int level) {
 inline bool NewPatternImage(int width, int height, int depthChoice) {
     if (!NewImage(width, height, depthChoice)) return false;
     FillPattern();
-    ShowAt(orv::kZoomOneToOne);
+    ShowAt(scan::kZoomOneToOne);
     return true;
 }
 

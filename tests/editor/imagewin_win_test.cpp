@@ -72,7 +72,7 @@ orvtest::RgbImage DocumentPicture() {
 orvtest::RgbImage PaintAtLevel(int level) {
     gView.level = level;
     ComputeView(0, 0, kViewNoRepaint);
-    const orv::ViewGeometry g = gView.g;
+    const scan::ViewGeometry g = gView.g;
     MemoryCanvas canvas(gView.client.right, gView.client.bottom);
     PaintImage(canvas.dc, Margins::kFill);
     return canvas.Take(g.destX, g.destY, g.destWidth, g.destHeight);
@@ -119,7 +119,7 @@ TEST(ImageWindow, PaintsLikeSamplingAtLevels14_15And17) {
         const orvtest::RgbImage picture = DocumentPicture();
         for (int level : {14, 15, 17}) {
             const orvtest::RgbImage painted = PaintAtLevel(level);
-            const int f = orv::ZoomFactor(level);
+            const int f = scan::ZoomFactor(level);
             const int w = level < 15 ? 40 / f : 40 * f, h = level < 15 ? 30 / f : 30 * f;
             ASSERT_EQ(painted.width, w) << depth << " level " << level;
             ASSERT_EQ(painted.height, h) << depth << " level " << level;
@@ -248,9 +248,9 @@ TEST(ImageWindow, ScrollingMovesTheViewByImagePixels) {
 // Nearest-neighbour sampling as ImageMagick's -sample does it: below 1:1 the
 // middle pixel of each block (the upper-left one of the middle four for even
 // factors), above it each pixel repeated.
-orvtest::RgbImage SampledView(const orvtest::RgbImage& picture, const orv::ViewGeometry& g,
+orvtest::RgbImage SampledView(const orvtest::RgbImage& picture, const scan::ViewGeometry& g,
                               int level) {
-    const int f = orv::ZoomFactor(level);
+    const int f = scan::ZoomFactor(level);
     orvtest::RgbImage out(g.destWidth, g.destHeight);
     for (int y = 0; y < g.destHeight; ++y)
         for (int x = 0; x < g.destWidth; ++x) {
@@ -275,14 +275,14 @@ TEST(ImageWindow, ImagesLargerThanTheScreenPaintTheVisiblePartOnly) {
         gView.g.sourceX = width / 3;
         gView.g.sourceY = height / 4;
         ComputeView(0, 0, kViewNoRepaint);
-        const orv::ViewGeometry g = gView.g;
+        const scan::ViewGeometry g = gView.g;
         if (level >= 14) {
             EXPECT_GT(g.sourceX, 0) << "level " << level; // the view scrolled in
         }
         MemoryCanvas painted(gView.client.right, gView.client.bottom);
         PaintImage(painted.dc, Margins::kSkip);
         // The partly visible last column and row lie beyond the client area.
-        orv::ViewGeometry shown = g;
+        scan::ViewGeometry shown = g;
         if (shown.destX + shown.destWidth > painted.width)
             shown.destWidth = painted.width - shown.destX;
         if (shown.destY + shown.destHeight > painted.height)

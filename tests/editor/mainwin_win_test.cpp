@@ -165,11 +165,11 @@ TEST(MainWindow, ExitWritesTheSettingsAndQuits) {
     EXPECT_FALSE(IsWindow(main));
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    orv::Settings read;
-    orv::DefaultSettings(&read);
+    scan::Settings read;
+    scan::DefaultSettings(&read);
     std::vector<uint8_t> bytes = orvtest::ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 2164u);
-    orv::ParseSettings(bytes.data(), bytes.size(), &read);
+    scan::ParseSettings(bytes.data(), bytes.size(), &read);
     EXPECT_EQ(read.windowRect[0], 60);
     EXPECT_EQ(read.windowRect[1], 70);
     EXPECT_EQ(read.windowRect[2], 360);

@@ -11,17 +11,17 @@
 TEST(Preferences, CompressionTables) {
     static const int kPng[] = {9, 1, -1, 0};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(orv::PngCompressionOf(i), kPng[i]) << "choice " << i;
+        EXPECT_EQ(scan::PngCompressionOf(i), kPng[i]) << "choice " << i;
     static const int kTiff[] = {1, 5, 32773, 2, 32771, 3, 4};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(orv::TiffCompressionOf(i), kTiff[i]) << "choice " << i;
+        EXPECT_EQ(scan::TiffCompressionOf(i), kTiff[i]) << "choice " << i;
     // A choice from a damaged record never indexes past a table.
-    EXPECT_EQ(orv::PngCompressionOf(-1), 9);
-    EXPECT_EQ(orv::PngCompressionOf(4), 0);
-    EXPECT_EQ(orv::TiffCompressionOf(INT_MAX), 4);
-    EXPECT_EQ(orv::TiffCompressionOf(INT_MIN), 1);
-    EXPECT_EQ(orv::kPngCompressionAtStart, 9);
-    EXPECT_EQ(orv::kTiffCompressionAtStart, 5);
+    EXPECT_EQ(scan::PngCompressionOf(-1), 9);
+    EXPECT_EQ(scan::PngCompressionOf(4), 0);
+    EXPECT_EQ(scan::TiffCompressionOf(INT_MAX), 4);
+    EXPECT_EQ(scan::TiffCompressionOf(INT_MIN), 1);
+    EXPECT_EQ(scan::kPngCompressionAtStart, 9);
+    EXPECT_EQ(scan::kTiffCompressionAtStart, 5);
 }
 
 TEST(Preferences, ValuesForTheWriters) {
@@ -42,9 +42,9 @@ TEST(Preferences, ValuesForTheWriters) {
         {INT_MAX, 100, 100, 255},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        EXPECT_EQ(orv::ClampQuality(kRows[i].in), kRows[i].quality) << "row " << i;
-        EXPECT_EQ(orv::ClampSmoothing(kRows[i].in), kRows[i].smoothing) << "row " << i;
-        EXPECT_EQ(orv::ClampGifIndex(kRows[i].in), kRows[i].gifIndex) << "row " << i;
+        EXPECT_EQ(scan::ClampQuality(kRows[i].in), kRows[i].quality) << "row " << i;
+        EXPECT_EQ(scan::ClampSmoothing(kRows[i].in), kRows[i].smoothing) << "row " << i;
+        EXPECT_EQ(scan::ClampGifIndex(kRows[i].in), kRows[i].gifIndex) << "row " << i;
     }
 }
 
@@ -65,38 +65,38 @@ TEST(Preferences, EditNumbers) {
         {"99999999999999999999999", 4294967295u},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i)
-        EXPECT_EQ(orv::EditNumber(kRows[i].text), kRows[i].value) << "row " << i;
-    EXPECT_EQ(orv::EditNumber(nullptr), 0u);
+        EXPECT_EQ(scan::EditNumber(kRows[i].text), kRows[i].value) << "row " << i;
+    EXPECT_EQ(scan::EditNumber(nullptr), 0u);
 }
 
 TEST(Preferences, OkChecks) {
-    using orv::CheckPreferences;
+    using scan::CheckPreferences;
     struct Row {
         int page;
         uint32_t quality, smoothing, gifIndex;
-        orv::PrefsFault fault;
+        scan::PrefsFault fault;
     };
     static const Row kRows[] = {
-        {orv::kPageJpeg, 95, 1, 0, orv::kPrefsOk},
-        {orv::kPageJpeg, 100, 100, 255, orv::kPrefsOk},
-        {orv::kPageJpeg, 5, 50, 0, orv::kPrefsOk},
-        {orv::kPageJpeg, 4, 1, 0, orv::kPrefsBadQuality},
-        {orv::kPageJpeg, 101, 1, 0, orv::kPrefsBadQuality},
-        {orv::kPageJpeg, 0, 1, 0, orv::kPrefsBadQuality},
-        {orv::kPageJpeg, 50, 0, 0, orv::kPrefsBadSmoothing},
-        {orv::kPageJpeg, 50, 101, 0, orv::kPrefsBadSmoothing},
+        {scan::kPageJpeg, 95, 1, 0, scan::kPrefsOk},
+        {scan::kPageJpeg, 100, 100, 255, scan::kPrefsOk},
+        {scan::kPageJpeg, 5, 50, 0, scan::kPrefsOk},
+        {scan::kPageJpeg, 4, 1, 0, scan::kPrefsBadQuality},
+        {scan::kPageJpeg, 101, 1, 0, scan::kPrefsBadQuality},
+        {scan::kPageJpeg, 0, 1, 0, scan::kPrefsBadQuality},
+        {scan::kPageJpeg, 50, 0, 0, scan::kPrefsBadSmoothing},
+        {scan::kPageJpeg, 50, 101, 0, scan::kPrefsBadSmoothing},
         // Quality is checked before smoothing, both before the GIF index.
-        {orv::kPageJpeg, 4, 0, 300, orv::kPrefsBadQuality},
-        {orv::kPageJpeg, 50, 0, 300, orv::kPrefsBadSmoothing},
-        {orv::kPageJpeg, 50, 1, 256, orv::kPrefsBadGifIndex},
+        {scan::kPageJpeg, 4, 0, 300, scan::kPrefsBadQuality},
+        {scan::kPageJpeg, 50, 0, 300, scan::kPrefsBadSmoothing},
+        {scan::kPageJpeg, 50, 1, 256, scan::kPrefsBadGifIndex},
         // Other pages do not look at quality and smoothing...
-        {orv::kPagePng, 200, 0, 0, orv::kPrefsOk},
-        {orv::kPageTiff, 4, 101, 255, orv::kPrefsOk},
+        {scan::kPagePng, 200, 0, 0, scan::kPrefsOk},
+        {scan::kPageTiff, 4, 101, 255, scan::kPrefsOk},
         // ...but the GIF index is checked on every page.
-        {orv::kPagePng, 50, 1, 256, orv::kPrefsBadGifIndex},
-        {orv::kPageTiff, 50, 1, 1000, orv::kPrefsBadGifIndex},
-        {orv::kPageGif, 200, 0, 256, orv::kPrefsBadGifIndex},
-        {orv::kPageGif, 200, 0, 255, orv::kPrefsOk},
+        {scan::kPagePng, 50, 1, 256, scan::kPrefsBadGifIndex},
+        {scan::kPageTiff, 50, 1, 1000, scan::kPrefsBadGifIndex},
+        {scan::kPageGif, 200, 0, 256, scan::kPrefsBadGifIndex},
+        {scan::kPageGif, 200, 0, 255, scan::kPrefsOk},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i)
         EXPECT_EQ(CheckPreferences(kRows[i].page, kRows[i].quality, kRows[i].smoothing,
@@ -106,13 +106,13 @@ TEST(Preferences, OkChecks) {
 }
 
 TEST(Preferences, FaultTexts) {
-    EXPECT_STREQ(orv::PrefsFaultText(orv::kPrefsBadQuality),
+    EXPECT_STREQ(scan::PrefsFaultText(scan::kPrefsBadQuality),
                  "This is a incorrect range for Quality[5-95]");
-    EXPECT_STREQ(orv::PrefsFaultText(orv::kPrefsBadSmoothing),
+    EXPECT_STREQ(scan::PrefsFaultText(scan::kPrefsBadSmoothing),
                  "This is a incorrect range for Smoothing[1-100]");
-    EXPECT_STREQ(orv::PrefsFaultText(orv::kPrefsBadGifIndex),
+    EXPECT_STREQ(scan::PrefsFaultText(scan::kPrefsBadGifIndex),
                  "Gif transparent color must be in range[0-255]");
-    EXPECT_EQ(orv::PrefsFaultText(orv::kPrefsOk), nullptr);
+    EXPECT_EQ(scan::PrefsFaultText(scan::kPrefsOk), nullptr);
 }
 
 // Preference fields of a hand-edited settings file are brought back to their
@@ -125,36 +125,36 @@ TEST(Preferences, SettingsFileValuesAreCheckedWhenRead) {
         int32_t read;
     };
     static const Row kRows[] = {
-        {orv::kOffJpegQuality, 95, 95},
-        {orv::kOffJpegQuality, 5, 5},
-        {orv::kOffJpegQuality, 4, 100},
-        {orv::kOffJpegQuality, 200, 100},
-        {orv::kOffJpegSmoothing, 100, 100},
-        {orv::kOffJpegSmoothing, 0, 1},
-        {orv::kOffJpegSmoothing, 101, 1},
-        {orv::kOffPngChoice, 3, 3},
-        {orv::kOffPngChoice, 4, 0},
-        {orv::kOffTiffChoice, 6, 6},
-        {orv::kOffTiffChoice, 7, 0},
-        {orv::kOffTiffChoice, -1, 0},
-        {orv::kOffGifTransparencyChoice, 2, 2},
-        {orv::kOffGifTransparencyChoice, 3, 0},
-        {orv::kOffPreferencesTab, 0, 0},
-        {orv::kOffPreferencesTab, 4, 3},
-        {orv::kOffGifTransparentIndex, 255, 255},
-        {orv::kOffGifTransparentIndex, 256, 0},
+        {scan::kOffJpegQuality, 95, 95},
+        {scan::kOffJpegQuality, 5, 5},
+        {scan::kOffJpegQuality, 4, 100},
+        {scan::kOffJpegQuality, 200, 100},
+        {scan::kOffJpegSmoothing, 100, 100},
+        {scan::kOffJpegSmoothing, 0, 1},
+        {scan::kOffJpegSmoothing, 101, 1},
+        {scan::kOffPngChoice, 3, 3},
+        {scan::kOffPngChoice, 4, 0},
+        {scan::kOffTiffChoice, 6, 6},
+        {scan::kOffTiffChoice, 7, 0},
+        {scan::kOffTiffChoice, -1, 0},
+        {scan::kOffGifTransparencyChoice, 2, 2},
+        {scan::kOffGifTransparencyChoice, 3, 0},
+        {scan::kOffPreferencesTab, 0, 0},
+        {scan::kOffPreferencesTab, 4, 3},
+        {scan::kOffGifTransparentIndex, 255, 255},
+        {scan::kOffGifTransparentIndex, 256, 0},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        orv::Settings s;
-        orv::DefaultSettings(&s);
-        uint8_t bytes[orv::kSettingsFileBytes];
-        orv::SerializeSettings(s, bytes);
+        scan::Settings s;
+        scan::DefaultSettings(&s);
+        uint8_t bytes[scan::kSettingsFileBytes];
+        scan::SerializeSettings(s, bytes);
         orv::StoreLE32(bytes + kRows[i].offset, uint32_t(kRows[i].stored));
-        orv::Settings read;
-        orv::DefaultSettings(&read);
-        orv::ParseSettings(bytes, sizeof bytes, &read);
-        uint8_t again[orv::kSettingsFileBytes];
-        orv::SerializeSettings(read, again);
+        scan::Settings read;
+        scan::DefaultSettings(&read);
+        scan::ParseSettings(bytes, sizeof bytes, &read);
+        uint8_t again[scan::kSettingsFileBytes];
+        scan::SerializeSettings(read, again);
         EXPECT_EQ(int32_t(orv::LoadLE32(again + kRows[i].offset)), kRows[i].read) << "row " << i;
     }
 }

@@ -51,8 +51,8 @@ bool Enabled(HWND dialog, int id) {
 // The state at program start: the shipped settings and the start values of
 // the compression numbers.
 void StartFresh() {
-    orv::DefaultSettings(&gSettings);
-    gFormatPreferences = {orv::kPngCompressionAtStart, orv::kTiffCompressionAtStart, 0};
+    scan::DefaultSettings(&gSettings);
+    gFormatPreferences = {scan::kPngCompressionAtStart, scan::kTiffCompressionAtStart, 0};
     FreeImage(1);
     orvtest::TakeMessageBoxes();
 }
@@ -78,7 +78,7 @@ TEST(Preferences, QualityRangeOnTheJpegPage) {
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         StartFresh();
-        gSettings.preferencesTab = orv::kPageJpeg;
+        gSettings.preferencesTab = scan::kPageJpeg;
         const Row& r = kRows[i];
         bool stayed = false;
         HWND focus = nullptr, expectedFocus = nullptr;
@@ -117,17 +117,17 @@ TEST(Preferences, QualityRangeOnTheJpegPage) {
 // typing stays as typed, and the writers get it brought into range.
 TEST(Preferences, Quality200KeptWhenOkOnAnotherPage) {
     StartFresh();
-    gSettings.preferencesTab = orv::kPageJpeg;
+    gSettings.preferencesTab = scan::kPageJpeg;
     INT_PTR result = RunPreferences([](HWND d) {
         TypeInto(d, IDC_PREF_QUALITY, "200");
-        ChooseTab(d, orv::kPagePng);
+        ChooseTab(d, scan::kPagePng);
         EXPECT_FALSE(Shown(d, IDC_PREF_QUALITY));
         PressButton(d, IDOK);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
     EXPECT_EQ(gSettings.jpegQuality, 200);
-    EXPECT_EQ(gSettings.preferencesTab, orv::kPagePng);
+    EXPECT_EQ(gSettings.preferencesTab, scan::kPagePng);
     EXPECT_EQ(PrefJpegQuality(), 100);
 }
 
@@ -144,7 +144,7 @@ TEST(Preferences, CompressionValuesFollowTheChoicesOnlyThroughTheDialog) {
     EXPECT_EQ(PrefTiffCompression(), 1);
     EXPECT_EQ(PrefPngCompression(), 9);
     // A choice made before Cancel stays, and counts at the next OK.
-    gSettings.preferencesTab = orv::kPageTiff;
+    gSettings.preferencesTab = scan::kPageTiff;
     INT_PTR result = RunPreferences([](HWND d) {
         PressButton(d, 102); // Pack Bits
         PressButton(d, IDCANCEL);
@@ -160,12 +160,12 @@ TEST(Preferences, CompressionValuesFollowTheChoicesOnlyThroughTheDialog) {
 
 TEST(Preferences, PagesShowTheirChoices) {
     StartFresh();
-    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.preferencesTab = scan::kPageGif;
     gSettings.pngChoice = 1;
     gSettings.tiffChoice = 6;
     RunPreferences([](HWND d) {
         // GIF page first, as stored; the index is usable only for choice 2.
-        EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(d, IDC_PREF_TAB)), orv::kPageGif);
+        EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(d, IDC_PREF_TAB)), scan::kPageGif);
         EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  GIF - transparency color value");
         EXPECT_EQ(DialogText(d, 100), "Save original");
         EXPECT_EQ(DialogText(d, 101), "Don't save");
@@ -186,7 +186,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         PressButton(d, 101);
         EXPECT_FALSE(Enabled(d, IDC_PREF_GIF_INDEX));
 
-        ChooseTab(d, orv::kPagePng);
+        ChooseTab(d, scan::kPagePng);
         EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  PNG - Compression method");
         static const char* const kPng[] = {"Best compression", "Best speed", "Default compression",
                                            "No compression"};
@@ -202,7 +202,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         PressButton(d, 102);
         EXPECT_EQ(gSettings.pngChoice, 2);
 
-        ChooseTab(d, orv::kPageTiff);
+        ChooseTab(d, scan::kPageTiff);
         EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  TIFF - Compression method");
         static const char* const kTiff[] = {"None",         "LZW",         "Pack Bits",
                                             "CCITT RLE",    "CCITT RLE/W", "CCITT Group 3",
@@ -216,7 +216,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         EXPECT_EQ(gSettings.tiffChoice, 3);
 
         // The JPEG page has no choices: its radio buttons are hidden.
-        ChooseTab(d, orv::kPageJpeg);
+        ChooseTab(d, scan::kPageJpeg);
         for (int id = 100; id <= 106; ++id)
             EXPECT_FALSE(Shown(d, id)) << id;
         EXPECT_TRUE(Shown(d, IDC_PREF_QUALITY));
@@ -227,20 +227,20 @@ TEST(Preferences, PagesShowTheirChoices) {
     EXPECT_EQ(gSettings.tiffChoice, 3);
     EXPECT_EQ(PrefPngCompression(), -1);
     EXPECT_EQ(PrefTiffCompression(), 2);
-    EXPECT_EQ(gSettings.preferencesTab, orv::kPageJpeg);
+    EXPECT_EQ(gSettings.preferencesTab, scan::kPageJpeg);
 }
 
 // The GIF index is checked on every page; a bad one brings its page back.
 TEST(Preferences, GifIndexRangeCheckedOnEveryPage) {
     StartFresh();
-    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.preferencesTab = scan::kPageGif;
     gSettings.gifTransparencyChoice = 2;
     bool stayed = false;
     int page = -1;
     HWND focus = nullptr, edit = nullptr;
     RunPreferences([&](HWND d) {
         TypeInto(d, IDC_PREF_GIF_INDEX, "256");
-        ChooseTab(d, orv::kPageTiff);
+        ChooseTab(d, scan::kPageTiff);
         orvtest::ExpectMessageBox(IDOK);
         PressButton(d, IDOK);
         stayed = IsWindowVisible(d);
@@ -255,7 +255,7 @@ TEST(Preferences, GifIndexRangeCheckedOnEveryPage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Gif transparent color must be in range[0-255]");
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(page, orv::kPageGif);
+    EXPECT_EQ(page, scan::kPageGif);
     EXPECT_EQ(focus, edit);
     EXPECT_EQ(PrefGifNewTransparentIndex(), 255);
 }
@@ -267,7 +267,7 @@ int PickSeven(HWND, int* index) {
 
 TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
     StartFresh();
-    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.preferencesTab = scan::kPageGif;
     gSettings.gifTransparencyChoice = 2;
     struct Row {
         int depthChoice; // 0: no image
@@ -313,7 +313,7 @@ TEST(Preferences, OpensWithTheImagesTransparentIndex) {
     ASSERT_TRUE(edtest::NewImage(4, 4, 8));
     gDocument.gifTransparencyPresent = 1;
     gDocument.gifTransparentIndex = 42;
-    gSettings.preferencesTab = orv::kPageGif;
+    gSettings.preferencesTab = scan::kPageGif;
     std::string shown;
     RunPreferences([&](HWND d) {
         shown = DialogText(d, IDC_PREF_GIF_INDEX);
@@ -373,10 +373,10 @@ TEST(Preferences, WritersUseTheValuesInForce) {
     ASSERT_TRUE(SaveAs(tiff, 5));
     EXPECT_TRUE(ToolSays("tiffinfo '" + host + "' | grep -q 'Compression Scheme: None'"));
 
-    gSettings.preferencesTab = orv::kPageJpeg;
+    gSettings.preferencesTab = scan::kPageJpeg;
     RunPreferences([](HWND d) {
         TypeInto(d, IDC_PREF_QUALITY, "200");
-        ChooseTab(d, orv::kPageGif);
+        ChooseTab(d, scan::kPageGif);
         PressButton(d, IDOK);
     });
     EXPECT_EQ(gSettings.jpegQuality, 200);

@@ -11,11 +11,11 @@
 
 namespace {
 
-using orv::Settings;
+using scan::Settings;
 
 std::vector<uint8_t> Serialize(const Settings& s) {
-    std::vector<uint8_t> out(orv::kSettingsFileBytes);
-    orv::SerializeSettings(s, out.data());
+    std::vector<uint8_t> out(scan::kSettingsFileBytes);
+    scan::SerializeSettings(s, out.data());
     return out;
 }
 
@@ -34,7 +34,7 @@ void PutText(std::vector<uint8_t>* b, size_t off, const char* text) {
 // A settings file as another run could have left it: every integer valid but
 // none at its default, and text fields with old bytes after the terminator.
 std::vector<uint8_t> UsedFile() {
-    std::vector<uint8_t> b(orv::kSettingsFileBytes, 0);
+    std::vector<uint8_t> b(scan::kSettingsFileBytes, 0);
     const int32_t ints[][2] = {
         {0, 0},   {4, 1},    {8, 0x1234}, {12, 77},   {16, -5},   {20, 2500}, {56, 200},
         {60, 55}, {64, 40},  {68, 3},     {72, 6},    {76, 2},    {80, 1},    {84, 0},
@@ -56,7 +56,7 @@ std::vector<uint8_t> UsedFile() {
 
 TEST(Settings, DefaultsAreTheShippedValues) {
     Settings s;
-    orv::DefaultSettings(&s);
+    scan::DefaultSettings(&s);
     std::vector<uint8_t> b = Serialize(s);
     ASSERT_EQ(b.size(), 2164u);
     const struct {
@@ -79,15 +79,15 @@ TEST(Settings, DefaultsAreTheShippedValues) {
 TEST(Settings, BuiltDefaultFileIsTheDefaults) {
     std::vector<uint8_t> file = orvtest::ReadFileBytes(ORV_DEFAULT_SETTINGS);
     Settings s;
-    orv::DefaultSettings(&s);
+    scan::DefaultSettings(&s);
     EXPECT_EQ(file, Serialize(s));
 }
 
 TEST(Settings, RoundTripKeepsEveryByte) {
     std::vector<uint8_t> file = UsedFile();
     Settings s;
-    orv::DefaultSettings(&s);
-    EXPECT_EQ(orv::ParseSettings(file.data(), file.size(), &s), 26);
+    scan::DefaultSettings(&s);
+    EXPECT_EQ(scan::ParseSettings(file.data(), file.size(), &s), 26);
     EXPECT_EQ(s.transparentIndex, 0x34);
     EXPECT_EQ(s.reserved, -5);
     EXPECT_EQ(s.formatCode, 7);
@@ -103,15 +103,15 @@ TEST(Settings, ChangedFieldsChangeOnlyTheirBytes) {
     std::vector<uint8_t> file = UsedFile();
     file[9] = 0;
     Settings s;
-    orv::DefaultSettings(&s);
-    orv::ParseSettings(file.data(), file.size(), &s);
+    scan::DefaultSettings(&s);
+    scan::ParseSettings(file.data(), file.size(), &s);
     // The same last file again keeps the old bytes after its terminator.
-    orv::SetSettingsText(s.lastFile, sizeof s.lastFile, "D:\\Pictures\\cat.gif");
+    scan::SetSettingsText(s.lastFile, sizeof s.lastFile, "D:\\Pictures\\cat.gif");
     EXPECT_EQ(Serialize(s), file);
 
     s.maximised = 1;
     s.windowRect[2] = 1024;
-    orv::SetSettingsText(s.lastFile, sizeof s.lastFile, "E:\\a.bmp");
+    scan::SetSettingsText(s.lastFile, sizeof s.lastFile, "E:\\a.bmp");
     std::vector<uint8_t> out = Serialize(s);
     std::vector<size_t> changed;
     for (size_t i = 0; i < out.size(); ++i)
@@ -141,9 +141,10 @@ TEST(Settings, ShortFileKeepsTheFieldsItDoesNotReach) {
                                   file.begin() + std::min(cases[i].size, file.size()));
         data.resize(cases[i].size, 0);
         Settings s;
-        orv::DefaultSettings(&s);
-        orv::SetSettingsText(s.lastDirectory, sizeof s.lastDirectory, "C:\\Program Dir");
-        EXPECT_EQ(orv::ParseSettings(data.data(), data.size(), &s), cases[i].fields) << "row " << i;
+        scan::DefaultSettings(&s);
+        scan::SetSettingsText(s.lastDirectory, sizeof s.lastDirectory, "C:\\Program Dir");
+        EXPECT_EQ(scan::ParseSettings(data.data(), data.size(), &s), cases[i].fields)
+            << "row " << i;
         size_t n = cases[i].size;
         EXPECT_EQ(s.backgroundOption, n >= 4 ? 0 : 1) << "row " << i;
         EXPECT_EQ(s.associations[1], n >= 56 ? 1 : 0) << "row " << i;
@@ -195,10 +196,10 @@ TEST(Settings, OutOfRangeValuesBecomeDefaults) {
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         Settings s;
-        orv::DefaultSettings(&s);
+        scan::DefaultSettings(&s);
         std::vector<uint8_t> file = Serialize(s);
         PutInt(&file, cases[i].offset, cases[i].value);
-        orv::ParseSettings(file.data(), file.size(), &s);
+        scan::ParseSettings(file.data(), file.size(), &s);
         EXPECT_EQ(IntAt(Serialize(s), cases[i].checkOffset), cases[i].expected) << "row " << i;
     }
 }
@@ -209,9 +210,9 @@ TEST(Settings, UnterminatedTextsEndInsideTheirFields) {
         size_t bytes;
     } fields[] = {{92, 256}, {348, 512}, {884, 256}, {884 + 4 * 256, 256}};
     Settings s;
-    orv::DefaultSettings(&s);
-    std::vector<uint8_t> file(orv::kSettingsFileBytes, 'A');
-    orv::ParseSettings(file.data(), file.size(), &s);
+    scan::DefaultSettings(&s);
+    std::vector<uint8_t> file(scan::kSettingsFileBytes, 'A');
+    scan::ParseSettings(file.data(), file.size(), &s);
     std::vector<uint8_t> out = Serialize(s);
     const char* texts[] = {s.lastDirectory, s.lastFile, s.folderHistory[0], s.folderHistory[4]};
     for (size_t i = 0; i < 4; ++i) {
@@ -228,11 +229,11 @@ TEST(Settings, LongTextIsCutToTheField) {
     } b;
     std::memset(b.guard, 0x5A, sizeof b.guard);
     std::string path(511, 'p');
-    orv::SetSettingsText(b.field, sizeof b.field, path.c_str());
+    scan::SetSettingsText(b.field, sizeof b.field, path.c_str());
     EXPECT_EQ(std::string(b.field), std::string(255, 'p'));
     for (char c : b.guard)
         EXPECT_EQ(c, 0x5A);
-    orv::SetSettingsText(b.field, sizeof b.field, nullptr);
+    scan::SetSettingsText(b.field, sizeof b.field, nullptr);
     EXPECT_STREQ(b.field, "");
 }
 

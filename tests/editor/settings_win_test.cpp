@@ -18,7 +18,7 @@ std::vector<uint8_t> DefaultFile() {
 }
 
 void ResetSettings() {
-    orv::DefaultSettings(&gSettings);
+    scan::DefaultSettings(&gSettings);
     gUi.mainWindow = nullptr;
     gDocument.titleName[0] = 0;
     gDocument.gifTransparentIndex = 0;
@@ -47,8 +47,8 @@ TEST(SettingsFile, ReadsTheShippedDefaults) {
     ASSERT_TRUE(orvtest::WriteFileBytes(dir + "\\tessiv.cfg", DefaultFile()));
     std::memset(&gSettings, 0x55, sizeof gSettings);
     ASSERT_EQ(ReadSettings(), 1);
-    orv::Settings expected;
-    orv::DefaultSettings(&expected);
+    scan::Settings expected;
+    scan::DefaultSettings(&expected);
     EXPECT_EQ(std::memcmp(&gSettings, &expected, sizeof expected), 0);
     EXPECT_FALSE(QuitPosted());
 }
@@ -84,7 +84,7 @@ TEST(SettingsFile, DamagedFilesGiveUsableSettings) {
         std::vector<uint8_t> file(cases[i].size, cases[i].fill);
         ASSERT_TRUE(orvtest::WriteFileBytes(dir + "\\tessiv.cfg", file)) << "row " << i;
         ASSERT_EQ(ReadSettings(), 1) << "row " << i;
-        const orv::Settings& s = gSettings;
+        const scan::Settings& s = gSettings;
         EXPECT_TRUE(s.formatCode >= 1 && s.formatCode <= 8) << "row " << i;
         EXPECT_TRUE(s.preferencesTab >= 0 && s.preferencesTab <= 3) << "row " << i;
         EXPECT_TRUE(s.jpegQuality >= 5 && s.jpegQuality <= 100) << "row " << i;

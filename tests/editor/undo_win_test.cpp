@@ -329,7 +329,7 @@ TEST(FloatingSelection, TransparentPixelsLetTheImageShowThrough) {
     HWND main = MakeMainWindow("sel_transparent");
     ASSERT_TRUE(main);
     ASSERT_TRUE(NewImage(6, 2, 8));
-    iwtest::ShowAt(orv::kZoomOneToOne);
+    iwtest::ShowAt(scan::kZoomOneToOne);
     // Row 0: 9 5 9 0 0 0; row 1: 1 1 1 1 1 1.
     for (int x = 0; x < 6; ++x) {
         Pixel(x, 0)[0] = x < 3 ? (x == 1 ? 5 : 9) : 0;
@@ -429,7 +429,7 @@ TEST(SelectTool, TheBandLiftsWhatItCoversOfThePicture) {
     gView.tool = kToolSelect;
     gView.level = 16; // 2:1, centred with margins
     ComputeView(0, 0, kViewKeepAnchor);
-    const orv::ViewGeometry g = gView.g;
+    const scan::ViewGeometry g = gView.g;
     ASSERT_GT(g.destX, 10);
     ASSERT_GT(g.destY, 10);
     const std::vector<BYTE> before = Snapshot();
@@ -460,7 +460,7 @@ TEST(SelectTool, DraggingMovesTheSelectionAndOffThePictureAsks9008) {
     ASSERT_TRUE(main);
     ASSERT_TRUE(iwtest::NewPatternImage(40, 30, 8));
     gView.tool = kToolSelect;
-    const orv::ViewGeometry g = gView.g;
+    const scan::ViewGeometry g = gView.g;
     Band(g.destX + 2, g.destY + 3, g.destX + 8, g.destY + 7);
     ASSERT_TRUE(FloatingSelection());
     EXPECT_EQ(gSelection.placedX, 2);

@@ -20,13 +20,13 @@ namespace {
 // What DecodeBmp returns, freed at the end of the test.
 struct Decoded {
     orv::InfoBlock info{};
-    orv::BmpDecoded out;
-    orv::BmpStatus status = orv::kBmpNotBmp;
+    scan::BmpDecoded out;
+    scan::BmpStatus status = scan::kBmpNotBmp;
     ~Decoded() { orv::PixFree(out.pixels, info.h.biSizeImage); }
 };
 
-void Decode(const std::vector<uint8_t>& bytes, Decoded* d, orv::BmpForm form = orv::kBmpWorking) {
-    d->status = orv::DecodeBmp(bytes.data(), bytes.size(), form, &d->info, &d->out);
+void Decode(const std::vector<uint8_t>& bytes, Decoded* d, scan::BmpForm form = scan::kBmpWorking) {
+    d->status = scan::DecodeBmp(bytes.data(), bytes.size(), form, &d->info, &d->out);
 }
 
 // A BMP file: 14-byte file header, a header of headerBytes (12 = OS/2 core
@@ -231,7 +231,7 @@ TEST(BmpRead, HandMadeFilesDecode) {
         const Row& r = kRows[i];
         Decoded d;
         Decode(MakeBmp(r.layout), &d);
-        ASSERT_EQ(d.status, orv::kBmpOk) << "row " << i << " " << r.name;
+        ASSERT_EQ(d.status, scan::kBmpOk) << "row " << i << " " << r.name;
         EXPECT_EQ(d.out.logicalDepth, r.depth) << "row " << i;
         EXPECT_EQ(d.info.h.biBitCount, r.bitCount) << "row " << i;
         EXPECT_EQ(d.info.h.biSize, 40u) << "row " << i;
@@ -260,7 +260,7 @@ TEST(BmpRead, IrregularMasksAreFlaggedButDecoded) {
     BmpLayout s{1, 1, 16, 40, 3, 0, {0x7C00, 0x03E0, 0x0011}, {}, {0x11, 0x00, 0, 0}};
     Decoded d;
     Decode(MakeBmp(s), &d);
-    ASSERT_EQ(d.status, orv::kBmpOk);
+    ASSERT_EQ(d.status, scan::kBmpOk);
     EXPECT_TRUE(d.out.irregularMasks);
     BmpLayout good{1, 1, 16, 40, 3, 0, {0x7C00, 0x03E0, 0x001F}, {}, {0x11, 0x00, 0, 0}};
     Decoded g;
@@ -283,8 +283,8 @@ TEST(BmpRead, PlainFormKeepsStoredDepth) {
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         std::vector<uint8_t> file = MakeBmp(kRows[i].layout);
         Decoded d;
-        Decode(file, &d, orv::kBmpPlain);
-        ASSERT_EQ(d.status, orv::kBmpOk) << "row " << i;
+        Decode(file, &d, scan::kBmpPlain);
+        ASSERT_EQ(d.status, scan::kBmpOk) << "row " << i;
         EXPECT_EQ(d.info.h.biBitCount, kRows[i].bitCount) << "row " << i;
         EXPECT_EQ(d.info.h.biClrUsed, kRows[i].clrUsed) << "row " << i;
         if (kRows[i].bitCount < 8) {
@@ -301,7 +301,7 @@ TEST(BmpRead, RefusedFiles) {
     struct Row {
         const char* name;
         std::vector<uint8_t> file;
-        orv::BmpStatus status;
+        scan::BmpStatus status;
     };
     BmpLayout ok24{2, 2, 24, 40, 0, 0, {}, {}, std::vector<uint8_t>(16, 7)};
     std::vector<uint8_t> good = MakeBmp(ok24);
@@ -315,49 +315,49 @@ TEST(BmpRead, RefusedFiles) {
     cut.resize(cut.size() - 1);
     std::vector<uint8_t> headerCut(good.begin(), good.begin() + 30);
     const Row kRows[] = {
-        {"no signature", notBm, orv::kBmpNotBmp},
-        {"header cut short", headerCut, orv::kBmpNotBmp},
-        {"empty", {}, orv::kBmpNotBmp},
-        {"last pixel row cut", cut, orv::kBmpTruncated},
+        {"no signature", notBm, scan::kBmpNotBmp},
+        {"header cut short", headerCut, scan::kBmpNotBmp},
+        {"empty", {}, scan::kBmpNotBmp},
+        {"last pixel row cut", cut, scan::kBmpTruncated},
         {"RLE8",
          with(ok24, [](BmpLayout& s) { s.bits = 8, s.compression = 1, s.table = Table(4); }),
-         orv::kBmpCompressed},
+         scan::kBmpCompressed},
         {"RLE4",
          with(ok24, [](BmpLayout& s) { s.bits = 4, s.compression = 2, s.table = Table(4); }),
-         orv::kBmpCompressed},
-        {"embedded PNG", with(ok24, [](BmpLayout& s) { s.compression = 5; }), orv::kBmpCompressed},
+         scan::kBmpCompressed},
+        {"embedded PNG", with(ok24, [](BmpLayout& s) { s.compression = 5; }), scan::kBmpCompressed},
         {"2 bits", with(ok24, [](BmpLayout& s) { s.bits = 2, s.table = Table(4); }),
-         orv::kBmpBadDepth},
-        {"0 bits", with(ok24, [](BmpLayout& s) { s.bits = 0; }), orv::kBmpBadDepth},
+         scan::kBmpBadDepth},
+        {"0 bits", with(ok24, [](BmpLayout& s) { s.bits = 0; }), scan::kBmpBadDepth},
         {"bit fields at 24 bits", with(ok24, [](BmpLayout& s) { s.compression = 3; }),
-         orv::kBmpBadHeader},
+         scan::kBmpBadHeader},
         {"unknown compression", with(ok24, [](BmpLayout& s) { s.compression = 9; }),
-         orv::kBmpBadHeader},
-        {"width 0", with(ok24, [](BmpLayout& s) { s.width = 0; }), orv::kBmpBadHeader},
-        {"height 0", with(ok24, [](BmpLayout& s) { s.height = 0; }), orv::kBmpBadHeader},
-        {"negative width", with(ok24, [](BmpLayout& s) { s.width = -2; }), orv::kBmpBadHeader},
+         scan::kBmpBadHeader},
+        {"width 0", with(ok24, [](BmpLayout& s) { s.width = 0; }), scan::kBmpBadHeader},
+        {"height 0", with(ok24, [](BmpLayout& s) { s.height = 0; }), scan::kBmpBadHeader},
+        {"negative width", with(ok24, [](BmpLayout& s) { s.width = -2; }), scan::kBmpBadHeader},
         {"huge", with(ok24, [](BmpLayout& s) { s.width = 60000, s.height = 60000; }),
-         orv::kBmpTooLarge},
+         scan::kBmpTooLarge},
         {"most negative height", with(ok24, [](BmpLayout& s) { s.height = INT32_MIN; }),
-         orv::kBmpTooLarge},
+         scan::kBmpTooLarge},
         {"image size below the rows", with(ok24, [](BmpLayout& s) { s.sizeImage = 8; }),
-         orv::kBmpBadHeader},
+         scan::kBmpBadHeader},
         {"header of 20 bytes", with(ok24, [](BmpLayout& s) { s.headerBytes = 20; }),
-         orv::kBmpBadHeader},
+         scan::kBmpBadHeader},
         {"header of 200 bytes", with(ok24, [](BmpLayout& s) { s.headerBytes = 200; }),
-         orv::kBmpBadHeader},
+         scan::kBmpBadHeader},
         {"pixel offset inside the header", with(ok24, [](BmpLayout& s) { s.offsetDelta = -20; }),
-         orv::kBmpBadHeader},
+         scan::kBmpBadHeader},
         {"pixel offset past the end", with(ok24, [](BmpLayout& s) { s.offsetDelta = 1000; }),
-         orv::kBmpTruncated},
+         scan::kBmpTruncated},
         {"palette image without a table",
-         with(ok24, [](BmpLayout& s) { s.bits = 8, s.rows.resize(8); }), orv::kBmpBadHeader},
+         with(ok24, [](BmpLayout& s) { s.bits = 8, s.rows.resize(8); }), scan::kBmpBadHeader},
         {"table past the end of the file",
          with(ok24,
               [](BmpLayout& s) {
                   s.bits = 8, s.rows.clear(), s.table = Table(2), s.offsetDelta = 1000;
               }),
-         orv::kBmpTruncated},
+         scan::kBmpTruncated},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         Decoded d;
@@ -372,9 +372,9 @@ TEST(BmpRead, SizeCapRefusesBeforeAllocating) {
     BmpLayout s{100, 100, 24, 40, 0, 0, {}, {}, std::vector<uint8_t>(30000, 1)};
     std::vector<uint8_t> file = MakeBmp(s);
     orv::InfoBlock info{};
-    orv::BmpDecoded out;
-    EXPECT_EQ(orv::DecodeBmp(file.data(), file.size(), orv::kBmpWorking, &info, &out, 1000),
-              orv::kBmpTooLarge);
+    scan::BmpDecoded out;
+    EXPECT_EQ(scan::DecodeBmp(file.data(), file.size(), scan::kBmpWorking, &info, &out, 1000),
+              scan::kBmpTooLarge);
     EXPECT_EQ(out.pixels, nullptr);
 }
 
@@ -424,7 +424,7 @@ TEST(BmpRead, FilesOfTheReferenceToolsDecodeAsTheToolsRead) {
         std::vector<uint8_t> bytes = orvtest::ReadFileBytes(bmp);
         Decoded d;
         Decode(bytes, &d);
-        ASSERT_EQ(d.status, orv::kBmpOk) << "row " << i << ": " << cmd;
+        ASSERT_EQ(d.status, scan::kBmpOk) << "row " << i << ": " << cmd;
         EXPECT_EQ(d.out.logicalDepth, kRows[i].logicalDepth) << "row " << i << ": " << cmd;
         RgbImage got = orvtest::FromDib(d.info, d.out.pixels);
         EXPECT_EQ(orvtest::FirstDifference(got, expected), "") << "row " << i << ": " << cmd;
@@ -442,7 +442,7 @@ TEST(BmpRead, RunLengthFilesOfImageMagickAreRefused) {
     ASSERT_EQ(orv::LoadLE32(&bytes[30]), 1u); // BI_RLE8
     Decoded d;
     Decode(bytes, &d);
-    EXPECT_EQ(d.status, orv::kBmpCompressed);
+    EXPECT_EQ(d.status, scan::kBmpCompressed);
 }
 
 TEST(BitfieldsTo24, DefaultAndFileMasks) {
@@ -481,7 +481,7 @@ TEST(BitfieldsTo24, DefaultAndFileMasks) {
             }
         bool irregular = true;
         uint8_t* out =
-            orv::BitfieldsTo24Core(info, src, r.withMasks ? r.masks : nullptr, &irregular);
+            scan::BitfieldsTo24Core(info, src, r.withMasks ? r.masks : nullptr, &irregular);
         ASSERT_NE(out, nullptr) << "row " << i;
         EXPECT_FALSE(irregular) << "row " << i;
         EXPECT_EQ(info.h.biBitCount, 24) << "row " << i;
@@ -498,7 +498,7 @@ TEST(BitfieldsTo24, DefaultAndFileMasks) {
     eight.h.biWidth = eight.h.biHeight = 1;
     eight.h.biBitCount = 8;
     uint8_t px[8] = {};
-    EXPECT_EQ(orv::BitfieldsTo24Core(eight, px, nullptr, nullptr), nullptr);
+    EXPECT_EQ(scan::BitfieldsTo24Core(eight, px, nullptr, nullptr), nullptr);
 }
 
 TEST(GifColours, ExactListInOrderOfFirstAppearance) {
@@ -522,7 +522,7 @@ TEST(GifColours, ExactListInOrderOfFirstAppearance) {
                 uint8_t* p = &px[stride24 * y + 3 * x];
                 p[0] = uint8_t(c), p[1] = uint8_t(255 - c / 2), p[2] = uint8_t(c * 7);
             }
-        int n = orv::ListExactColours(info, px.data(), eight.data());
+        int n = scan::ListExactColours(info, px.data(), eight.data());
         EXPECT_EQ(n, kRows[i].expected) << "row " << i;
         if (n < 0) continue;
         for (int y = 0; y < h; ++y)
@@ -566,7 +566,7 @@ TEST(FormatNames, CodesFromEndings) {
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         char name[64];
         std::strcpy(name, kRows[i].name);
-        EXPECT_EQ(orv::FormatFromName(name), kRows[i].code) << "row " << i;
+        EXPECT_EQ(scan::FormatFromName(name), kRows[i].code) << "row " << i;
         EXPECT_STREQ(name, kRows[i].lowered) << "row " << i;
     }
 }
@@ -589,7 +589,7 @@ TEST(FormatNames, SaveAsForcesTheChosenExtension) {
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         char name[64];
         std::strcpy(name, kRows[i].typed);
-        orv::ForceExtension(name, sizeof name, kRows[i].code);
+        scan::ForceExtension(name, sizeof name, kRows[i].code);
         EXPECT_STREQ(name, kRows[i].written) << "row " << i;
     }
 }
@@ -626,7 +626,7 @@ TEST(LoadedHeader, ChecksSizeDepthAndTable) {
             r.sizeImage
                 ? r.sizeImage
                 : uint32_t(orv::RowBytes64(r.w, r.bufferBits) * uint32_t(r.h < 0 ? -r.h : r.h));
-        EXPECT_EQ(orv::LoadedHeaderIsSound(h, r.bufferBits, r.allowed), r.sound) << "row " << i;
+        EXPECT_EQ(scan::LoadedHeaderIsSound(h, r.bufferBits, r.allowed), r.sound) << "row " << i;
         if (r.sound) EXPECT_EQ(h.biClrUsed, r.clrAfter) << "row " << i;
     }
 }

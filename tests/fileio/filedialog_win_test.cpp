@@ -59,8 +59,8 @@ struct DialogFixture {
     DialogFixture() : saved(gRunFileDialog) {
         gRunFileDialog = StandInDialog;
         gScript = DialogScript{};
-        orv::DefaultSettings(&gSettings);
-        orv::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory, "C:\\start");
+        scan::DefaultSettings(&gSettings);
+        scan::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory, "C:\\start");
         gSettings.formatCode = 1;
         gDocument.untitledCounter = 1;
         lstrcpynA(gDocument.filePath, "C:\\start\\before.bmp", sizeof gDocument.filePath);
@@ -177,7 +177,7 @@ TEST(FileDialog, LongestPathIsCutToTheLastDirectoryField) {
         std::string path = "C:\\" + std::string(400, 'd') + "\\";
         path += std::string(511 - path.size() - 4, 'f') + ".bmp";
         ASSERT_EQ(path.size(), 511u);
-        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "C:\\kept.bmp");
+        scan::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "C:\\kept.bmp");
         gScript.chosen = path;
         gScript.fileTitle = nullptr;
         gScript.filterIndex = 1;

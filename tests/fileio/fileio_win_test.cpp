@@ -87,8 +87,8 @@ std::vector<orvtest::MessageBoxRecord> WithBoxes(int n, const std::function<void
 
 // The settings file as it would be written now.
 std::vector<uint8_t> SettingsBytes() {
-    std::vector<uint8_t> b(orv::kSettingsFileBytes);
-    orv::SerializeSettings(gSettings, b.data());
+    std::vector<uint8_t> b(scan::kSettingsFileBytes);
+    scan::SerializeSettings(gSettings, b.data());
     return b;
 }
 
@@ -113,7 +113,7 @@ void ResetFileTestDocument() {
 struct StandIn {
     HWND main;
     StandIn() {
-        orv::DefaultSettings(&gSettings);
+        scan::DefaultSettings(&gSettings);
         edtest::UseFreshProgramDirectory("fileio");
         LoadStringA(GetModuleHandleA(nullptr), IDS_RESOURCE_NAME, gUi.resourceName,
                     sizeof gUi.resourceName);
@@ -695,7 +695,7 @@ TEST(Start, ShortOrUnknownArgument) {
     std::string last = MakeStartPicture("start-last.bmp", 30, 20);
     HWND main = StartMainWindow("startshort", [&] {
         lstrcpynA(gUi.commandPath, "x.bmp", sizeof gUi.commandPath);
-        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, last.c_str());
+        scan::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, last.c_str());
     });
     ASSERT_TRUE(main);
     ASSERT_NE(gDocument.image.info, nullptr);
@@ -706,7 +706,7 @@ TEST(Start, ShortOrUnknownArgument) {
     // The last file is gone: the first-run picture of the program folder.
     main = StartMainWindow("startfirst", [&] {
         lstrcpynA(gUi.commandPath, "\"a.b\"", sizeof gUi.commandPath);
-        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
+        scan::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
         std::string first = std::string(gUi.programDirectory) + "\\firsth.kbm";
         CopyFileA(last.c_str(), first.c_str(), FALSE);
     });
@@ -718,7 +718,7 @@ TEST(Start, ShortOrUnknownArgument) {
 
     // Without the first-run picture: no image, no message.
     main = StartMainWindow("startnone", [&] {
-        orv::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
+        scan::SetSettingsText(gSettings.lastFile, sizeof gSettings.lastFile, "c:\\gone\\away.bmp");
     });
     ASSERT_TRUE(main);
     EXPECT_EQ(gDocument.image.info, nullptr);
