@@ -45,6 +45,24 @@
 #define IDC_PREF_GIF_INDEX 400
 #define IDC_PREF_GET_COLOR 401
 
+// Dialog LOCKDLG: the colour map. Slot radio buttons 200-204 (slot = id -
+// 200); the last three buttons are shown for 24-bit images only.
+#define IDC_MAP_SLOT_PEN 200
+#define IDC_MAP_SLOT_RESERVED 204
+#define IDC_MAP_UNDO 300
+#define IDC_MAP_IMAGE_COLORS 400
+#define IDC_MAP_CUSTOM_COLOR 401
+#define IDC_MAP_SPECTRUM 402
+
+// Dialog IDD_NBIT: bits per pixel. Radio button id = 10 + depth.
+#define IDC_NBIT_DEPTH_BASE 10
+#define IDC_NBIT_DEPTH1 11
+#define IDC_NBIT_DEPTH4 14
+#define IDC_NBIT_DEPTH8 18
+#define IDC_NBIT_DEPTH24 34
+#define IDC_NBIT_LOCK_HIGHEST 103
+#define IDC_NBIT_NEAREST_RGB 104
+
 // Main menu ORVSCAN and pop-up BACKPOPMENU. The command ids double as the
 // numbers of their status-line help strings.
 // File

@@ -84,6 +84,20 @@ BYTE* ReplaceImagePixels(const orv::InfoBlock& block, BYTE* pixels, int logicalD
     return old;
 }
 
+void SetLogicalDepth(int logicalDepth) {
+    if (HasImage()) gDocument.image.logicalDepth = BYTE(logicalDepth);
+}
+
+void ReplaceDisplayPalette(HPALETTE palette) {
+    if (gDocument.displayPalette && gDocument.displayPalette != palette)
+        DeleteObject(gDocument.displayPalette);
+    gDocument.displayPalette = palette;
+}
+
+void SetPaletteFileType(int type) {
+    if (type >= 1 && type <= 3) gDocument.newImage.paletteFileType = type;
+}
+
 void SetModified(bool modified) {
     gDocument.modified = modified ? 1 : 0;
 }

@@ -53,6 +53,18 @@ void AdoptImage(const ImageRecord& image, int fileType);
 // there is no image.
 BYTE* ReplaceImagePixels(const orv::InfoBlock& block, BYTE* pixels, int logicalDepth);
 
+// The image's logical depth after its pixels were changed in place (a
+// palette loaded over it); nothing without an image.
+void SetLogicalDepth(int logicalDepth);
+
+// The display palette becomes the given one (taken over; the old one is
+// deleted).
+void ReplaceDisplayPalette(HPALETTE palette);
+
+// The palette file type the palette dialogs start with (1-3; others are
+// ignored).
+void SetPaletteFileType(int type);
+
 void SetModified(bool modified);
 void SetFilePath(const char* path);
 void SetTitleName(const char* name);

@@ -97,6 +97,14 @@ void SetTiffChoice(int choice) {
     gSettings.tiffChoice = choice;
 }
 
+void SetBackgroundIndex(BYTE index) {
+    gSettings.backgroundIndex = index;
+}
+
+void SetTransparentIndex(BYTE index) {
+    gSettings.transparentIndex = index;
+}
+
 void SetGifTransparencyChoice(int choice) {
     gSettings.gifTransparencyChoice = choice;
 }

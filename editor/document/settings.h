@@ -19,6 +19,10 @@ void SetTiffChoice(int choice);
 void SetGifTransparencyChoice(int choice);
 void SetJpegQuality(int value);
 void SetJpegSmoothing(int value);
+// The colour map's background and transparent slots (only the low byte
+// is meaningful).
+void SetBackgroundIndex(BYTE index);
+void SetTransparentIndex(BYTE index);
 
 // Back to the shipped defaults (tests).
 void ResetSettings();

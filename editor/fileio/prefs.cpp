@@ -15,6 +15,10 @@ FormatPreferences gFormatPreferences = {scan::kPngCompressionAtStart, scan::kTif
                                         0};
 int (*gPickPaletteIndex)(HWND owner, int* index);
 
+void SetPaletteIndexPicker(int (*pick)(HWND owner, int* index)) {
+    gPickPaletteIndex = pick;
+}
+
 int PrefJpegQuality() {
     return scan::ClampQuality(gSettings.jpegQuality);
 }

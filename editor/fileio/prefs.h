@@ -41,3 +41,4 @@ LRESULT OnPreferencesCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 // has no colour map; the button then does nothing for images with a
 // colour table.
 extern int (*gPickPaletteIndex)(HWND owner, int* index);
+void SetPaletteIndexPicker(int (*pick)(HWND owner, int* index));

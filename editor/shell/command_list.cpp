@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "commands/commands.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "fileio/fileio.h"

@@ -45,7 +45,11 @@ enum class Enable {
     X(IDM_HELP, OnHelpCommand, Enable::kAlways)                                                    \
     X(IDM_RESTORE_WINDOW, OnRestoreWindowCommand, Enable::kFullScreen)                             \
     X(IDM_SELECTION_COPY, OnSelectionCopyCommand, Enable::kSelection)                              \
-    X(IDM_SELECTION_REMOVE, OnSelectionRemoveCommand, Enable::kSelection)
+    X(IDM_SELECTION_REMOVE, OnSelectionRemoveCommand, Enable::kSelection)                          \
+    X(IDM_PALETTE_BOX, OnPaletteBoxCommand, Enable::kImage)                                        \
+    X(IDM_SAVE_PALETTE, OnSavePaletteCommand, Enable::kImage)                                      \
+    X(IDM_LOAD_PALETTE, OnLoadPaletteCommand, Enable::kImage)                                      \
+    X(IDM_BITS_PER_PIXEL, OnBitsPerPixelCommand, Enable::kImage)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
@@ -64,13 +68,9 @@ enum class Enable {
     X(IDM_NEGATIVE, Enable::kImage)                                                                \
     X(IDM_GRAY_SCALE, Enable::kImage)                                                              \
     X(IDM_COLOR_ADJUST, Enable::kImage)                                                            \
-    X(IDM_PALETTE_BOX, Enable::kImage)                                                             \
     X(IDM_COLORIZE, Enable::kImage)                                                                \
-    X(IDM_SAVE_PALETTE, Enable::kImage)                                                            \
-    X(IDM_LOAD_PALETTE, Enable::kImage)                                                            \
     X(IDM_CAPTURE, Enable::kAlways)                                                                \
     X(IDM_ATTACH_SIZE, Enable::kImage)                                                             \
-    X(IDM_BITS_PER_PIXEL, Enable::kImage)                                                          \
     X(IDM_RESIZE, Enable::kImage)                                                                  \
     X(IDM_ROTATE_LR, Enable::kImage)                                                               \
     X(IDM_ROTATE_UD, Enable::kImage)                                                               \

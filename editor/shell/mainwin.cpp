@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "commands/commands.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
+#include "fileio/prefs.h"
 #include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
@@ -82,6 +84,10 @@ void EnterLayeredMode(HWND window, WORD mode, bool fromFullScreen) {
     }
     gShell.windowMode = mode;
     UiSetFullScreen(false);
+    // The feature folders cannot call each other; the links between them are
+    // made here.
+    SetPaletteIndexPicker(PickPaletteIndex);
+    SetReduceTo8(ReduceForGif);
 }
 
 } // namespace

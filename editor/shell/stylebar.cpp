@@ -4,8 +4,7 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
-
+#include "commands/commands.h"
 #include "document/document.h"
 #include "orvlib.h"
 #include "resource.h"
@@ -17,7 +16,6 @@
 #include "ui/ui.h"
 #include "view/imagewin.h"
 
-ToolState gTools;
 int (*gTextToolDialog)(HWND owner);
 void (*gCropToFrame)();
 
@@ -240,6 +238,11 @@ const CommandTable kStyleBarCommandTable = {ORV_TABLE_SIZE(kStyleBarCommands), k
 // The main window's commands (the buttons of the command list) go there;
 // the tools and the crop button are the style bar's own.
 LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    // The palette button keeps the pen or brush slot of the colour map.
+    if (LOWORD(wParam) == IDM_PALETTE_BOX) {
+        OpenColourMapFromStyleBar(gUi.mainWindow);
+        return 0;
+    }
     if (IsMainCommand(LOWORD(wParam))) return OnForwardCommand(window, LOWORD(wParam), 0, 0);
     return DispatchCommandTable(&kStyleBarCommandTable, window, wParam, lParam);
 }
@@ -372,15 +375,4 @@ void ChooseTool(WORD tool) {
 
 void EnableCropButton(bool enabled) {
     if (gControls.cropButton) EnableWindow(gControls.cropButton, enabled);
-}
-
-void ShowPenStatus() {
-    char text[64];
-    if (HasImage() && gDocument.image.logicalDepth == 24)
-        std::snprintf(text, sizeof text, "Pen R=%d, G=%d, B=%d", GetRValue(gTools.penColour),
-                      GetGValue(gTools.penColour), GetBValue(gTools.penColour));
-    else
-        std::snprintf(text, sizeof text, "Pen = %d,  Brush = %d", gTools.penIndex,
-                      gTools.brushIndex);
-    SetStatusText(text, 1, 0);
 }

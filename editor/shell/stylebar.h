@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "document/colours.h"
+
 // The tools (ToolId, 500-507) are the image window's: gView.tool holds the
 // current one. 505 opens the text tool's dialog and never stays current.
 
@@ -17,14 +19,6 @@ enum StyleBarControl {
     kIdAirbrushSpin = 105,
     kIdCropButton = 106,
 };
-
-// The painting colours: indexes for images of 8 bits or fewer, colours
-// for 24-bit images (the colour map and the colour pick set them).
-struct ToolState {
-    BYTE penIndex, brushIndex;
-    COLORREF penColour, brushColour;
-};
-extern ToolState gTools;
 
 // The text tool's dialog, owned by the main window: 1 when text was made,
 // so the select tool takes over. Null while the program has no text tool.
@@ -55,7 +49,3 @@ void ChooseTool(WORD tool);
 
 // The Crop button works only while a crop frame is shown.
 void EnableCropButton(bool enabled);
-
-// The pen status in part 1 of the status bar: "Pen R=%d, G=%d, B=%d" for
-// 24-bit images, otherwise the pen and brush indexes.
-void ShowPenStatus();

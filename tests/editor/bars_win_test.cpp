@@ -384,15 +384,15 @@ TEST(Bars, ProgressMeterUsesThePartAndStaysQuietWhenHidden) {
 TEST(Bars, PenStatusFollowsTheImageDepth) {
     HWND main = MakeMain("bars_pen");
     ASSERT_TRUE(main);
-    gTools.penIndex = 3;
-    gTools.brushIndex = 250;
-    gTools.penColour = RGB(10, 20, 30);
+    SetSlotIndex(kSlotPen, 3);
+    SetSlotIndex(kSlotBrush, 250);
+    SetSlotColour(kSlotPen, RGB(10, 20, 30));
     ShowPenStatus();
     EXPECT_EQ(PartText(1), "Pen = 3,  Brush = 250");
     ASSERT_TRUE(edtest::NewImage(4, 4, 24));
     ShowPenStatus();
     EXPECT_EQ(PartText(1), "Pen R=10, G=20, B=30");
-    gTools = {};
+    ResetColourSlots();
     Close(main);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/colours.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "view/imagewin.h"
@@ -28,6 +29,7 @@ inline void ResetEditorState() {
     DiscardSelection();
     ResetDocument();
     FreeAllPages();
+    ResetColourSlots();
 }
 
 // A fresh, existing folder used as the program directory (backslashes, no
