@@ -132,6 +132,42 @@ uint64_t WorkChecksum() {
     return Checksum(work);
 }
 
+// The work picture (24 bits) mapped to the palette CreateBIPalette makes in
+// the mode: every pixel to its nearest entry.
+BYTE* MapWorkToPalette(BYTE mode) {
+    auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(work.info));
+    HPALETTE pal = CreateBIPalette(info, work.bits, mode);
+    orv::PalEntry entries[256];
+    GetPaletteEntries(pal, 0, 256, reinterpret_cast<PALETTEENTRY*>(entries));
+    DeleteObject(pal);
+    uint64_t size = orv::RowBytes64(info->biWidth, 8) * uint64_t(info->biHeight);
+    BYTE* eight = static_cast<BYTE*>(VirtualAlloc(nullptr, size + 6, MEM_COMMIT, PAGE_READWRITE));
+    orvlib::MapToPalette(work.bits, eight, info->biWidth, info->biHeight, entries, 256,
+                         orvlib::Progress{});
+    info->biBitCount = 8;
+    info->biSizeImage = DWORD(size);
+    auto* table = reinterpret_cast<RGBQUAD*>(info + 1);
+    for (int i = 0; i < 256; ++i)
+        table[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
+    GlobalUnlock(work.info);
+    VirtualFree(work.bits, 0, MEM_RELEASE);
+    return eight;
+}
+
+// A KovBin file of the 3-3-2 palette, written once per run.
+void WriteFixedPaletteFile(const std::string& path) {
+    std::vector<uint8_t> bytes = {0x00, 0x03, 0x00, 0x01};
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t entry[4] = {uint8_t((i % 8) * 32), uint8_t(((i / 8) % 8) * 32),
+                                  uint8_t((i / 64) * 64), 4};
+        bytes.insert(bytes.end(), entry, entry + 4);
+    }
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
 std::vector<Row> MakeRows() {
     auto with24 = [] { work = Load(photo24); };
     auto with8 = [] { work = Load(photo8); };
@@ -174,25 +210,23 @@ std::vector<Row> MakeRows() {
     });
     // 24 to 8 bits with the most frequent colours: the palette from the
     // colour histogram, then every pixel mapped to its nearest entry.
-    geometry("reduce-24-to-8", false, [] {
-        auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(work.info));
-        HPALETTE pal = CreateBIPalette(info, work.bits, 0);
-        orv::PalEntry entries[256];
-        GetPaletteEntries(pal, 0, 256, reinterpret_cast<PALETTEENTRY*>(entries));
-        DeleteObject(pal);
-        uint64_t size = orv::RowBytes64(info->biWidth, 8) * uint64_t(info->biHeight);
-        BYTE* eight =
-            static_cast<BYTE*>(VirtualAlloc(nullptr, size + 6, MEM_COMMIT, PAGE_READWRITE));
-        orvlib::MapToPalette(work.bits, eight, info->biWidth, info->biHeight, entries, 256,
-                             orvlib::Progress{});
-        info->biBitCount = 8;
-        info->biSizeImage = DWORD(size);
-        auto* table = reinterpret_cast<RGBQUAD*>(info + 1);
-        for (int i = 0; i < 256; ++i)
-            table[i] = {entries[i].blue, entries[i].green, entries[i].red, 0};
-        GlobalUnlock(work.info);
-        VirtualFree(work.bits, 0, MEM_RELEASE);
-        return eight;
+    geometry("reduce-24-to-8", false, [] { return MapWorkToPalette(0); });
+    // 24 to 8 bits with the fixed 3-3-2 palette (the colour map's Spectrum).
+    geometry("remap-24-to-332", false, [] { return MapWorkToPalette(100); });
+    // Load Palette with a 256-colour file: an 8-bit image's indices go
+    // through one table; a 24-bit image only takes the colours as its table.
+    const std::string map332 = InputPath("map332.kpb");
+    WriteFixedPaletteFile(map332);
+    geometry("load-palette-8", true, [map332] {
+        return LoadPalette(map332.c_str(), work.info, work.bits, 1, 8, NoBegin, NoStep, NoEnd) == 8
+                   ? work.bits
+                   : nullptr;
+    });
+    geometry("load-palette-24", false, [map332] {
+        return LoadPalette(map332.c_str(), work.info, work.bits, 1, 24, NoBegin, NoStep, NoEnd) ==
+                       24
+                   ? work.bits
+                   : nullptr;
     });
 
     // Codecs: decoding reads a file made once from the picture; encoding

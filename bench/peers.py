@@ -66,6 +66,10 @@ sh("ppmtobmp -bpp 24 photo24.ppm > photo24.bmp 2>/dev/null")
 if have("vips"):
     sh("vips copy photo24.ppm photo24.v")
 sh("pnmcolormap 16 photo8.ppm > map16.ppm 2>/dev/null")
+# The fixed 3-3-2 palette as a 256 x 1 picture, for -map and -remap.
+with open(os.path.join(data, "map332.ppm"), "wb") as f:
+    f.write(b"P6\n256 1\n255\n" + bytes(v for i in range(256)
+                                          for v in ((i % 8) * 32, ((i // 8) % 8) * 32, (i // 64) * 64)))
 sh(f"{convert} photo24.ppm photo24.png")
 sh("cjpeg -quality 85 photo24.ppm > photo24.jpg")
 sh("cjpeg -quality 85 -progressive photo24.ppm > photo24.prog.jpg")
@@ -114,6 +118,14 @@ peers = {
     "resize-1.5x-24": ("vips resize nearest", "vips resize photo24.v out.v 1.5 --kernel nearest", vips_base),
     "reduce-24-to-8": ("convert +dither -colors 256", f"{convert} photo24.ppm +dither -colors 256 out.ppm",
                        f"{convert} photo24.ppm out.ppm"),
+    "remap-24-to-332": [("gm convert +dither -map", "gm convert photo24.ppm +dither -map map332.ppm out.ppm",
+                         "gm convert photo24.ppm out.ppm"),
+                        ("convert +dither -remap", f"{convert} photo24.ppm +dither -remap map332.ppm out.ppm",
+                         f"{convert} photo24.ppm out.ppm")],
+    "load-palette-8": ("convert +dither -remap", f"{convert} photo8.ppm +dither -remap map332.ppm out.ppm",
+                       f"{convert} photo8.ppm out.ppm"),
+    "load-palette-24": ("convert +dither -remap", f"{convert} photo24.ppm +dither -remap map332.ppm out.ppm",
+                        f"{convert} photo24.ppm out.ppm"),
     "reduce-8-to-4": ("pnmremap -nofloyd", "pnmremap -nofloyd -mapfile=map16.ppm photo8.ppm > out.ppm",
                       "pamtopnm photo8.ppm > out.ppm"),
     "reduce-8-to-1": ("convert -threshold", f"{convert} photo8.ppm -threshold 50% out.pbm",

@@ -97,9 +97,9 @@ void SetReduceTo8(ReduceTo8Proc reduce) {
 int ChangeImageDepth(int target) {
     if (!HasImage() || gConverting) return 0;
     if (target != 1 && target != 4 && target != 8 && target != 24) return 0;
-    CommitSelection();
     const int depth = gDocument.image.logicalDepth;
     if (target == depth) return 0;
+    CommitSelection();
     gConverting = true;
     // Every step works on a copy, so a step that fails half-way through a
     // chain leaves the image exactly as it was.

@@ -426,6 +426,11 @@ void SetColourMapSlot(int slot) {
     if (slot >= 0 && slot < kSlotCount) gKept.slot = slot;
 }
 
+uint32_t ColourMapUsage(HWND dialog, int index) {
+    const MapDialog* s = StateOf(dialog);
+    return s && index >= 0 && index < 256 ? s->usage[index] : 0;
+}
+
 int ColourMapSlot() {
     return gKept.slot;
 }

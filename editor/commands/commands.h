@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <cstdint>
+
 #include "orvlib.h"
 
 // The colour map (dialog LOCKDLG), also the program's colour picker.
@@ -29,6 +31,10 @@ void OpenColourMapFromStyleBar(HWND owner);
 // on the reserved slot, locked. 1 with the reserved slot's index when the
 // map was closed with OK, else 0.
 int PickPaletteIndex(HWND owner, int* index);
+
+// Test seam: the usage count an open colour map dialog holds for an
+// index.
+uint32_t ColourMapUsage(HWND dialog, int index);
 
 // The system colour dialog as the colour map calls it: owner, the initial
 // colour and the 16 custom colours; returns the colour chosen (the initial

@@ -84,10 +84,6 @@ void EnterLayeredMode(HWND window, WORD mode, bool fromFullScreen) {
     }
     gShell.windowMode = mode;
     UiSetFullScreen(false);
-    // The feature folders cannot call each other; the links between them are
-    // made here.
-    SetPaletteIndexPicker(PickPaletteIndex);
-    SetReduceTo8(ReduceForGif);
 }
 
 } // namespace
@@ -173,6 +169,10 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gShell.zOrder = HWND_NOTOPMOST;
     gShell.layoutSuppressed = 0;
     UiSetFullScreen(false);
+    // The feature folders cannot call each other; the links between them are
+    // made here.
+    SetPaletteIndexPicker(PickPaletteIndex);
+    SetReduceTo8(ReduceForGif);
     // The status bar first, then the image window, then the style bar with
     // the toolbar.
     CreateStatusBar(window);

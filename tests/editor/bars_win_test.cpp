@@ -335,11 +335,12 @@ TEST(Bars, TextToolButtonKeepsTheToolUnlessTextWasMade) {
     Close(main);
 }
 
-// The command buttons are carried out by the main window.
+// The command buttons are carried out by the main window (the palette
+// button opens the colour map itself).
 TEST(Bars, CommandButtonsArePostedToTheMainWindow) {
     HWND main = MakeMain("bars_forward");
     ASSERT_TRUE(main);
-    static const WORD kIds[] = {IDM_NEW, IDM_PREF_FORMATS, IDM_UNDO_FORWARD, IDM_PALETTE_BOX,
+    static const WORD kIds[] = {IDM_NEW, IDM_PREF_FORMATS, IDM_UNDO_FORWARD, IDM_BITS_PER_PIXEL,
                                 IDM_HELP};
     for (size_t i = 0; i < sizeof kIds / sizeof kIds[0]; ++i) {
         SendMessageA(gBars.styleBar, WM_COMMAND, kIds[i], reinterpret_cast<LPARAM>(gBars.toolbar));
