@@ -92,11 +92,62 @@ int NearestCache::find(uint8_t r, uint8_t g, uint8_t b) {
     return best;
 }
 
+namespace {
+
+// The fixed 3-3-2 palette: entry i is red (i mod 8) x 32, green
+// ((i / 8) mod 8) x 32, blue (i / 64) x 64.
+bool IsFixed332(const orv::PalEntry* pal, int n) {
+    if (n != 256) return false;
+    for (int i = 0; i < 256; ++i)
+        if (pal[i].red != (i % 8) * 32 || pal[i].green != ((i / 8) % 8) * 32 ||
+            pal[i].blue != (i / 64) * 64)
+            return false;
+    return true;
+}
+
+// The nearest of count levels step apart, the lower one on a tie.
+uint8_t NearestLevel(int v, int step, int count) {
+    int best = 0;
+    for (int k = 1; k < count; ++k)
+        if (std::abs(v - k * step) < std::abs(v - best * step)) best = k;
+    return uint8_t(best);
+}
+
+// The 3-3-2 palette is the product of its channels' levels, so the squared
+// distance is smallest where each channel's own distance is: three tables of
+// 256 give the nearest entry of every colour. A tie in a channel goes to its
+// lower level, which is the lower index, as NearestIndex decides.
+void MapTo332(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t height,
+              const Progress& progress) {
+    uint8_t red[256], green[256], blue[256];
+    for (int v = 0; v < 256; ++v) {
+        red[v] = NearestLevel(v, 32, 8);
+        green[v] = uint8_t(NearestLevel(v, 32, 8) << 3);
+        blue[v] = uint8_t(NearestLevel(v, 64, 4) << 6);
+    }
+    const uint64_t srcStride = orv::RowBytes64(width, 24), dstStride = orv::RowBytes64(width, 8);
+    progress.Begin(int(height));
+    for (int64_t y = 0; y < height; ++y) {
+        progress.Step();
+        const uint8_t* s = src24 + srcStride * uint64_t(y);
+        uint8_t* d = dst8 + dstStride * uint64_t(y);
+        for (int64_t x = 0; x < width; ++x, s += 3)
+            d[x] = uint8_t(blue[s[0]] | green[s[1]] | red[s[2]]);
+    }
+    progress.End();
+}
+
+} // namespace
+
 bool MapToPalette(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t height,
                   const orv::PalEntry* pal, int n, const Progress& progress) {
     uint64_t bytes;
     if (!src24 || !dst8 || !pal || n <= 0 || !orv::ImageBytes(width, height, 24, &bytes))
         return false;
+    if (IsFixed332(pal, n)) {
+        MapTo332(src24, dst8, width, height, progress);
+        return true;
+    }
     NearestCache cache(pal, n);
     if (!cache.ok()) return false;
     // Exact answers for recently seen colours: a direct-mapped table keyed by

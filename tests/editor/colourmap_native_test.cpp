@@ -71,9 +71,9 @@ TEST(BitsCore, KeptValuesFromTheFields) {
         bool rewrite;
     };
     static const Row kRows[] = {
-        {"", 15, 0, false},         {"7", 15, 7, false},      {"15", 15, 15, false},
-        {"99", 15, 15, true},       {"16", 15, 15, true},     {"abc", 15, 15, true},
-        {"1x", 100, 100, true},     {"100", 100, 100, false}, {"0100", 100, 100, false},
+        {"", 15, 0, false},        {"7", 15, 7, false},      {"15", 15, 15, false},
+        {"99", 15, 15, true},      {"16", 15, 15, true},     {"abc", 15, 15, true},
+        {"1x", 100, 100, true},    {"100", 100, 100, false}, {"0100", 100, 100, false},
         {"10000", 100, 100, true}, {"101", 100, 100, true},  {"-1", 100, 100, true},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {

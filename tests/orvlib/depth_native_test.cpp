@@ -378,6 +378,35 @@ TEST(Nearest, CacheAgreesWithTheFullSearch) {
     }
 }
 
+// The fixed 3-3-2 palette goes through per-channel tables; they must give
+// exactly what the full search gives, ties included (every level midpoint
+// of every channel, and a spread of other colours).
+TEST(Nearest, TheFixedPaletteMapsAsTheFullSearch) {
+    orv::PalEntry pal[256];
+    for (int i = 0; i < 256; ++i)
+        pal[i] = {uint8_t((i % 8) * 32), uint8_t(((i / 8) % 8) * 32), uint8_t((i / 64) * 64), 0};
+    const int w = 256, h = 67;
+    std::vector<uint8_t> src(orv::RowBytes64(w, 24) * h), dst(orv::RowBytes64(w, 8) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &src[orv::RowBytes64(w, 24) * y + 3 * x];
+            // Row 0 walks every value of all three channels together; the
+            // others mix them.
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(x * (2 * y + 1) + y);
+            p[2] = uint8_t(x * (y + 3) + 7 * y);
+        }
+    ASSERT_TRUE(orvlib::MapToPalette(src.data(), dst.data(), w, h, pal, 256, Counting()));
+    EXPECT_EQ(begins, 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &src[orv::RowBytes64(w, 24) * y + 3 * x];
+            ASSERT_EQ(dst[orv::RowBytes64(w, 8) * y + x],
+                      orvlib::NearestIndex(pal, 256, p[2], p[1], p[0]))
+                << x << "," << y;
+        }
+}
+
 TEST(Nearest, MapRowsToThePalette) {
     // Odd width: each 24-bit row and each 8-bit row has its own padding.
     const int w = 7, h = 5;
