@@ -213,7 +213,7 @@ LRESULT OnRButtonDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 void Scroll(HWND window, bool vertical, WPARAM wParam) {
     if (!gDocument.image.info) return;
     const bool floating = FloatingSelection();
-    if (floating) gSelection.outlineState = 2;
+    if (floating) SetOutlineState(2);
     scan::ViewGeometry& g = gView.g;
     int& position = vertical ? g.sourceY : g.sourceX;
     const int size = vertical ? gDocument.image.height : gDocument.image.width;
@@ -237,7 +237,7 @@ void Scroll(HWND window, bool vertical, WPARAM wParam) {
             RepaintImage();
         }
     }
-    if (floating) gSelection.outlineState = 0;
+    if (floating) SetOutlineState(0);
 }
 
 LRESULT OnHScroll(HWND window, UINT, WPARAM wParam, LPARAM) {
@@ -424,6 +424,11 @@ void ResetZoom() {
 
 void SetZoomOneToOne() {
     gView.level = scan::kZoomOneToOne;
+}
+
+void SetDrag(bool on, HDC dc) {
+    gView.dragFlag = on ? 1 : 0;
+    gView.dragDc = dc;
 }
 
 void SetTool(int tool) {

@@ -82,6 +82,10 @@ void ResetZoom();
 // The zoom level 1:1 without recomputing the view (the caller lays out).
 void SetZoomOneToOne();
 
+// A tool drag starts (with the DC it paints into while the window scrolls,
+// or null) or ends.
+void SetDrag(bool on, HDC dc);
+
 // The current tool (ToolId).
 void SetTool(int tool);
 

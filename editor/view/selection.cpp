@@ -160,7 +160,7 @@ void EndDrag(HWND window) {
     // The last mouse point counts even when no timer tick came after it.
     DragStep(gBand.last.x, gBand.last.y);
     PlaceSelection(Placement::kMove);
-    gView.dragFlag = 0;
+    SetDrag(false, nullptr);
     s.dragging = 0;
     s.movePending = 0;
     s.outlineState = 0;
@@ -219,8 +219,7 @@ void FinishBand() {
     b.oldPalette = nullptr;
     b.active = 0;
     b.drawn = 0;
-    gView.dragDc = nullptr;
-    gView.dragFlag = 0;
+    SetDrag(false, nullptr);
     if (gUi.mainWindow) KillTimer(gUi.mainWindow, kAutoScrollTimer);
     if (GetCapture() == b.window) ReleaseCapture();
 }
@@ -515,7 +514,7 @@ void SelectToolAction(HWND window, int x, int y, int action) {
         if (PointInSelection(x, y)) {
             s.grabX = scan::GrabPoint(gView.level, x, gView.g.destX);
             s.grabY = scan::GrabPoint(gView.level, y, gView.g.destY);
-            gView.dragFlag = 1;
+            SetDrag(true, nullptr);
             s.dragging = 1;
             s.outlineState = 1;
             SetCapture(window);
@@ -569,8 +568,7 @@ void StartBand(HWND window, int x, int y, int kind) {
     b.dc = GetDC(window);
     if (!b.dc) return;
     SetCapture(window);
-    gView.dragFlag = 1;
-    gView.dragDc = b.dc;
+    SetDrag(true, b.dc);
     b.active = 1;
     b.oldPalette = nullptr;
     if (gDocument.displayPalette) {
@@ -658,4 +656,8 @@ BYTE* ReplaceSelectionPixels(const orv::InfoBlock& block, BYTE* pixels) {
     BYTE* old = image.pixels;
     image.pixels = pixels;
     return old;
+}
+
+void SetOutlineState(BYTE state) {
+    gSelection.outlineState = state;
 }

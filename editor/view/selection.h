@@ -117,6 +117,9 @@ extern bool (*gBandShapeHook)(int kind, int x1, int y1, int x2, int y2);
 // read when a band starts; null: width 1, empty.
 extern void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
 
+// The outline's state: 0 blinking, 1 being dragged, 2 the window is scrolling.
+void SetOutlineState(BYTE state);
+
 // After the view changed (zoom, size, scrolling): the selection's window
 // rectangle follows its image position at the new view.
 void SyncSelectionToView();

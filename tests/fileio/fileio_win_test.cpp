@@ -320,10 +320,15 @@ TEST(Save, GifOfATrueColourImage) {
         gSettings.formatCode = 2;
         std::string out = orvtest::TempPath("gif24-" + std::to_string(i) + ".gif");
         int saved = 0;
+        // While the box is up its message loop may paint the window: the
+        // document must already hold its new, complete pixels.
+        RgbImage atBox;
+        orvtest::WhenMessageBoxShows([&] { atBox = DocumentPicture(); });
         auto boxes = WithBoxes(1, [&] { saved = SaveDocumentTo(out.c_str()) ? 1 : 0; });
         EXPECT_EQ(saved, 1) << "row " << i;
         ASSERT_EQ(boxes.size(), 1u) << "row " << i;
         EXPECT_EQ(boxes[0].caption, "Information");
+        EXPECT_EQ(orvtest::FirstDifference(atBox, DocumentPicture()), "") << "row " << i;
         RgbImage decoded;
         ASSERT_TRUE(orvtest::DecodeWith("giftopnm", out, &decoded)) << "row " << i;
         RgbImage after = DocumentPicture();

@@ -15,6 +15,7 @@ std::mutex lock;
 std::deque<int> expected;
 std::vector<MessageBoxRecord> recorded;
 thread_local HHOOK hook;
+thread_local std::function<void()> onShow;
 
 // A message box is a dialog whose text is the static control 0xFFFF.
 bool IsMessageBox(HWND wnd) {
@@ -45,6 +46,11 @@ LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
                 if (wasExpected) expected.pop_front();
                 recorded.push_back({caption, text, answer});
             }
+            if (onShow) {
+                std::function<void()> check;
+                check.swap(onShow);
+                check();
+            }
             if (!wasExpected)
                 ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
             PostMessageA(wnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
@@ -63,6 +69,10 @@ void HookMessageBoxes() {
 void ExpectMessageBox(int answer) {
     std::lock_guard<std::mutex> g(lock);
     expected.push_back(answer);
+}
+
+void WhenMessageBoxShows(std::function<void()> check) {
+    onShow = std::move(check);
 }
 
 std::vector<MessageBoxRecord> TakeMessageBoxes() {

@@ -3,6 +3,7 @@
 // no test asked for fails the running test with its text, instead of leaving
 // the program hanging in a modal loop.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ void HookMessageBoxes();
 
 // The next box is expected and is answered with the given button id.
 void ExpectMessageBox(int answer);
+
+// Runs check once, when the next box shows (inside the modal loop of the
+// code that shows it), to see the program's state at that moment.
+void WhenMessageBoxShows(std::function<void()> check);
 
 // Boxes recorded since the last call, oldest first.
 std::vector<MessageBoxRecord> TakeMessageBoxes();
