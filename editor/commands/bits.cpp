@@ -18,7 +18,7 @@
 #include "view/imagewin.h"
 #include "view/selection.h"
 
-BitsChoices gBitsChoices = {orv::kLockHighestAtStart, orv::kNearestRgbAtStart};
+BitsChoices gBitsChoices = {scan::kLockHighestAtStart, scan::kNearestRgbAtStart};
 
 namespace {
 
@@ -62,19 +62,19 @@ bool ExpandTo24(ImageRecord* work) {
     return true;
 }
 
-bool RunStep(orv::DepthStep step, ImageRecord* work) {
+bool RunStep(scan::DepthStep step, ImageRecord* work) {
     HPALETTE palette = nullptr;
     switch (step) {
-    case orv::DepthStep::kExpandTo24:
+    case scan::DepthStep::kExpandTo24:
         return ExpandTo24(work);
-    case orv::DepthStep::kReduceTo8:
+    case scan::DepthStep::kReduceTo8:
         return ReduceTo8(work);
-    case orv::DepthStep::kReduceTo4:
+    case scan::DepthStep::kReduceTo4:
         palette =
             changeBPP84(work->info, work->pixels, gBitsChoices.lockHighestColours,
                         gBitsChoices.nearestRgbValue, ProgressBegin, ProgressStep, ProgressEnd);
         break;
-    case orv::DepthStep::kReduceTo1:
+    case scan::DepthStep::kReduceTo1:
         palette = changeBPP81(work->info, work->pixels, gBitsChoices.nearestRgbValue, ProgressBegin,
                               ProgressStep, ProgressEnd);
         break;
@@ -105,7 +105,7 @@ int ChangeImageDepth(int target) {
     // chain leaves the image exactly as it was.
     ImageRecord work{};
     bool ok = ImageCopy(gDocument.image, &work);
-    const orv::DepthPlan plan = orv::PlanDepthChange(depth, target);
+    const scan::DepthPlan plan = scan::PlanDepthChange(depth, target);
     for (int i = 0; ok && i < plan.count; ++i)
         ok = RunStep(plan.steps[i], &work);
     orv::InfoBlock block;
@@ -125,7 +125,7 @@ int ChangeImageDepth(int target) {
     }
     ImageRelease(&work);
     if (ok) {
-        ClampSlotIndices(orv::ColourCountForDepth(target));
+        ClampSlotIndices(scan::ColourCountForDepth(target));
         RebuildDisplayPalette(0);
         RepaintImage();
         RecordPage();
@@ -161,7 +161,7 @@ void SetField(HWND dialog, BitsDialog* s, int id, int value) {
 }
 
 void EnableEdits(HWND dialog, int target, int depth) {
-    const orv::EditChoice c = orv::EditsFor(target, depth);
+    const scan::EditChoice c = scan::EditsFor(target, depth);
     EnableWindow(GetDlgItem(dialog, IDC_NBIT_LOCK_HIGHEST), c.lockHighest);
     EnableWindow(GetDlgItem(dialog, IDC_NBIT_NEAREST_RGB), c.nearestRgb);
 }
@@ -189,12 +189,12 @@ LRESULT OnDepthButton(HWND dialog, WORD id, WORD, LPARAM) {
 LRESULT OnEdit(HWND dialog, WORD id, WORD code, LPARAM) {
     BitsDialog* s = StateOf(dialog);
     if (code != EN_UPDATE || !s || s->rewriting) return 0;
-    char text[orv::kKeptValueChars + 1] = {};
+    char text[scan::kKeptValueChars + 1] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);
     const bool lock = id == IDC_NBIT_LOCK_HIGHEST;
     bool rewrite = false;
     const int value =
-        orv::ReadKeptValue(text, lock ? orv::kLockHighestMax : orv::kNearestRgbMax, &rewrite);
+        scan::ReadKeptValue(text, lock ? scan::kLockHighestMax : scan::kNearestRgbMax, &rewrite);
     BitsChoices c = gBitsChoices;
     (lock ? c.lockHighestColours : c.nearestRgbValue) = value;
     SetBitsChoices(c);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace orv {
+namespace scan {
 
 int ReadKeptValue(const char* text, int max, bool* rewrite) {
     *rewrite = false;
@@ -56,4 +56,4 @@ DepthPlan PlanDepthChange(int depth, int target) {
     return plan;
 }
 
-} // namespace orv
+} // namespace scan

@@ -3,7 +3,7 @@
 // chain of library steps that takes an image from one depth to another.
 #pragma once
 
-namespace orv {
+namespace scan {
 
 constexpr int kLockHighestMax = 15;
 constexpr int kNearestRgbMax = 100;
@@ -39,4 +39,4 @@ struct DepthPlan {
 };
 DepthPlan PlanDepthChange(int depth, int target);
 
-} // namespace orv
+} // namespace scan

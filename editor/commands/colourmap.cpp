@@ -71,7 +71,7 @@ void CountUsage(MapDialog* s) {
     ProgressBegin(image.height);
     for (int y = 0; y < image.height; ++y) {
         ProgressStep();
-        orv::CountRowUsage(image.pixels + stride * y, image.width, s->usage);
+        scan::CountRowUsage(image.pixels + stride * y, image.width, s->usage);
     }
     ProgressEnd();
 }
@@ -81,11 +81,11 @@ COLORREF CellColour(const MapDialog* s, int cell) {
 }
 
 RECT GridArea() {
-    return {0, 0, orv::kGridEnd + 4, orv::kGridEnd + 4};
+    return {0, 0, scan::kGridEnd + 4, scan::kGridEnd + 4};
 }
 
 RECT TextArea() {
-    return {0, 360, orv::kGridEnd + 120, 410};
+    return {0, 360, scan::kGridEnd + 120, 410};
 }
 
 void RedrawGrid(HWND dialog) {
@@ -102,7 +102,7 @@ void DrawCells(HDC dc, const MapDialog* s) {
     const COLORREF usedPen = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF unusedPen = GetSysColor(COLOR_3DDKSHADOW);
     for (int i = 0; i < s->colourCount; ++i) {
-        const orv::CellSquare q = orv::CellSquareOf(i);
+        const scan::CellSquare q = scan::CellSquareOf(i);
         HBRUSH brush = CreateSolidBrush(PALETTEINDEX(i));
         HPEN pen = CreatePen(PS_SOLID, 1, s->palette && s->usage[i] ? usedPen : unusedPen);
         HGDIOBJ oldBrush = SelectObject(dc, brush);
@@ -116,13 +116,13 @@ void DrawCells(HDC dc, const MapDialog* s) {
     // Only the current slot's letter is shown, in its cell.
     const int cell = s->dialogIndex[gKept.slot];
     if (cell < s->colourCount) {
-        const orv::CellSquare q = orv::CellSquareOf(cell);
-        const bool dark = orv::LetterIsDark(s->base[cell][0], s->base[cell][1], s->base[cell][2]);
+        const scan::CellSquare q = scan::CellSquareOf(cell);
+        const bool dark = scan::LetterIsDark(s->base[cell][0], s->base[cell][1], s->base[cell][2]);
         SetTextColor(dc, GetSysColor(dark ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT));
         TextOutA(dc, q.left + 4, q.top + 1, &kSlotLetters[gKept.slot], 1);
     }
     if (s->hover >= 0) {
-        const orv::CellSquare q = orv::CellSquareOf(s->hover);
+        const scan::CellSquare q = scan::CellSquareOf(s->hover);
         RECT outer = {q.left - 1, q.top - 1, q.left + 19, q.top + 19};
         HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
         FrameRect(dc, &outer, frame);
@@ -192,7 +192,7 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     }
     const int depth = gDocument.image.logicalDepth;
     s->palette = depth <= 8;
-    s->colourCount = orv::ColourCountForDepth(depth);
+    s->colourCount = scan::ColourCountForDepth(depth);
     if (s->palette) {
         if (!gDocument.displayPalette) RebuildDisplayPalette(0);
         EnableWindow(GetDlgItem(dialog, IDC_MAP_IMAGE_COLORS), FALSE);
@@ -202,7 +202,7 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     }
     FillBaseTable(s);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const BYTE index = orv::ClampSlotIndex(SlotIndex(slot), s->colourCount);
+        const BYTE index = scan::ClampSlotIndex(SlotIndex(slot), s->colourCount);
         if (index != SlotIndex(slot)) SetSlotIndex(slot, index);
         s->dialogIndex[slot] = index;
     }
@@ -224,13 +224,13 @@ LRESULT OnMouseMove(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
     const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
-    const int cell = orv::CellAtPoint(x, y, s->colourCount);
+    const int cell = scan::CellAtPoint(x, y, s->colourCount);
     if (cell == s->hover) return 0;
     if (cell < 0) {
         SetHover(dialog, s, -1);
         if (GetCapture() == dialog) ReleaseCapture();
         // Off the grid the texts go back to the current slot's cell.
-        if (orv::CellAtPoint(x, y, 256) < 0) {
+        if (scan::CellAtPoint(x, y, 256) < 0) {
             s->shown = s->dialogIndex[gKept.slot];
             RedrawTexts(dialog);
         }
@@ -281,7 +281,8 @@ void EditEntry(HWND dialog, MapDialog* s, int cell) {
 LRESULT OnLButtonUp(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = orv::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
+    const int cell =
+        scan::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
     if (cell >= 0) ChooseCell(dialog, s, cell);
     return 0;
 }
@@ -289,7 +290,8 @@ LRESULT OnLButtonUp(HWND dialog, UINT, WPARAM, LPARAM lParam) {
 LRESULT OnLButtonDblClk(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = orv::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
+    const int cell =
+        scan::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
     s->lastDownCell = -1;
     if (cell >= 0) EditEntry(dialog, s, cell);
     return 0;
@@ -300,7 +302,8 @@ LRESULT OnLButtonDblClk(HWND dialog, UINT, WPARAM, LPARAM lParam) {
 LRESULT OnLButtonDown(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = orv::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
+    const int cell =
+        scan::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
     const DWORD now = DWORD(GetMessageTime());
     if (cell >= 0 && cell == s->lastDownCell && now - s->lastDown <= GetDoubleClickTime())
         return OnLButtonDblClk(dialog, message, wParam, lParam);

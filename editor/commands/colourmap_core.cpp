@@ -1,6 +1,6 @@
 #include "commands/colourmap_core.h"
 
-namespace orv {
+namespace scan {
 
 CellSquare CellSquareOf(int cell) {
     const int column = cell % kGridColumns, row = cell / kGridColumns;
@@ -41,4 +41,4 @@ uint8_t ClampSlotIndex(uint8_t index, int colourCount) {
     return index < colourCount ? index : 0;
 }
 
-} // namespace orv
+} // namespace scan

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace orv {
+namespace scan {
 
 // 16 cells a row on a 20-pixel pitch, each square 17 pixels, from (9, 9).
 constexpr int kGridOrigin = 9;
@@ -37,4 +37,4 @@ bool LetterIsDark(uint8_t red, uint8_t green, uint8_t blue);
 // from an image with more colours must not point past the table.
 uint8_t ClampSlotIndex(uint8_t index, int colourCount);
 
-} // namespace orv
+} // namespace scan

@@ -20,12 +20,12 @@ TEST(ColourMapCore, PointsHitTheCellsOfTheColourCount) {
         {-5, 20, 256, -1}, {40, 40, 256, 17},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i)
-        EXPECT_EQ(orv::CellAtPoint(kRows[i].x, kRows[i].y, kRows[i].count), kRows[i].cell)
+        EXPECT_EQ(scan::CellAtPoint(kRows[i].x, kRows[i].y, kRows[i].count), kRows[i].cell)
             << "row " << i;
 }
 
 TEST(ColourMapCore, CellSquaresAreSeventeenPixelsOnATwentyPixelPitch) {
-    const orv::CellSquare a = orv::CellSquareOf(0), b = orv::CellSquareOf(17);
+    const scan::CellSquare a = scan::CellSquareOf(0), b = scan::CellSquareOf(17);
     EXPECT_EQ(a.left, 9);
     EXPECT_EQ(a.top, 9);
     EXPECT_EQ(a.right - a.left, 17);
@@ -36,8 +36,8 @@ TEST(ColourMapCore, CellSquaresAreSeventeenPixelsOnATwentyPixelPitch) {
 TEST(ColourMapCore, UsageIsCountedInOnePassPerRow) {
     std::vector<uint8_t> row = {0, 5, 5, 255, 7, 5};
     uint32_t counts[256] = {};
-    orv::CountRowUsage(row.data(), int64_t(row.size()), counts);
-    orv::CountRowUsage(row.data(), 2, counts); // only the first two pixels
+    scan::CountRowUsage(row.data(), int64_t(row.size()), counts);
+    scan::CountRowUsage(row.data(), 2, counts); // only the first two pixels
     EXPECT_EQ(counts[0], 2u);
     EXPECT_EQ(counts[5], 4u);
     EXPECT_EQ(counts[7], 1u);
@@ -45,23 +45,23 @@ TEST(ColourMapCore, UsageIsCountedInOnePassPerRow) {
     EXPECT_EQ(counts[1], 0u);
     counts[9] = UINT32_MAX;
     const uint8_t nine = 9;
-    orv::CountRowUsage(&nine, 1, counts);
+    scan::CountRowUsage(&nine, 1, counts);
     EXPECT_EQ(counts[9], UINT32_MAX);
 }
 
 TEST(ColourMapCore, LetterColourAndSlotClamp) {
-    EXPECT_TRUE(orv::LetterIsDark(201, 0, 0));
-    EXPECT_TRUE(orv::LetterIsDark(0, 201, 0));
-    EXPECT_TRUE(orv::LetterIsDark(0, 0, 241));
-    EXPECT_FALSE(orv::LetterIsDark(200, 200, 240));
-    EXPECT_EQ(orv::ClampSlotIndex(16, 16), 0);
-    EXPECT_EQ(orv::ClampSlotIndex(15, 16), 15);
-    EXPECT_EQ(orv::ClampSlotIndex(1, 2), 1);
-    EXPECT_EQ(orv::ClampSlotIndex(2, 2), 0);
-    EXPECT_EQ(orv::ColourCountForDepth(1), 2);
-    EXPECT_EQ(orv::ColourCountForDepth(4), 16);
-    EXPECT_EQ(orv::ColourCountForDepth(8), 256);
-    EXPECT_EQ(orv::ColourCountForDepth(24), 256);
+    EXPECT_TRUE(scan::LetterIsDark(201, 0, 0));
+    EXPECT_TRUE(scan::LetterIsDark(0, 201, 0));
+    EXPECT_TRUE(scan::LetterIsDark(0, 0, 241));
+    EXPECT_FALSE(scan::LetterIsDark(200, 200, 240));
+    EXPECT_EQ(scan::ClampSlotIndex(16, 16), 0);
+    EXPECT_EQ(scan::ClampSlotIndex(15, 16), 15);
+    EXPECT_EQ(scan::ClampSlotIndex(1, 2), 1);
+    EXPECT_EQ(scan::ClampSlotIndex(2, 2), 0);
+    EXPECT_EQ(scan::ColourCountForDepth(1), 2);
+    EXPECT_EQ(scan::ColourCountForDepth(4), 16);
+    EXPECT_EQ(scan::ColourCountForDepth(8), 256);
+    EXPECT_EQ(scan::ColourCountForDepth(24), 256);
 }
 
 TEST(BitsCore, KeptValuesFromTheFields) {
@@ -78,7 +78,7 @@ TEST(BitsCore, KeptValuesFromTheFields) {
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         bool rewrite = false;
-        EXPECT_EQ(orv::ReadKeptValue(kRows[i].text, kRows[i].max, &rewrite), kRows[i].value)
+        EXPECT_EQ(scan::ReadKeptValue(kRows[i].text, kRows[i].max, &rewrite), kRows[i].value)
             << "row " << i;
         EXPECT_EQ(rewrite, kRows[i].rewrite) << "row " << i;
     }
@@ -95,14 +95,14 @@ TEST(BitsCore, EditsEnabledByTargetAndDepth) {
         {8, 24, false, false}, {4, 4, false, false},  {8, 1, false, false},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        const orv::EditChoice c = orv::EditsFor(kRows[i].target, kRows[i].depth);
+        const scan::EditChoice c = scan::EditsFor(kRows[i].target, kRows[i].depth);
         EXPECT_EQ(c.lockHighest, kRows[i].lock) << "row " << i;
         EXPECT_EQ(c.nearestRgb, kRows[i].nearest) << "row " << i;
     }
 }
 
 TEST(BitsCore, ChainsOfSteps) {
-    using S = orv::DepthStep;
+    using S = scan::DepthStep;
     struct Row {
         int depth, target, count;
         S first, second;
@@ -116,7 +116,7 @@ TEST(BitsCore, ChainsOfSteps) {
         {1, 4, 0, S::kReduceTo8, S::kReduceTo8},    {8, 8, 0, S::kReduceTo8, S::kReduceTo8},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        const orv::DepthPlan p = orv::PlanDepthChange(kRows[i].depth, kRows[i].target);
+        const scan::DepthPlan p = scan::PlanDepthChange(kRows[i].depth, kRows[i].target);
         ASSERT_EQ(p.count, kRows[i].count) << "row " << i;
         if (p.count > 0) EXPECT_EQ(p.steps[0], kRows[i].first) << "row " << i;
         if (p.count > 1) EXPECT_EQ(p.steps[1], kRows[i].second) << "row " << i;

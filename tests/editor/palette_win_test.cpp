@@ -582,7 +582,7 @@ TEST(BitsPerPixel, FieldsKeepTheirValuesInRange) {
     MainFixture f("bits_fields");
     ASSERT_TRUE(f.main);
     ASSERT_TRUE(MakeImage(4, 4, 8));
-    SetBitsChoices({orv::kLockHighestAtStart, orv::kNearestRgbAtStart});
+    SetBitsChoices({scan::kLockHighestAtStart, scan::kNearestRgbAtStart});
     std::string shownLock, shownNearest, after99, afterNearest;
     bool checked8 = false, lockAt1 = true, nearestAt1 = false, lockAt4 = false, at24 = true;
     RunBits(f.main, [&](HWND d) {
@@ -616,7 +616,7 @@ TEST(BitsPerPixel, FieldsKeepTheirValuesInRange) {
     EXPECT_EQ(after99, "15");
     EXPECT_EQ(afterNearest, "100");
     EXPECT_EQ(gDocument.image.logicalDepth, 8);
-    SetBitsChoices({orv::kLockHighestAtStart, orv::kNearestRgbAtStart});
+    SetBitsChoices({scan::kLockHighestAtStart, scan::kNearestRgbAtStart});
 }
 
 TEST(BitsPerPixel, OwnDepthChangesNothingAndAnotherIsRecorded) {
@@ -643,7 +643,7 @@ TEST(BitsPerPixel, ChainsReadBackWithIndependentTools) {
     MainFixture f("bits_chains");
     ASSERT_TRUE(f.main);
     const orvtest::RgbImage source = TwelveColours();
-    const orvtest::RgbImage twoColours = TwoColourModel(source, orv::kNearestRgbAtStart);
+    const orvtest::RgbImage twoColours = TwoColourModel(source, scan::kNearestRgbAtStart);
     struct Row {
         int from; // the source picture is made at 24 bits and brought here first
         int to;
@@ -656,7 +656,7 @@ TEST(BitsPerPixel, ChainsReadBackWithIndependentTools) {
         {4, 1, "1 2", true},    {4, 8, "8 12", false},  {1, 4, "4 2", true},
         {1, 8, "8 2", true},    {1, 24, "8 2", true},   {4, 24, "8 12", false},
     };
-    SetFormatCode(orv::kFormatBmp);
+    SetFormatCode(scan::kFormatBmp);
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
         ASSERT_TRUE(MakeImage(source.width, source.height, 24)) << "row " << i;
