@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/colours_core.h"
+#include "commands/filter_core.h"
+#include "commands/shipped_filters.h"
 #include "fileio/bmpread_core.h"
 #include "images.h"
 #include "orv/fileio.h"
@@ -127,6 +130,8 @@ struct Row {
 
 bench::Picture photo24, photo8;
 Image work;
+// The copy a filter or colour pass reads, kept between runs.
+std::vector<uint8_t> source;
 
 uint64_t WorkChecksum() {
     return Checksum(work);
@@ -227,6 +232,54 @@ std::vector<Row> MakeRows() {
                        24
                    ? work.bits
                    : nullptr;
+    });
+
+    // Filters as the editor runs them: the pass reads a copy of the pixels
+    // as they are now (a recycled buffer, as the editor keeps one) and
+    // writes the image. Noise is the densest shipped kernel with a divisor
+    // (45 taps), Bluer the 3x3 box (9 taps).
+    auto filter = [&](const char* name, const char* kernel, int threads) {
+        rows.push_back({name,
+                        [with24] {
+                            with24();
+                            if (source.size() != photo24.bits.size())
+                                source.assign(photo24.bits.size(), 0);
+                        },
+                        [kernel, threads] {
+                            flt::FilterMatrix m{};
+                            for (const ShippedFilter& f : kShippedFilters)
+                                if (!std::strcmp(f.name, kernel))
+                                    m = flt::MatrixFromParts(f.weights, f.divisor, f.bias);
+                            const orv::DibHeader& h = photo24.info.h;
+                            std::memcpy(source.data(), work.bits, source.size());
+                            return flt::Convolve24(m, source.data(), work.bits, h.biWidth,
+                                                   h.biHeight, h.biSizeImage / h.biHeight, threads);
+                        },
+                        WorkChecksum, release});
+    };
+    filter("conv-dense-1t", "Noise", 1);
+    filter("conv-dense-2t", "Noise", 2);
+    filter("conv-sparse-1t", "Bluer", 1);
+    // The colour commands' pixel passes over the 24-bit picture: Negative
+    // in place, grey and colour adjustment from the dialog's opening copy.
+    auto colours = [&](const char* name, std::function<void(const clr::Rows&)> op) {
+        rows.push_back({name,
+                        [with24] {
+                            with24();
+                            source = photo24.bits;
+                        },
+                        [op] {
+                            const orv::DibHeader& h = photo24.info.h;
+                            op(clr::Rows{work.bits, h.biWidth, h.biHeight,
+                                         size_t(h.biSizeImage / h.biHeight)});
+                            return true;
+                        },
+                        WorkChecksum, release});
+    };
+    colours("negative-24", [](const clr::Rows& r) { clr::NegatePixels(r); });
+    colours("grey-24", [](const clr::Rows& r) { clr::GreyPixels(source.data(), r, 8); });
+    colours("adjust-24", [](const clr::Rows& r) {
+        clr::AdjustPixels(source.data(), r, clr::AdjustOffsets{{20, 50, -30, 10}});
     });
 
     // Codecs: decoding reads a file made once from the picture; encoding

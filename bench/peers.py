@@ -76,6 +76,22 @@ sh("cjpeg -quality 85 -progressive photo24.ppm > photo24.prog.jpg")
 sh("pnmtotiff -truecolor -lzw photo24.ppm > photo24.tif 2>/dev/null")
 sh("pnmtotiff -truecolor photo24.ppm > photo24.none.tif 2>/dev/null")
 
+# The filter kernels as matrix files for vips (width height scale offset,
+# then the rows): Noise, the densest shipped kernel, and the 3x3 box Bluer.
+noise = [[-4, 0, -3, 10, 10, 40, 5], [-2, 6, 4, -20, -5, -50, 9], [-4, -8, 2, -10, 1, 58, 7],
+         [9, -2, 8, 10, 2, 0, -5], [80, 2, 10, 1, -8, -3, -50], [-90, -8, 8, 45, -34, 2, -5],
+         [0, 5, 4, 29, -45, -2, 0]]
+bluer = [[1 if 2 <= r <= 4 and 2 <= c <= 4 else 0 for c in range(7)] for r in range(7)]
+def write_matrix(name, rows, scale):
+    with open(os.path.join(data, name), "w") as f:
+        f.write(f"7 7 {scale} 0\n")
+        for r in rows:
+            f.write(" ".join(str(v) for v in r) + "\n")
+def magick_kernel(rows, scale):
+    return "7x7:" + ",".join(f"{v / scale:.6g}" for r in rows for v in r)
+write_matrix("dense.mat", noise, 8)
+write_matrix("sparse.mat", bluer, 9)
+
 ours = {}
 golden = os.path.join(top, "bench", "golden.txt")
 res = subprocess.run([wine, bench, "Z:" + data, "--golden", "Z:" + golden], env=env,
@@ -157,6 +173,16 @@ peers = {
                         ("pnmtotiff -lzw", "pnmtotiff -truecolor -lzw photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null"),
                         # libtiff's own converter with the horizontal predictor, as ours writes colour.
                         ("ppm2tiff -c lzw:2", "ppm2tiff -c lzw:2 photo24.ppm out.tif", "ppm2tiff -c none photo24.ppm out.tif")],
+    "conv-dense-1t": [("vips conv integer", "vips conv photo24.v out.v dense.mat --precision integer", vips_base),
+                      ("convert -morphology Correlate", f"{convert} photo24.ppm -morphology Correlate '{magick_kernel(noise, 8)}' out.ppm",
+                       f"{convert} photo24.ppm out.ppm")],
+    "conv-dense-2t": ("vips conv integer (one thread)", "vips conv photo24.v out.v dense.mat --precision integer", vips_base),
+    "conv-sparse-1t": [("vips conv integer", "vips conv photo24.v out.v sparse.mat --precision integer", vips_base),
+                       ("convert -morphology Correlate", f"{convert} photo24.ppm -morphology Correlate '{magick_kernel(bluer, 9)}' out.ppm",
+                        f"{convert} photo24.ppm out.ppm")],
+    "negative-24": ("convert -negate", f"{convert} photo24.ppm -negate out.ppm", f"{convert} photo24.ppm out.ppm"),
+    "grey-24": ("vips colourspace b-w", "vips colourspace photo24.v out.v b-w", vips_base),
+    "adjust-24": ("convert -evaluate add", f"{convert} photo24.ppm -evaluate add 10% out.ppm", f"{convert} photo24.ppm out.ppm"),
     "tiff-none-encode": [("convert -compress none", f"{convert} photo24.ppm -compress none out.tif", f"{convert} photo24.ppm null:"),
                          ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }

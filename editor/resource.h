@@ -131,3 +131,37 @@
 #define IDM_RESTORE_WINDOW 51000
 #define IDM_SELECTION_COPY 51001
 #define IDM_SELECTION_REMOVE 51002
+
+// Dialog IDD_MATRIX_EDIT: the 49 weights (101 + matrix index), divisor and
+// bias, the filter list and the Apply and SaveAs buttons.
+#define IDC_MATRIX_FIRST 101
+#define IDC_MATRIX_DIVISOR 150
+#define IDC_MATRIX_BIAS 151
+#define IDC_MATRIX_LAST 151
+#define IDC_MATRIX_APPLY 200
+#define IDC_MATRIX_SAVE_AS 203
+#define IDC_MATRIX_LIST 300
+// Dialog IDD_NEW_NAME: the name typed for a filter.
+#define IDC_NEW_NAME 200
+// Dialog GrayScaleBox: the grey levels, radio buttons 40-44.
+#define IDC_GREY_BRIGHT2 40
+#define IDC_GREY_DEFAULT 42
+#define IDC_GREY_DARK2 44
+// Dialog IMG_DI: the four bars, the preview, ZOOM, Apply and Undo.
+#define IDC_ADJUST_BAR0 100
+#define IDC_ADJUST_BAR3 103
+#define IDC_ADJUST_APPLY 110
+#define IDC_ADJUST_UNDO 111
+#define IDC_ADJUST_PREVIEW 112
+#define IDC_ADJUST_ZOOM 113
+// Dialog IDD_COLORIZE: the red, green and blue bars, their value texts
+// (122 - bar), the preview, Apply and Undo.
+#define IDC_COLORIZE_RED 10
+#define IDC_COLORIZE_GREEN 11
+#define IDC_COLORIZE_BLUE 12
+#define IDC_COLORIZE_PREVIEW 105
+#define IDC_COLORIZE_BLUE_VALUE 110
+#define IDC_COLORIZE_GREEN_VALUE 111
+#define IDC_COLORIZE_RED_VALUE 112
+#define IDC_COLORIZE_APPLY 113
+#define IDC_COLORIZE_UNDO 114

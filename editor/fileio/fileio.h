@@ -51,6 +51,7 @@ bool SaveDocumentTo(const char* path);
 // The grey-scale dialog a JPEG save of a palette image asks first; 0 from it
 // abandons the save. Null: the save goes ahead (the file is written grey).
 extern int (*gGrayScaleForJpeg)(HWND owner);
+void SetGrayScaleForJpeg(int (*ask)(HWND owner));
 
 // Save As for the whole image, as the save prompt uses it: 1 when saved,
 // 0 when the dialog was cancelled or the save failed.

@@ -21,6 +21,10 @@ using orv::LockedInfo;
 
 int (*gGrayScaleForJpeg)(HWND owner) = nullptr;
 
+void SetGrayScaleForJpeg(int (*ask)(HWND owner)) {
+    gGrayScaleForJpeg = ask;
+}
+
 namespace {
 
 constexpr char kGifReducedText[] =

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "commands/commands.h"
+#include "commands/filters.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "fileio/fileio.h"

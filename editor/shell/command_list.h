@@ -49,7 +49,14 @@ enum class Enable {
     X(IDM_PALETTE_BOX, OnPaletteBoxCommand, Enable::kImage)                                        \
     X(IDM_SAVE_PALETTE, OnSavePaletteCommand, Enable::kImage)                                      \
     X(IDM_LOAD_PALETTE, OnLoadPaletteCommand, Enable::kImage)                                      \
-    X(IDM_BITS_PER_PIXEL, OnBitsPerPixelCommand, Enable::kImage)
+    X(IDM_BITS_PER_PIXEL, OnBitsPerPixelCommand, Enable::kImage)                                   \
+    X(IDM_NEGATIVE, OnNegativeCommand, Enable::kImage)                                             \
+    X(IDM_GRAY_SCALE, OnGrayScaleCommand, Enable::kImage)                                          \
+    X(IDM_COLOR_ADJUST, OnColorAdjustCommand, Enable::kImage)                                      \
+    X(IDM_COLORIZE, OnColorizeCommand, Enable::kImage)                                             \
+    ORV_FILTER_COMMANDS(X)                                                                         \
+    X(IDM_FILTER_BLUER, OnShippedFilterCommand, Enable::kTrueColour)                               \
+    X(IDM_FILTER_DIALOG, OnFilterDialogCommand, Enable::kTrueColour)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
@@ -65,10 +72,6 @@ enum class Enable {
     X(IDM_COPY, Enable::kSelection)                                                                \
     X(IDM_PASTE, Enable::kClipboard)                                                               \
     X(IDM_PASTE_WINDOW, Enable::kClipboard)                                                        \
-    X(IDM_NEGATIVE, Enable::kImage)                                                                \
-    X(IDM_GRAY_SCALE, Enable::kImage)                                                              \
-    X(IDM_COLOR_ADJUST, Enable::kImage)                                                            \
-    X(IDM_COLORIZE, Enable::kImage)                                                                \
     X(IDM_CAPTURE, Enable::kAlways)                                                                \
     X(IDM_ATTACH_SIZE, Enable::kImage)                                                             \
     X(IDM_RESIZE, Enable::kImage)                                                                  \
@@ -79,47 +82,45 @@ enum class Enable {
     X(IDM_ADD_BORDER, Enable::kImage)                                                              \
     X(IDM_BRACKET_BORDER, Enable::kImage)                                                          \
     X(IDM_ANIMATION, Enable::kImage)                                                               \
-    ORV_FILTER_COMMANDS(X)                                                                         \
-    X(IDM_FILTER_BLUER, Enable::kTrueColour)                                                       \
-    X(IDM_FILTER_DIALOG, Enable::kTrueColour)                                                      \
     X(IDM_OPTIONS, Enable::kAlways)                                                                \
     X(IDM_AUTHOR, Enable::kAlways)
 
-// The 32 shipped filters 50430-50461 work on 24-bit pixels only.
+// The shipped filters 50430-50461 (and 50465, Bluer) work on 24-bit pixels
+// only; one handler maps each id to its filter file.
 // clang-format off
 #define ORV_FILTER_COMMANDS(X) \
-    X(50430, Enable::kTrueColour) \
-    X(50431, Enable::kTrueColour) \
-    X(50432, Enable::kTrueColour) \
-    X(50433, Enable::kTrueColour) \
-    X(50434, Enable::kTrueColour) \
-    X(50435, Enable::kTrueColour) \
-    X(50436, Enable::kTrueColour) \
-    X(50437, Enable::kTrueColour) \
-    X(50438, Enable::kTrueColour) \
-    X(50439, Enable::kTrueColour) \
-    X(50440, Enable::kTrueColour) \
-    X(50441, Enable::kTrueColour) \
-    X(50442, Enable::kTrueColour) \
-    X(50443, Enable::kTrueColour) \
-    X(50444, Enable::kTrueColour) \
-    X(50445, Enable::kTrueColour) \
-    X(50446, Enable::kTrueColour) \
-    X(50447, Enable::kTrueColour) \
-    X(50448, Enable::kTrueColour) \
-    X(50449, Enable::kTrueColour) \
-    X(50450, Enable::kTrueColour) \
-    X(50451, Enable::kTrueColour) \
-    X(50452, Enable::kTrueColour) \
-    X(50453, Enable::kTrueColour) \
-    X(50454, Enable::kTrueColour) \
-    X(50455, Enable::kTrueColour) \
-    X(50456, Enable::kTrueColour) \
-    X(50457, Enable::kTrueColour) \
-    X(50458, Enable::kTrueColour) \
-    X(50459, Enable::kTrueColour) \
-    X(50460, Enable::kTrueColour) \
-    X(50461, Enable::kTrueColour)
+    X(50430, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50431, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50432, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50433, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50434, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50435, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50436, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50437, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50438, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50439, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50440, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50441, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50442, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50443, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50444, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50445, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50446, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50447, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50448, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50449, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50450, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50451, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50452, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50453, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50454, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50455, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50456, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50457, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50458, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50459, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50460, OnShippedFilterCommand, Enable::kTrueColour) \
+    X(50461, OnShippedFilterCommand, Enable::kTrueColour)
 // clang-format on
 
 // The paint tools of the toolbar (ids 500-507) that do nothing yet. The

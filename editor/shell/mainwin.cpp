@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/commands.h"
+#include "commands/filters.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
@@ -173,6 +174,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     // made here.
     SetPaletteIndexPicker(PickPaletteIndex);
     SetReduceTo8(ReduceForGif);
+    // A JPEG save of a palette image asks for its grey level first.
+    SetGrayScaleForJpeg(OpenGrayScaleDialog);
     // The status bar first, then the image window, then the style bar with
     // the toolbar.
     CreateStatusBar(window);
@@ -193,6 +196,8 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     if (gUi.mainWindow == window) UiSetMainWindow(nullptr);
+    // The question needs a main window to own it.
+    SetGrayScaleForJpeg(nullptr);
     PostQuitMessage(0);
     return 0;
 }

@@ -84,11 +84,11 @@ TEST(MainWindow, MenuEnablingFollowsTheImage) {
     ASSERT_TRUE(main);
     HMENU menu = GetMenu(main);
     ASSERT_TRUE(menu);
-    static const UINT kImageOnly[] = {50002, 50003, 50106, 50303, 50304,
-                                      50203, 50205, 50206, 50252};
+    static const UINT kImageOnly[] = {50002, 50003, 50106, 50303, 50304, 50203, 50205,
+                                      50206, 50252, 50200, 50201, 50202, 50204};
     // Without a selection or undo pages, and the commands not built yet.
-    static const UINT kAlwaysGray[] = {50004, 50100, 50101, 50008, 50009, 50010, 50102,
-                                       50103, 50200, 50251, 50257, 50300, 50604};
+    static const UINT kAlwaysGray[] = {50004, 50100, 50101, 50008, 50009, 50010,
+                                       50102, 50103, 50251, 50257, 50300, 50604};
     struct Case {
         bool image;
         int depthChoice;
@@ -104,9 +104,9 @@ TEST(MainWindow, MenuEnablingFollowsTheImage) {
             EXPECT_EQ(Grayed(menu, id), !kCases[c].image) << "case " << c << " id " << id;
         for (UINT id : kAlwaysGray)
             EXPECT_TRUE(Grayed(menu, id)) << "case " << c << " id " << id;
-        // The filters are not built yet either.
-        for (UINT id : {50430u, 50445u, 50465u, 50480u})
-            EXPECT_TRUE(Grayed(menu, id)) << "case " << c << " id " << id;
+        // The filters work on 24-bit images only.
+        for (UINT id : {50430u, 50445u, 50461u, 50465u, 50480u})
+            EXPECT_EQ(Grayed(menu, id), !kCases[c].filters) << "case " << c << " id " << id;
         EXPECT_FALSE(Grayed(menu, 50000)) << "case " << c;
         EXPECT_FALSE(Grayed(menu, 50500)) << "case " << c;
         EXPECT_TRUE(Checked(menu, 50501)) << "case " << c;

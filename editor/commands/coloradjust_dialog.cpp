@@ -1,0 +1,197 @@
+// Dialog IMG_DI: brightness and the red, green and blue balance on four
+// bars, previewed in the dialog; 24-bit pixels change only with Apply.
+#include <windows.h>
+
+#include "commands/colour_copies.h"
+#include "commands/filters.h"
+#include "document/document.h"
+#include "document/undo.h"
+#include "resource.h"
+#include "ui/dispatch.h"
+#include "ui/help.h"
+#include "view/imagewin.h"
+
+namespace {
+
+// Kept for the run of the program: the ZOOM check box and the bar moved
+// last (its base carries over between uses of the dialog).
+bool gAdjustZoom = false;
+int gLastBar = 0;
+
+struct AdjustDialogState {
+    OpeningCopies copies;
+    bool changed; // a bar moved since the last Apply (24-bit images)
+};
+
+AdjustDialogState* StateOf(HWND dialog) {
+    return reinterpret_cast<AdjustDialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+}
+
+bool TrueColour() {
+    return gDocument.image.logicalDepth > 8;
+}
+
+HWND Bar(HWND dialog, int b) {
+    return GetDlgItem(dialog, IDC_ADJUST_BAR0 + b);
+}
+
+void ResetBars(HWND dialog) {
+    for (int b = 0; b < 4; ++b) {
+        SetScrollRange(Bar(dialog, b), SB_CTL, 0, 510, FALSE);
+        SetScrollPos(Bar(dialog, b), SB_CTL, 255, TRUE);
+    }
+}
+
+void RepaintPreview(HWND dialog) {
+    HWND preview = GetDlgItem(dialog, IDC_ADJUST_PREVIEW);
+    InvalidateRect(preview, nullptr, FALSE);
+    UpdateWindow(preview);
+}
+
+void MoveBar(HWND dialog, AdjustDialogState* s, int bar, int offset) {
+    clr::Triplet table[256];
+    ReadTable(table, 256);
+    for (int i = 0; i < 256; ++i) {
+        // Moving another bar starts from the colours the other bars made.
+        if (bar != gLastBar) s->copies.base[i] = table[i];
+        table[i] = clr::AdjustTriplet(s->copies.base[i], bar, offset);
+    }
+    WriteTable(table, 256);
+    gLastBar = bar;
+    if (!TrueColour()) {
+        RebuildDisplayPalette(0);
+        RepaintPreview(dialog);
+        return;
+    }
+    s->changed = true;
+    EnableWindow(GetDlgItem(dialog, IDC_ADJUST_APPLY), TRUE);
+}
+
+void RestoreOpening(const AdjustDialogState* s) {
+    WriteTable(s->copies.restore, s->copies.entries);
+    RestorePixels(s->copies);
+    RebuildDisplayPalette(0);
+}
+
+LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+    auto* s = reinterpret_cast<AdjustDialogState*>(lParam);
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
+    EnableWindow(GetDlgItem(dialog, IDC_ADJUST_APPLY), FALSE);
+    s->changed = false;
+    CheckDlgButton(dialog, IDC_ADJUST_ZOOM, gAdjustZoom ? BST_CHECKED : BST_UNCHECKED);
+    ResetBars(dialog);
+    return TRUE;
+}
+
+LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
+    const int bar = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - IDC_ADJUST_BAR0;
+    if (bar < 0 || bar > 3) return 0;
+    HWND control = Bar(dialog, bar);
+    int position = GetScrollPos(control, SB_CTL);
+    if (!clr::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
+    SetScrollPos(control, SB_CTL, position, TRUE);
+    MoveBar(dialog, StateOf(dialog), bar, clr::OffsetOfPosition(position));
+    return 0;
+}
+
+LRESULT OnApply(HWND dialog, WORD, WORD, LPARAM) {
+    AdjustDialogState* s = StateOf(dialog);
+    if (!s->copies.pixels) return 0;
+    clr::AdjustOffsets offsets;
+    for (int b = 0; b < 4; ++b)
+        offsets.bar[b] = clr::OffsetOfPosition(GetScrollPos(Bar(dialog, b), SB_CTL));
+    clr::AdjustPixels(s->copies.pixels, s->copies.rows, offsets);
+    RebuildDisplayPalette(0);
+    RepaintPreview(dialog);
+    EnableWindow(GetDlgItem(dialog, IDC_ADJUST_APPLY), FALSE);
+    s->changed = false;
+    return 0;
+}
+
+LRESULT OnUndo(HWND dialog, WORD, WORD, LPARAM) {
+    RestoreOpening(StateOf(dialog));
+    RepaintPreview(dialog);
+    ResetBars(dialog);
+    return 0;
+}
+
+LRESULT OnZoom(HWND dialog, WORD, WORD, LPARAM) {
+    gAdjustZoom = !gAdjustZoom;
+    CheckDlgButton(dialog, IDC_ADJUST_ZOOM, gAdjustZoom ? BST_CHECKED : BST_UNCHECKED);
+    RepaintPreview(dialog);
+    return 0;
+}
+
+LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
+    RecordPage();
+    CloseHelp();
+    EndDialog(dialog, 1);
+    RepaintImage();
+    return 0;
+}
+
+LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
+    CloseHelp();
+    EndDialog(dialog, 0);
+    RestoreOpening(StateOf(dialog));
+    RepaintImage();
+    return 0;
+}
+
+LRESULT OnHelp(HWND, WORD, WORD, LPARAM) {
+    Help(357);
+    return 0;
+}
+
+// The preview: black behind; with ZOOM a larger image is halved until it
+// fits, otherwise shown at 1:1 (centred where smaller, clipped where
+// larger).
+LRESULT OnDrawItem(HWND, UINT, WPARAM, LPARAM lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item->CtlID != IDC_ADJUST_PREVIEW) return FALSE;
+    const RECT& area = item->rcItem;
+    FillRect(item->hDC, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (!HasImage()) return TRUE;
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    int w = gDocument.image.width, h = gDocument.image.height;
+    if (gAdjustZoom) {
+        while ((w > areaWidth || h > areaHeight) && (w > 1 || h > 1)) {
+            w = w / 2 > 1 ? w / 2 : 1;
+            h = h / 2 > 1 ? h / 2 : 1;
+        }
+    }
+    const int x = area.left + (w < areaWidth ? (areaWidth - w) / 2 : 0);
+    const int y = area.top + (h < areaHeight ? (areaHeight - h) / 2 : 0);
+    const RECT dest = {x, y, x + w, y + h};
+    PaintDocumentPreview(item->hDC, area, dest);
+    return TRUE;
+}
+
+LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
+    static const CommandEntry kCommands[] = {
+        {IDC_ADJUST_APPLY, OnApply}, {IDC_ADJUST_UNDO, OnUndo},
+        {IDC_ADJUST_ZOOM, OnZoom},   {IDOK, OnOk},
+        {IDCANCEL, OnCancel},        {IDC_HELP_BUTTON, OnHelp}};
+    static const CommandTable kTable = {ORV_TABLE_SIZE(kCommands), kCommands, kDefaultReturnZero};
+    return DispatchCommandTable(&kTable, dialog, wParam, lParam);
+}
+
+INT_PTR CALLBACK AdjustDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
+                                             {WM_HSCROLL, OnHScroll},
+                                             {WM_DRAWITEM, OnDrawItem},
+                                             {WM_COMMAND, OnCommand}};
+    static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
+    return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));
+}
+
+} // namespace
+
+LRESULT OnColorAdjustCommand(HWND window, WORD, WORD, LPARAM) {
+    if (!HasImage()) return 0;
+    AdjustDialogState s{};
+    if (!MakeOpeningCopies(window, &s.copies)) return 0;
+    DialogBoxParamA(GetModuleHandleA(nullptr), "IMG_DI", window, AdjustDialogProc, LPARAM(&s));
+    FreeOpeningCopies(&s.copies);
+    return 0;
+}

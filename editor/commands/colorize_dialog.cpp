@@ -1,0 +1,199 @@
+// Dialog IDD_COLORIZE: an offset for each of red, green and blue, previewed
+// in the dialog; OK applies pending offsets to 24-bit pixels.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "commands/colour_copies.h"
+#include "commands/filters.h"
+#include "document/document.h"
+#include "document/undo.h"
+#include "resource.h"
+#include "ui/dispatch.h"
+#include "ui/help.h"
+#include "view/imagewin.h"
+
+namespace {
+
+struct ColorizeDialogState {
+    OpeningCopies copies; // the base table never changes: bars never compound
+    bool changed;         // a bar moved since the last Apply (24-bit images)
+    bool busy;            // Apply is running
+    RECT drawing;         // where the preview goes in the preview control
+};
+
+ColorizeDialogState* StateOf(HWND dialog) {
+    return reinterpret_cast<ColorizeDialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+}
+
+const int kBars[] = {IDC_COLORIZE_RED, IDC_COLORIZE_GREEN, IDC_COLORIZE_BLUE};
+
+int Offset(HWND dialog, int bar) {
+    return clr::OffsetOfPosition(GetScrollPos(GetDlgItem(dialog, bar), SB_CTL));
+}
+
+void ResetBars(HWND dialog) {
+    for (int bar : kBars) {
+        SetScrollRange(GetDlgItem(dialog, bar), SB_CTL, 0, 510, FALSE);
+        SetScrollPos(GetDlgItem(dialog, bar), SB_CTL, 255, TRUE);
+        SetDlgItemTextA(dialog, 122 - bar, "0");
+    }
+}
+
+void RepaintPreview(HWND dialog) {
+    HWND preview = GetDlgItem(dialog, IDC_COLORIZE_PREVIEW);
+    InvalidateRect(preview, nullptr, FALSE);
+    UpdateWindow(preview);
+}
+
+void PixelPass(HWND dialog, ColorizeDialogState* s) {
+    if (!s->copies.pixels) return;
+    clr::ColorizePixels(s->copies.pixels, s->copies.rows, Offset(dialog, IDC_COLORIZE_RED),
+                        Offset(dialog, IDC_COLORIZE_GREEN), Offset(dialog, IDC_COLORIZE_BLUE));
+    RebuildDisplayPalette(0);
+}
+
+void MoveBar(HWND dialog, ColorizeDialogState* s, int bar, int offset) {
+    clr::Triplet table[256];
+    const int n = s->copies.entries;
+    ReadTable(table, n);
+    for (int i = 0; i < n; ++i) {
+        const clr::Triplet& b = s->copies.base[i];
+        const clr::Triplet c = clr::ColorizeTriplet(b, bar == IDC_COLORIZE_RED ? offset : 0,
+                                                    bar == IDC_COLORIZE_GREEN ? offset : 0,
+                                                    bar == IDC_COLORIZE_BLUE ? offset : 0);
+        if (bar == IDC_COLORIZE_RED) table[i].red = c.red;
+        if (bar == IDC_COLORIZE_GREEN) table[i].green = c.green;
+        if (bar == IDC_COLORIZE_BLUE) table[i].blue = c.blue;
+    }
+    WriteTable(table, n);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", offset);
+    SetDlgItemTextA(dialog, 122 - bar, text);
+    if (s->copies.pixels) {
+        s->changed = true;
+        EnableWindow(GetDlgItem(dialog, IDC_COLORIZE_APPLY), TRUE);
+        return;
+    }
+    RebuildDisplayPalette(0);
+    RepaintPreview(dialog);
+}
+
+void RestoreOpening(HWND dialog, ColorizeDialogState* s) {
+    if (s->copies.pixels) EnableWindow(GetDlgItem(dialog, IDC_COLORIZE_APPLY), FALSE);
+    WriteTable(s->copies.base, s->copies.entries);
+    ResetBars(dialog);
+    RestorePixels(s->copies);
+    RebuildDisplayPalette(0);
+}
+
+LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+    auto* s = reinterpret_cast<ColorizeDialogState*>(lParam);
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
+    RECT area;
+    GetClientRect(GetDlgItem(dialog, IDC_COLORIZE_PREVIEW), &area);
+    // Narrower or shorter images are drawn at their own size, centred.
+    const int aw = area.right - area.left, ah = area.bottom - area.top;
+    const int w = gDocument.image.width < aw ? gDocument.image.width : aw;
+    const int h = gDocument.image.height < ah ? gDocument.image.height : ah;
+    s->drawing = RECT{area.left + (aw - w) / 2, area.top + (ah - h) / 2, 0, 0};
+    s->drawing.right = s->drawing.left + w;
+    s->drawing.bottom = s->drawing.top + h;
+    EnableWindow(GetDlgItem(dialog, IDC_COLORIZE_APPLY), FALSE);
+    s->changed = false;
+    ResetBars(dialog);
+    return TRUE;
+}
+
+LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
+    const int bar = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+    if (bar < IDC_COLORIZE_RED || bar > IDC_COLORIZE_BLUE) return 0;
+    HWND control = GetDlgItem(dialog, bar);
+    int position = GetScrollPos(control, SB_CTL);
+    if (!clr::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
+    SetScrollPos(control, SB_CTL, position, TRUE);
+    MoveBar(dialog, StateOf(dialog), bar, clr::OffsetOfPosition(position));
+    return 0;
+}
+
+LRESULT OnApply(HWND dialog, WORD, WORD, LPARAM) {
+    ColorizeDialogState* s = StateOf(dialog);
+    if (s->busy) return 0;
+    s->busy = true;
+    s->changed = false;
+    EnableWindow(GetDlgItem(dialog, IDC_COLORIZE_APPLY), FALSE);
+    PixelPass(dialog, s);
+    RepaintPreview(dialog);
+    s->busy = false;
+    return 0;
+}
+
+LRESULT OnUndo(HWND dialog, WORD, WORD, LPARAM) {
+    ColorizeDialogState* s = StateOf(dialog);
+    RestoreOpening(dialog, s);
+    s->changed = false;
+    RepaintPreview(dialog);
+    return 0;
+}
+
+LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
+    ColorizeDialogState* s = StateOf(dialog);
+    CloseHelp();
+    if (s->changed) PixelPass(dialog, s);
+    EndDialog(dialog, 1);
+    RecordPage();
+    RepaintImage();
+    return 0;
+}
+
+LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
+    CloseHelp();
+    RestoreOpening(dialog, StateOf(dialog));
+    EndDialog(dialog, 0);
+    RepaintImage();
+    return 0;
+}
+
+LRESULT OnHelp(HWND, WORD, WORD, LPARAM) {
+    Help(278);
+    return 0;
+}
+
+LRESULT OnDrawItem(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item->CtlID != IDC_COLORIZE_PREVIEW) return FALSE;
+    FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    PaintDocumentPreview(item->hDC, item->rcItem, StateOf(dialog)->drawing);
+    return TRUE;
+}
+
+LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
+    static const CommandEntry kCommands[] = {{IDC_COLORIZE_APPLY, OnApply},
+                                             {IDC_COLORIZE_UNDO, OnUndo},
+                                             {IDOK, OnOk},
+                                             {IDCANCEL, OnCancel},
+                                             {IDC_HELP_BUTTON, OnHelp}};
+    static const CommandTable kTable = {ORV_TABLE_SIZE(kCommands), kCommands, kDefaultReturnZero};
+    return DispatchCommandTable(&kTable, dialog, wParam, lParam);
+}
+
+INT_PTR CALLBACK ColorizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
+                                             {WM_HSCROLL, OnHScroll},
+                                             {WM_DRAWITEM, OnDrawItem},
+                                             {WM_COMMAND, OnCommand}};
+    static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
+    return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));
+}
+
+} // namespace
+
+LRESULT OnColorizeCommand(HWND window, WORD, WORD, LPARAM) {
+    if (!HasImage()) return 0;
+    ColorizeDialogState s{};
+    if (!MakeOpeningCopies(window, &s.copies)) return 0;
+    DialogBoxParamA(GetModuleHandleA(nullptr), "IDD_COLORIZE", window, ColorizeDialogProc,
+                    LPARAM(&s));
+    FreeOpeningCopies(&s.copies);
+    return 0;
+}

@@ -1,0 +1,111 @@
+// Dialog GrayScaleBox: turns the image grey at one of five levels, previewed
+// on the image itself; Cancel puts the opening state back.
+#include <windows.h>
+
+#include "commands/colour_copies.h"
+#include "commands/filters.h"
+#include "document/document.h"
+#include "document/undo.h"
+#include "resource.h"
+#include "ui/dispatch.h"
+#include "ui/help.h"
+#include "view/imagewin.h"
+
+namespace {
+
+// The level last chosen, for the run of the program.
+int gGreyControl = IDC_GREY_DEFAULT;
+
+struct GreyDialogState {
+    OpeningCopies copies;
+};
+
+GreyDialogState* StateOf(HWND dialog) {
+    return reinterpret_cast<GreyDialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+}
+
+// Always from the opening state, so switching levels never compounds.
+void ShowLevel(GreyDialogState* s, int control) {
+    gGreyControl = control;
+    const int level = clr::GreyLevelOfControl(control);
+    clr::Triplet table[256];
+    const int used = TableEntriesInUse();
+    for (int i = 0; i < used; ++i) {
+        const clr::Triplet& b = s->copies.base[i];
+        const uint8_t v = clr::GreyValue(b.red, b.green, b.blue, level);
+        table[i] = clr::Triplet{v, v, v};
+    }
+    WriteTable(table, used);
+    if (s->copies.pixels) clr::GreyPixels(s->copies.pixels, s->copies.rows, level);
+    RebuildDisplayPalette(0);
+    RepaintImage();
+}
+
+LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+    auto* s = reinterpret_cast<GreyDialogState*>(lParam);
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
+    CheckRadioButton(dialog, IDC_GREY_BRIGHT2, IDC_GREY_DARK2, gGreyControl);
+    ShowLevel(s, gGreyControl);
+    return TRUE;
+}
+
+LRESULT OnLevel(HWND dialog, WORD id, WORD code, LPARAM) {
+    if (code == BN_CLICKED) ShowLevel(StateOf(dialog), id);
+    return 0;
+}
+
+LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
+    RecordPage();
+    CloseHelp();
+    EndDialog(dialog, 1);
+    return 0;
+}
+
+LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
+    GreyDialogState* s = StateOf(dialog);
+    CloseHelp();
+    EndDialog(dialog, 0);
+    WriteTable(s->copies.restore, s->copies.entries);
+    RestorePixels(s->copies);
+    RebuildDisplayPalette(0);
+    RepaintImage();
+    return 0;
+}
+
+LRESULT OnHelp(HWND, WORD, WORD, LPARAM) {
+    Help(356);
+    return 0;
+}
+
+LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
+    static const CommandEntry kCommands[] = {
+        {IDC_GREY_BRIGHT2, OnLevel}, {IDC_GREY_BRIGHT2 + 1, OnLevel},
+        {IDC_GREY_DEFAULT, OnLevel}, {IDC_GREY_DEFAULT + 1, OnLevel},
+        {IDC_GREY_DARK2, OnLevel},   {IDOK, OnOk},
+        {IDCANCEL, OnCancel},        {IDC_HELP_BUTTON, OnHelp}};
+    static const CommandTable kTable = {ORV_TABLE_SIZE(kCommands), kCommands, kDefaultReturnZero};
+    return DispatchCommandTable(&kTable, dialog, wParam, lParam);
+}
+
+INT_PTR CALLBACK GreyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
+                                             {WM_COMMAND, OnCommand}};
+    static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
+    return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));
+}
+
+} // namespace
+
+int OpenGrayScaleDialog(HWND owner) {
+    GreyDialogState s{};
+    if (!MakeOpeningCopies(owner, &s.copies)) return 0;
+    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), "GrayScaleBox", owner,
+                                           GreyDialogProc, LPARAM(&s));
+    FreeOpeningCopies(&s.copies);
+    return result == 1 ? 1 : 0;
+}
+
+LRESULT OnGrayScaleCommand(HWND window, WORD, WORD, LPARAM) {
+    if (HasImage()) OpenGrayScaleDialog(window);
+    return 0;
+}
