@@ -246,14 +246,15 @@ std::vector<Row> MakeRows() {
                                 source.assign(photo24.bits.size(), 0);
                         },
                         [kernel, threads] {
-                            flt::FilterMatrix m{};
+                            scan::FilterMatrix m{};
                             for (const ShippedFilter& f : kShippedFilters)
                                 if (!std::strcmp(f.name, kernel))
-                                    m = flt::MatrixFromParts(f.weights, f.divisor, f.bias);
+                                    m = scan::MatrixFromParts(f.weights, f.divisor, f.bias);
                             const orv::DibHeader& h = photo24.info.h;
                             std::memcpy(source.data(), work.bits, source.size());
-                            return flt::Convolve24(m, source.data(), work.bits, h.biWidth,
-                                                   h.biHeight, h.biSizeImage / h.biHeight, threads);
+                            return scan::Convolve24(m, source.data(), work.bits, h.biWidth,
+                                                    h.biHeight, h.biSizeImage / h.biHeight,
+                                                    threads);
                         },
                         WorkChecksum, release});
     };
@@ -262,7 +263,7 @@ std::vector<Row> MakeRows() {
     filter("conv-sparse-1t", "Bluer", 1);
     // The colour commands' pixel passes over the 24-bit picture: Negative
     // in place, grey and colour adjustment from the dialog's opening copy.
-    auto colours = [&](const char* name, std::function<void(const clr::Rows&)> op) {
+    auto colours = [&](const char* name, std::function<void(const scan::Rows&)> op) {
         rows.push_back({name,
                         [with24] {
                             with24();
@@ -270,16 +271,16 @@ std::vector<Row> MakeRows() {
                         },
                         [op] {
                             const orv::DibHeader& h = photo24.info.h;
-                            op(clr::Rows{work.bits, h.biWidth, h.biHeight,
-                                         size_t(h.biSizeImage / h.biHeight)});
+                            op(scan::Rows{work.bits, h.biWidth, h.biHeight,
+                                          size_t(h.biSizeImage / h.biHeight)});
                             return true;
                         },
                         WorkChecksum, release});
     };
-    colours("negative-24", [](const clr::Rows& r) { clr::NegatePixels(r); });
-    colours("grey-24", [](const clr::Rows& r) { clr::GreyPixels(source.data(), r, 8); });
-    colours("adjust-24", [](const clr::Rows& r) {
-        clr::AdjustPixels(source.data(), r, clr::AdjustOffsets{{20, 50, -30, 10}});
+    colours("negative-24", [](const scan::Rows& r) { scan::NegatePixels(r); });
+    colours("grey-24", [](const scan::Rows& r) { scan::GreyPixels(source.data(), r, 8); });
+    colours("adjust-24", [](const scan::Rows& r) {
+        scan::AdjustPixels(source.data(), r, scan::AdjustOffsets{{20, 50, -30, 10}});
     });
 
     // Codecs: decoding reads a file made once from the picture; encoding

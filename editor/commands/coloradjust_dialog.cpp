@@ -49,12 +49,12 @@ void RepaintPreview(HWND dialog) {
 }
 
 void MoveBar(HWND dialog, AdjustDialogState* s, int bar, int offset) {
-    clr::Triplet table[256];
+    scan::Triplet table[256];
     ReadTable(table, 256);
     for (int i = 0; i < 256; ++i) {
         // Moving another bar starts from the colours the other bars made.
         if (bar != gLastBar) s->copies.base[i] = table[i];
-        table[i] = clr::AdjustTriplet(s->copies.base[i], bar, offset);
+        table[i] = scan::AdjustTriplet(s->copies.base[i], bar, offset);
     }
     WriteTable(table, 256);
     gLastBar = bar;
@@ -88,19 +88,19 @@ LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     if (bar < 0 || bar > 3) return 0;
     HWND control = Bar(dialog, bar);
     int position = GetScrollPos(control, SB_CTL);
-    if (!clr::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
+    if (!scan::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
     SetScrollPos(control, SB_CTL, position, TRUE);
-    MoveBar(dialog, StateOf(dialog), bar, clr::OffsetOfPosition(position));
+    MoveBar(dialog, StateOf(dialog), bar, scan::OffsetOfPosition(position));
     return 0;
 }
 
 LRESULT OnApply(HWND dialog, WORD, WORD, LPARAM) {
     AdjustDialogState* s = StateOf(dialog);
     if (!s->copies.pixels) return 0;
-    clr::AdjustOffsets offsets;
+    scan::AdjustOffsets offsets;
     for (int b = 0; b < 4; ++b)
-        offsets.bar[b] = clr::OffsetOfPosition(GetScrollPos(Bar(dialog, b), SB_CTL));
-    clr::AdjustPixels(s->copies.pixels, s->copies.rows, offsets);
+        offsets.bar[b] = scan::OffsetOfPosition(GetScrollPos(Bar(dialog, b), SB_CTL));
+    scan::AdjustPixels(s->copies.pixels, s->copies.rows, offsets);
     RebuildDisplayPalette(0);
     RepaintPreview(dialog);
     EnableWindow(GetDlgItem(dialog, IDC_ADJUST_APPLY), FALSE);

@@ -29,7 +29,7 @@ ColorizeDialogState* StateOf(HWND dialog) {
 const int kBars[] = {IDC_COLORIZE_RED, IDC_COLORIZE_GREEN, IDC_COLORIZE_BLUE};
 
 int Offset(HWND dialog, int bar) {
-    return clr::OffsetOfPosition(GetScrollPos(GetDlgItem(dialog, bar), SB_CTL));
+    return scan::OffsetOfPosition(GetScrollPos(GetDlgItem(dialog, bar), SB_CTL));
 }
 
 void ResetBars(HWND dialog) {
@@ -48,20 +48,20 @@ void RepaintPreview(HWND dialog) {
 
 void PixelPass(HWND dialog, ColorizeDialogState* s) {
     if (!s->copies.pixels) return;
-    clr::ColorizePixels(s->copies.pixels, s->copies.rows, Offset(dialog, IDC_COLORIZE_RED),
-                        Offset(dialog, IDC_COLORIZE_GREEN), Offset(dialog, IDC_COLORIZE_BLUE));
+    scan::ColorizePixels(s->copies.pixels, s->copies.rows, Offset(dialog, IDC_COLORIZE_RED),
+                         Offset(dialog, IDC_COLORIZE_GREEN), Offset(dialog, IDC_COLORIZE_BLUE));
     RebuildDisplayPalette(0);
 }
 
 void MoveBar(HWND dialog, ColorizeDialogState* s, int bar, int offset) {
-    clr::Triplet table[256];
+    scan::Triplet table[256];
     const int n = s->copies.entries;
     ReadTable(table, n);
     for (int i = 0; i < n; ++i) {
-        const clr::Triplet& b = s->copies.base[i];
-        const clr::Triplet c = clr::ColorizeTriplet(b, bar == IDC_COLORIZE_RED ? offset : 0,
-                                                    bar == IDC_COLORIZE_GREEN ? offset : 0,
-                                                    bar == IDC_COLORIZE_BLUE ? offset : 0);
+        const scan::Triplet& b = s->copies.base[i];
+        const scan::Triplet c = scan::ColorizeTriplet(b, bar == IDC_COLORIZE_RED ? offset : 0,
+                                                      bar == IDC_COLORIZE_GREEN ? offset : 0,
+                                                      bar == IDC_COLORIZE_BLUE ? offset : 0);
         if (bar == IDC_COLORIZE_RED) table[i].red = c.red;
         if (bar == IDC_COLORIZE_GREEN) table[i].green = c.green;
         if (bar == IDC_COLORIZE_BLUE) table[i].blue = c.blue;
@@ -110,9 +110,9 @@ LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     if (bar < IDC_COLORIZE_RED || bar > IDC_COLORIZE_BLUE) return 0;
     HWND control = GetDlgItem(dialog, bar);
     int position = GetScrollPos(control, SB_CTL);
-    if (!clr::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
+    if (!scan::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
     SetScrollPos(control, SB_CTL, position, TRUE);
-    MoveBar(dialog, StateOf(dialog), bar, clr::OffsetOfPosition(position));
+    MoveBar(dialog, StateOf(dialog), bar, scan::OffsetOfPosition(position));
     return 0;
 }
 

@@ -7,12 +7,12 @@
 #include "commands/colours_core.h"
 
 struct OpeningCopies {
-    clr::Triplet base[256];    // the colour table at opening, red-green-blue
-    clr::Triplet restore[256]; // a copy of it that nothing changes
-    int entries;               // 2^d entries (256 above 8 bits)
-    BYTE* pixels;              // above 8 bits: the pixels at opening
+    scan::Triplet base[256];    // the colour table at opening, red-green-blue
+    scan::Triplet restore[256]; // a copy of it that nothing changes
+    int entries;                // 2^d entries (256 above 8 bits)
+    BYTE* pixels;               // above 8 bits: the pixels at opening
     uint32_t bytes;
-    clr::Rows rows; // the document's pixels as 24-bit rows
+    scan::Rows rows; // the document's pixels as 24-bit rows
 };
 
 // Makes the copies of the document's image. False, after telling the user,
@@ -23,8 +23,8 @@ void FreeOpeningCopies(OpeningCopies* c);
 // The number of colour-table entries in use (biClrUsed, at most 256).
 int TableEntriesInUse();
 // Writes count triplets into the colour table / reads them from it.
-void WriteTable(const clr::Triplet* table, int count);
-void ReadTable(clr::Triplet* table, int count);
+void WriteTable(const scan::Triplet* table, int count);
+void ReadTable(scan::Triplet* table, int count);
 // The pixel copy back into the document (images above 8 bits).
 void RestorePixels(const OpeningCopies& c);
 

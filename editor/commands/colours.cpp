@@ -18,13 +18,13 @@ namespace {
 
 const char kNoMemoryText[] = "There is not enough memory to preview the colours of this image.";
 
-bool DocumentRows(clr::Rows* rows, uint32_t* bytes) {
+bool DocumentRows(scan::Rows* rows, uint32_t* bytes) {
     orv::InfoBlock block;
     if (!HasImage() || !ImageReadHeader(gDocument.image, &block)) return false;
     if (block.h.biBitCount != 24 || block.h.biWidth <= 0 || block.h.biHeight <= 0) return false;
     const size_t stride = block.h.biSizeImage / uint32_t(block.h.biHeight);
     if (stride < size_t(block.h.biWidth) * 3) return false;
-    *rows = clr::Rows{gDocument.image.pixels, block.h.biWidth, block.h.biHeight, stride};
+    *rows = scan::Rows{gDocument.image.pixels, block.h.biWidth, block.h.biHeight, stride};
     *bytes = block.h.biSizeImage;
     return true;
 }
@@ -44,7 +44,7 @@ int TableEntriesInUse() {
     return used > 256 ? 256 : int(used);
 }
 
-void WriteTable(const clr::Triplet* table, int count) {
+void WriteTable(const scan::Triplet* table, int count) {
     orv::LockedInfo lock(gDocument.image.info);
     if (!lock.data) return;
     for (int i = 0; i < count && i < 256; ++i) {
@@ -55,12 +55,12 @@ void WriteTable(const clr::Triplet* table, int count) {
     }
 }
 
-void ReadTable(clr::Triplet* table, int count) {
+void ReadTable(scan::Triplet* table, int count) {
     orv::LockedInfo lock(gDocument.image.info);
     if (!lock.data) return;
     for (int i = 0; i < count && i < 256; ++i) {
         const orv::RgbQuad& q = lock.data->colors[i];
-        table[i] = clr::Triplet{q.rgbRed, q.rgbGreen, q.rgbBlue};
+        table[i] = scan::Triplet{q.rgbRed, q.rgbGreen, q.rgbBlue};
     }
 }
 
@@ -99,7 +99,7 @@ void PaintDocumentPreview(HDC dc, const RECT& area, const RECT& dest) {
     if (!HasImage()) return;
     const ImageRecord& image = gDocument.image;
     PictureView view{};
-    view.level = orv::kZoomOneToOne;
+    view.level = scan::kZoomOneToOne;
     const int destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
     const bool oneToOne = destWidth == image.width && destHeight == image.height;
     view.g = {dest.left, dest.top, destWidth, destHeight, 0, 0, image.width, image.height};
@@ -124,15 +124,15 @@ LRESULT OnNegativeCommand(HWND, WORD, WORD, LPARAM) {
         if (!lock.data) return 0;
         const uint32_t used = lock.data->h.biClrUsed > 256 ? 256 : lock.data->h.biClrUsed;
         for (uint32_t i = 0; i < used; ++i) {
-            clr::TableEntry e{lock.data->colors[i].rgbBlue, lock.data->colors[i].rgbGreen,
-                              lock.data->colors[i].rgbRed, lock.data->colors[i].rgbReserved};
-            clr::NegateTable(&e, 1);
+            scan::TableEntry e{lock.data->colors[i].rgbBlue, lock.data->colors[i].rgbGreen,
+                               lock.data->colors[i].rgbRed, lock.data->colors[i].rgbReserved};
+            scan::NegateTable(&e, 1);
             lock.data->colors[i] = orv::RgbQuad{e.blue, e.green, e.red, e.reserved};
         }
     }
-    clr::Rows rows;
+    scan::Rows rows;
     uint32_t bytes;
-    if (gDocument.image.logicalDepth > 8 && DocumentRows(&rows, &bytes)) clr::NegatePixels(rows);
+    if (gDocument.image.logicalDepth > 8 && DocumentRows(&rows, &bytes)) scan::NegatePixels(rows);
     RebuildDisplayPalette(0);
     RecordPage();
     RepaintImage();

@@ -1,6 +1,6 @@
 #include "commands/colours_core.h"
 
-namespace clr {
+namespace scan {
 
 namespace {
 inline uint8_t Clamp255(int v) {
@@ -165,4 +165,4 @@ bool MovePosition(int code, int thumb, int* position) {
     return true;
 }
 
-} // namespace clr
+} // namespace scan

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace clr {
+namespace scan {
 
 // A colour-table entry as the info block stores it.
 struct TableEntry {
@@ -72,4 +72,4 @@ inline int OffsetOfPosition(int position) {
 // the code does nothing at all (thumb tracking, end of scroll).
 bool MovePosition(int code, int thumb, int* position);
 
-} // namespace clr
+} // namespace scan

@@ -14,7 +14,7 @@
 #define ORV_FILTER_AVX2 1
 #endif
 
-namespace flt {
+namespace scan {
 
 int DecodeFilterFile(const uint8_t* bytes, size_t size, FilterMatrix* matrix) {
     int n = 0;
@@ -388,4 +388,4 @@ const char* ShippedFilterName(int command) {
     return nullptr;
 }
 
-} // namespace flt
+} // namespace scan

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace flt {
+namespace scan {
 
 constexpr int kWeights = 49;
 constexpr int kDivisorIndex = 49;
@@ -57,4 +57,4 @@ bool FilterPattern(const char* programDirectory, char* out, size_t size);
 // The shipped filter a command applies; null for any other id.
 const char* ShippedFilterName(int command);
 
-} // namespace flt
+} // namespace scan

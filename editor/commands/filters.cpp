@@ -75,7 +75,7 @@ void SetFilterListPosition(int position) {
 }
 
 void SetFilterValue(int index, int32_t value) {
-    if (index >= 0 && index < flt::kMatrixValues) gFilters.matrix.v[index] = value;
+    if (index >= 0 && index < scan::kMatrixValues) gFilters.matrix.v[index] = value;
 }
 
 void FreeFilterScratch() {
@@ -86,7 +86,7 @@ void FreeFilterScratch() {
 bool LoadFilterFile() {
     if (!gFilters.currentName[0]) return false;
     char path[MAX_PATH];
-    if (!flt::FilterPath(gUi.programDirectory, gFilters.currentName, path, sizeof path)) {
+    if (!scan::FilterPath(gUi.programDirectory, gFilters.currentName, path, sizeof path)) {
         ShowFileError(gFilters.currentName);
         return false;
     }
@@ -96,7 +96,7 @@ bool LoadFilterFile() {
         ShowFileError(path);
         return false;
     }
-    uint8_t bytes[flt::kFilterFileBytes];
+    uint8_t bytes[scan::kFilterFileBytes];
     DWORD got = 0;
     const BOOL read = ReadFile(file, bytes, sizeof bytes, &got, nullptr);
     CloseHandle(file);
@@ -104,7 +104,7 @@ bool LoadFilterFile() {
         ShowFileError(path);
         return false;
     }
-    flt::DecodeFilterFile(bytes, got, &gFilters.matrix);
+    scan::DecodeFilterFile(bytes, got, &gFilters.matrix);
     return true;
 }
 
@@ -114,17 +114,17 @@ bool SaveFilterFile() {
     if (!gFilters.currentName[0]) return false;
     // The name is typed by the user: it may name a file in the Filters
     // folder and nothing else.
-    if (!flt::IsSafeFilterName(gFilters.currentName)) {
+    if (!scan::IsSafeFilterName(gFilters.currentName)) {
         MessageBoxA(gUi.mainWindow, kBadNameText, kFileErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
     char path[MAX_PATH];
-    if (!flt::FilterPath(gUi.programDirectory, gFilters.currentName, path, sizeof path)) {
+    if (!scan::FilterPath(gUi.programDirectory, gFilters.currentName, path, sizeof path)) {
         ShowFileError(gFilters.currentName);
         return false;
     }
-    uint8_t bytes[flt::kFilterFileBytes];
-    flt::EncodeFilterFile(gFilters.matrix, bytes);
+    uint8_t bytes[scan::kFilterFileBytes];
+    scan::EncodeFilterFile(gFilters.matrix, bytes);
     std::unique_ptr<orv::SafeWriter> writer(new (std::nothrow) orv::SafeWriter);
     bool saved = writer && writer->open(path);
     if (saved) {
@@ -135,9 +135,9 @@ bool SaveFilterFile() {
     return saved;
 }
 
-int ApplyFilterMatrix(const flt::FilterMatrix& matrix, const BYTE* source) {
+int ApplyFilterMatrix(const scan::FilterMatrix& matrix, const BYTE* source) {
     if (!HasImage() || gDocument.image.logicalDepth <= 8) return 0;
-    if (matrix.v[flt::kDivisorIndex] < 1) return 0;
+    if (matrix.v[scan::kDivisorIndex] < 1) return 0;
     HGLOBAL info = gDocument.image.info;
     BYTE* pixels = gDocument.image.pixels;
     const bool floating = FloatingSelection();
@@ -158,13 +158,13 @@ int ApplyFilterMatrix(const flt::FilterMatrix& matrix, const BYTE* source) {
     if (!source) source = SnapshotOf(pixels, bytes);
     if (!source || source == pixels) return 0;
     const size_t stride = bytes / uint32_t(height);
-    return flt::Convolve24(matrix, source, pixels, width, height, stride, PassThreads()) ? 1 : 0;
+    return scan::Convolve24(matrix, source, pixels, width, height, stride, PassThreads()) ? 1 : 0;
 }
 
 void FillFilterList(HWND list) {
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     char pattern[MAX_PATH];
-    if (flt::FilterPattern(gUi.programDirectory, pattern, sizeof pattern)) {
+    if (scan::FilterPattern(gUi.programDirectory, pattern, sizeof pattern)) {
         WIN32_FIND_DATAA found;
         HANDLE find = FindFirstFileA(pattern, &found);
         if (find != INVALID_HANDLE_VALUE) {
@@ -181,7 +181,7 @@ void FillFilterList(HWND list) {
 }
 
 LRESULT OnShippedFilterCommand(HWND, WORD id, WORD, LPARAM) {
-    const char* name = flt::ShippedFilterName(id);
+    const char* name = scan::ShippedFilterName(id);
     if (!name) return 0;
     SetCurrentFilterName(name);
     if (!LoadFilterFile()) return 0;

@@ -7,10 +7,10 @@
 
 // The filter machinery's state for the run of the program (never saved).
 struct FilterState {
-    flt::FilterMatrix matrix; // shared by the menu commands and the dialog
-    char currentName[260];    // filter last loaded or saved
-    char newName[256];        // typed in the new-name dialog
-    int listPosition;         // list entry selected when the dialog opens
+    scan::FilterMatrix matrix; // shared by the menu commands and the dialog
+    char currentName[260];     // filter last loaded or saved
+    char newName[256];         // typed in the new-name dialog
+    int listPosition;          // list entry selected when the dialog opens
 };
 
 // Written only by filters.cpp and through the functions below.
@@ -38,7 +38,7 @@ bool SaveFilterFile();
 // pixels (null: a copy of the pixels as they are now is made for the pass).
 // 1 when it ran, 0 when it did nothing (8-bit image, divisor below 1, no
 // pixels, memory short).
-int ApplyFilterMatrix(const flt::FilterMatrix& matrix, const BYTE* source = nullptr);
+int ApplyFilterMatrix(const scan::FilterMatrix& matrix, const BYTE* source = nullptr);
 
 // Refills the dialog's filter list (control 300) from the Filters folder and
 // selects the remembered position.

@@ -27,16 +27,16 @@ GreyDialogState* StateOf(HWND dialog) {
 // Always from the opening state, so switching levels never compounds.
 void ShowLevel(GreyDialogState* s, int control) {
     gGreyControl = control;
-    const int level = clr::GreyLevelOfControl(control);
-    clr::Triplet table[256];
+    const int level = scan::GreyLevelOfControl(control);
+    scan::Triplet table[256];
     const int used = TableEntriesInUse();
     for (int i = 0; i < used; ++i) {
-        const clr::Triplet& b = s->copies.base[i];
-        const uint8_t v = clr::GreyValue(b.red, b.green, b.blue, level);
-        table[i] = clr::Triplet{v, v, v};
+        const scan::Triplet& b = s->copies.base[i];
+        const uint8_t v = scan::GreyValue(b.red, b.green, b.blue, level);
+        table[i] = scan::Triplet{v, v, v};
     }
     WriteTable(table, used);
-    if (s->copies.pixels) clr::GreyPixels(s->copies.pixels, s->copies.rows, level);
+    if (s->copies.pixels) scan::GreyPixels(s->copies.pixels, s->copies.rows, level);
     RebuildDisplayPalette(0);
     RepaintImage();
 }

@@ -40,7 +40,7 @@ const BYTE* SourceOf(const MatrixDialogState* s) {
 
 void ShowMatrix(HWND dialog, MatrixDialogState* s) {
     s->showing = true;
-    for (int i = 0; i < flt::kMatrixValues; ++i)
+    for (int i = 0; i < scan::kMatrixValues; ++i)
         SetDlgItemInt(dialog, IDC_MATRIX_FIRST + i, UINT(gFilters.matrix.v[i]), TRUE);
     s->showing = false;
 }

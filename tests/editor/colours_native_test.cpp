@@ -9,7 +9,7 @@
 
 namespace {
 
-using clr::Rows;
+using scan::Rows;
 
 TEST(Grey, ValuesAtLevelEight) {
     struct Case {
@@ -19,13 +19,13 @@ TEST(Grey, ValuesAtLevelEight) {
                           {0, 255, 0, 247},     {255, 0, 0, 239}, {128, 128, 128, 112},
                           {10, 20, 30, 6},      {10, 30, 20, 22}, {5, 3, 4, 0}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-        EXPECT_EQ(clr::GreyValue(cases[i].r, cases[i].g, cases[i].b, 8), cases[i].want) << i;
+        EXPECT_EQ(scan::GreyValue(cases[i].r, cases[i].g, cases[i].b, 8), cases[i].want) << i;
 }
 
 TEST(Grey, LevelsOfTheRadioButtons) {
     const int want[] = {2, 4, 8, 16, 32};
     for (int c = 40; c <= 44; ++c)
-        EXPECT_EQ(clr::GreyLevelOfControl(c), want[c - 40]);
+        EXPECT_EQ(scan::GreyLevelOfControl(c), want[c - 40]);
 }
 
 TEST(Grey, PixelsTakeTheGreyOfTheirOwnColour) {
@@ -35,11 +35,11 @@ TEST(Grey, PixelsTakeTheGreyOfTheirOwnColour) {
     std::vector<uint8_t> src(stride * h), dst(stride * h, 0xEE);
     for (uint8_t& b : src)
         b = uint8_t(rng());
-    clr::GreyPixels(src.data(), Rows{dst.data(), w, h, stride}, 16);
+    scan::GreyPixels(src.data(), Rows{dst.data(), w, h, stride}, 16);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* s = &src[y * stride + x * 3];
-            const uint8_t v = clr::GreyValue(s[2], s[1], s[0], 16);
+            const uint8_t v = scan::GreyValue(s[2], s[1], s[0], 16);
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(dst[y * stride + x * 3 + c], v);
         }
@@ -56,13 +56,13 @@ TEST(Adjust, RedBarScalesByTheChannel) {
                           {-50, 40, 28}, {-50, 0, 0},    {255, 255, 255}, {-255, 200, 0}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
-        const clr::Triplet t = clr::AdjustTriplet({uint8_t(c.value), 9, 9}, 1, c.offset);
+        const scan::Triplet t = scan::AdjustTriplet({uint8_t(c.value), 9, 9}, 1, c.offset);
         EXPECT_EQ(t.red, c.want) << i;
         EXPECT_EQ(t.green, 9) << i;
         std::vector<uint8_t> px = {9, 9, uint8_t(c.value), 0};
-        clr::AdjustOffsets o{{0, c.offset, 0, 0}};
+        scan::AdjustOffsets o{{0, c.offset, 0, 0}};
         std::vector<uint8_t> out(4, 0);
-        clr::AdjustPixels(px.data(), Rows{out.data(), 1, 1, 4}, o);
+        scan::AdjustPixels(px.data(), Rows{out.data(), 1, 1, 4}, o);
         EXPECT_EQ(out[2], c.want) << i;
         EXPECT_EQ(out[1], 9) << i;
         EXPECT_EQ(out[0], 9) << i;
@@ -73,7 +73,8 @@ TEST(Adjust, BarsApplyInOrderOnTheChangedValue) {
     // All-channel +100 first takes red 40 to 140; the red bar's +50 is then
     // halved (140 lies in 128..193): 165.
     std::vector<uint8_t> px = {0, 10, 40, 0}, out(4);
-    clr::AdjustPixels(px.data(), Rows{out.data(), 1, 1, 4}, clr::AdjustOffsets{{100, 50, 0, -30}});
+    scan::AdjustPixels(px.data(), Rows{out.data(), 1, 1, 4},
+                       scan::AdjustOffsets{{100, 50, 0, -30}});
     EXPECT_EQ(out[2], 165);
     EXPECT_EQ(out[1], 110);
     EXPECT_EQ(out[0], 100 - 10); // blue 100 lies in 64..127: -30 / 3
@@ -84,15 +85,15 @@ TEST(Colorize, ExtremesGiveWhiteAndBlack) {
     std::vector<uint8_t> px(64), out(64);
     for (uint8_t& b : px)
         b = uint8_t(rng());
-    clr::ColorizePixels(px.data(), Rows{out.data(), 5, 4, 16}, 255, 255, 255);
+    scan::ColorizePixels(px.data(), Rows{out.data(), 5, 4, 16}, 255, 255, 255);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 15; ++x)
             EXPECT_EQ(out[y * 16 + x], 255);
-    clr::ColorizePixels(px.data(), Rows{out.data(), 5, 4, 16}, -255, -255, -255);
+    scan::ColorizePixels(px.data(), Rows{out.data(), 5, 4, 16}, -255, -255, -255);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 15; ++x)
             EXPECT_EQ(out[y * 16 + x], 0);
-    const clr::Triplet t = clr::ColorizeTriplet({10, 200, 128}, 255, -255, 3);
+    const scan::Triplet t = scan::ColorizeTriplet({10, 200, 128}, 255, -255, 3);
     EXPECT_EQ(t.red, 255);
     EXPECT_EQ(t.green, 0);
     EXPECT_EQ(t.blue, 131);
@@ -103,13 +104,13 @@ TEST(Negative, TwiceGivesTheOriginal) {
     for (size_t i = 0; i < px.size(); ++i)
         px[i] = uint8_t(i * 37);
     const std::vector<uint8_t> before = px;
-    clr::NegatePixels(Rows{px.data(), 3, 4, 12});
+    scan::NegatePixels(Rows{px.data(), 3, 4, 12});
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[9], before[9]) << "padding untouched";
-    clr::NegatePixels(Rows{px.data(), 3, 4, 12});
+    scan::NegatePixels(Rows{px.data(), 3, 4, 12});
     EXPECT_EQ(px, before);
-    clr::TableEntry t[2] = {{1, 2, 3, 4}, {250, 0, 128, 9}};
-    clr::NegateTable(t, 2);
+    scan::TableEntry t[2] = {{1, 2, 3, 4}, {250, 0, 128, 9}};
+    scan::NegateTable(t, 2);
     EXPECT_EQ(t[0].blue, 254);
     EXPECT_EQ(t[0].reserved, 4);
     EXPECT_EQ(t[1].red, 127);
@@ -127,7 +128,7 @@ TEST(ScrollBars, PositionsMoveAsTheCodesSay) {
         {6, 0, 100, 100, true},   {7, 0, 100, 100, true}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         int p = cases[i].from;
-        EXPECT_EQ(clr::MovePosition(cases[i].code, cases[i].thumb, &p), cases[i].acts) << i;
+        EXPECT_EQ(scan::MovePosition(cases[i].code, cases[i].thumb, &p), cases[i].acts) << i;
         EXPECT_EQ(p, cases[i].to) << i;
     }
 }

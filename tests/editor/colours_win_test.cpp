@@ -121,7 +121,7 @@ TEST(GreyDialog, LevelsNeverCompoundAndCancelRestoresExactly) {
     EXPECT_EQ(gUndo.current, page + 1);
     const BYTE* p = Pixel(4, 6);
     const size_t at = size_t(11 - 1 - 6) * ImageRowBytes() + 4 * 3;
-    EXPECT_EQ(p[0], clr::GreyValue(before[at + 2], before[at + 1], before[at], 2));
+    EXPECT_EQ(p[0], scan::GreyValue(before[at + 2], before[at + 1], before[at], 2));
     EXPECT_EQ(p[0], p[1]);
     EXPECT_EQ(p[0], p[2]);
     // Back to the default level for the other tests of the program.
@@ -146,7 +146,7 @@ TEST(GreyDialog, APaletteImageChangesItsTable) {
         [&](HWND d) { orvtest::PressButton(d, IDOK); });
     EXPECT_EQ(Pixels(), pixels);
     const orv::RgbQuad& q = table[7];
-    EXPECT_EQ(Table()[7].rgbGreen, clr::GreyValue(q.rgbRed, q.rgbGreen, q.rgbBlue, 8));
+    EXPECT_EQ(Table()[7].rgbGreen, scan::GreyValue(q.rgbRed, q.rgbGreen, q.rgbBlue, 8));
     CloseMainWindow(main);
 }
 
@@ -173,8 +173,8 @@ TEST(AdjustDialog, TwoAppliesBothFromTheOpeningAndOkWithoutApplyKeepsThePixels) 
             orvtest::PressButton(d, IDOK);
         });
     std::vector<BYTE> want = before;
-    clr::AdjustPixels(before.data(), clr::Rows{want.data(), 17, 9, size_t(ImageRowBytes())},
-                      clr::AdjustOffsets{{0, 50, 30, 0}});
+    scan::AdjustPixels(before.data(), scan::Rows{want.data(), 17, 9, size_t(ImageRowBytes())},
+                       scan::AdjustOffsets{{0, 50, 30, 0}});
     EXPECT_EQ(applied, want);
     EXPECT_EQ(Pixels(), want);
     EXPECT_EQ(gUndo.current, page + 1);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using flt::FilterMatrix;
+using scan::FilterMatrix;
 
 // The arithmetic written out as plainly as possible: own row or column for
 // a neighbour outside, 64-bit sums, truncation toward zero, bias, clamp.
@@ -65,7 +65,7 @@ FilterMatrix RandomMatrix(std::mt19937& rng, int lo, int hi, int zeroPercent) {
 std::vector<uint8_t> Filtered(const FilterMatrix& m, const std::vector<uint8_t>& src, int w, int h,
                               int threads) {
     std::vector<uint8_t> dst(src.size(), 0xAB); // padding must stay as it was
-    EXPECT_TRUE(flt::Convolve24(m, src.data(), dst.data(), w, h, StrideOf(w), threads));
+    EXPECT_TRUE(scan::Convolve24(m, src.data(), dst.data(), w, h, StrideOf(w), threads));
     return dst;
 }
 
@@ -162,7 +162,7 @@ TEST(Convolution, DivisorBelowOneDoesNothing) {
     std::vector<uint8_t> src(StrideOf(w) * h, 9), dst(src.size(), 7);
     for (int d : {0, -1, INT32_MIN}) {
         m.v[49] = d;
-        EXPECT_FALSE(flt::Convolve24(m, src.data(), dst.data(), w, h, StrideOf(w)));
+        EXPECT_FALSE(scan::Convolve24(m, src.data(), dst.data(), w, h, StrideOf(w)));
         EXPECT_EQ(dst, std::vector<uint8_t>(src.size(), 7));
     }
 }
@@ -216,7 +216,7 @@ TEST(Convolution, NegativeFilterOnFlatAreas) {
         if (std::strcmp(f.name, "Negative") == 0) negative = &f;
     ASSERT_NE(negative, nullptr);
     const FilterMatrix m =
-        flt::MatrixFromParts(negative->weights, negative->divisor, negative->bias);
+        scan::MatrixFromParts(negative->weights, negative->divisor, negative->bias);
     const int w = 9, h = 8;
     for (int v : {0, 50, 77, 78, 100, 150, 204, 205, 255}) {
         std::vector<uint8_t> src(StrideOf(w) * h, uint8_t(v));
@@ -234,7 +234,7 @@ TEST(Convolution, ShippedFiltersEqualTheModel) {
     const int w = 37, h = 23;
     const std::vector<uint8_t> src = RandomPixels(rng, w, h);
     for (const ShippedFilter& f : kShippedFilters) {
-        const FilterMatrix m = flt::MatrixFromParts(f.weights, f.divisor, f.bias);
+        const FilterMatrix m = scan::MatrixFromParts(f.weights, f.divisor, f.bias);
         EXPECT_EQ(Filtered(m, src, w, h, 1), Model(m, src, w, h, StrideOf(w))) << f.name;
     }
     EXPECT_EQ(kShippedFilterCount, 33);
@@ -302,22 +302,22 @@ TEST(FilterFile, RoundTripAndShortFiles) {
     FilterMatrix m;
     for (int i = 0; i < 51; ++i)
         m.v[i] = (i - 25) * 1000003;
-    uint8_t bytes[flt::kFilterFileBytes];
-    flt::EncodeFilterFile(m, bytes);
+    uint8_t bytes[scan::kFilterFileBytes];
+    scan::EncodeFilterFile(m, bytes);
     EXPECT_EQ(bytes[0], uint8_t(m.v[0]));
     EXPECT_EQ(bytes[203], uint8_t(uint32_t(m.v[50]) >> 24));
     FilterMatrix back{};
-    EXPECT_EQ(flt::DecodeFilterFile(bytes, sizeof bytes, &back), 51);
+    EXPECT_EQ(scan::DecodeFilterFile(bytes, sizeof bytes, &back), 51);
     EXPECT_EQ(std::memcmp(back.v, m.v, sizeof m.v), 0);
     // A short file changes only what it holds; a partial value is ignored.
     FilterMatrix keep;
     for (int i = 0; i < 51; ++i)
         keep.v[i] = 7;
-    EXPECT_EQ(flt::DecodeFilterFile(bytes, 10, &keep), 2);
+    EXPECT_EQ(scan::DecodeFilterFile(bytes, 10, &keep), 2);
     EXPECT_EQ(keep.v[0], m.v[0]);
     EXPECT_EQ(keep.v[1], m.v[1]);
     EXPECT_EQ(keep.v[2], 7);
-    EXPECT_EQ(flt::DecodeFilterFile(bytes, 0, &keep), 0);
+    EXPECT_EQ(scan::DecodeFilterFile(bytes, 0, &keep), 0);
 }
 
 TEST(FilterNames, OnlyPlainNamesInTheFolder) {
@@ -335,29 +335,29 @@ TEST(FilterNames, OnlyPlainNamesInTheFolder) {
         {"a|", false},       {"tab\t", false},      {"end.", false},    {"end ", false},
         {"CONIN$", false}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-        EXPECT_EQ(flt::IsSafeFilterName(cases[i].name), cases[i].ok)
+        EXPECT_EQ(scan::IsSafeFilterName(cases[i].name), cases[i].ok)
             << "case " << i << " " << cases[i].name;
-    EXPECT_FALSE(flt::IsSafeFilterName(std::string(201, 'a').c_str()));
+    EXPECT_FALSE(scan::IsSafeFilterName(std::string(201, 'a').c_str()));
 }
 
 TEST(FilterNames, PathsAreBounded) {
     char path[64];
-    ASSERT_TRUE(flt::FilterPath("C:\\Prog", "Edge", path, sizeof path));
+    ASSERT_TRUE(scan::FilterPath("C:\\Prog", "Edge", path, sizeof path));
     EXPECT_STREQ(path, "C:\\Prog\\Filters\\Edge.flt");
-    ASSERT_TRUE(flt::FilterPattern("C:\\Prog", path, sizeof path));
+    ASSERT_TRUE(scan::FilterPattern("C:\\Prog", path, sizeof path));
     EXPECT_STREQ(path, "C:\\Prog\\Filters\\*.flt");
     const std::string longDir(60, 'd');
-    EXPECT_FALSE(flt::FilterPath(longDir.c_str(), "Edge", path, sizeof path));
+    EXPECT_FALSE(scan::FilterPath(longDir.c_str(), "Edge", path, sizeof path));
     EXPECT_STREQ(path, "");
-    EXPECT_FALSE(flt::FilterPattern(longDir.c_str(), path, sizeof path));
+    EXPECT_FALSE(scan::FilterPattern(longDir.c_str(), path, sizeof path));
 }
 
 TEST(FilterNames, CommandsMapToShippedNames) {
-    EXPECT_STREQ(flt::ShippedFilterName(50430), "Noise");
-    EXPECT_STREQ(flt::ShippedFilterName(50443), "SharpenStrongHard");
-    EXPECT_STREQ(flt::ShippedFilterName(50465), "Bluer");
-    EXPECT_EQ(flt::ShippedFilterName(50462), nullptr);
-    EXPECT_EQ(flt::ShippedFilterName(50480), nullptr);
+    EXPECT_STREQ(scan::ShippedFilterName(50430), "Noise");
+    EXPECT_STREQ(scan::ShippedFilterName(50443), "SharpenStrongHard");
+    EXPECT_STREQ(scan::ShippedFilterName(50465), "Bluer");
+    EXPECT_EQ(scan::ShippedFilterName(50462), nullptr);
+    EXPECT_EQ(scan::ShippedFilterName(50480), nullptr);
 }
 
 } // namespace

@@ -59,18 +59,18 @@ void FillFlat(BYTE v) {
     RecordPage();
 }
 
-flt::FilterMatrix Shipped(const char* name) {
+scan::FilterMatrix Shipped(const char* name) {
     for (const ShippedFilter& f : kShippedFilters)
         if (std::strcmp(f.name, name) == 0)
-            return flt::MatrixFromParts(f.weights, f.divisor, f.bias);
-    return flt::FilterMatrix{};
+            return scan::MatrixFromParts(f.weights, f.divisor, f.bias);
+    return scan::FilterMatrix{};
 }
 
 // What the pass should give: the core over a copy of the given pixels.
-std::vector<BYTE> Expected(const flt::FilterMatrix& m, const std::vector<BYTE>& src) {
+std::vector<BYTE> Expected(const scan::FilterMatrix& m, const std::vector<BYTE>& src) {
     std::vector<BYTE> out = src;
-    flt::Convolve24(m, src.data(), out.data(), gDocument.image.width, gDocument.image.height,
-                    ImageRowBytes());
+    scan::Convolve24(m, src.data(), out.data(), gDocument.image.width, gDocument.image.height,
+                     ImageRowBytes());
     return out;
 }
 
@@ -106,8 +106,8 @@ TEST(ShippedFilters, TheBuildWritesEveryFileAsTheTableSays) {
         const std::vector<uint8_t> bytes =
             orvtest::ReadFileBytes(std::string(ORV_PICTURES_DIR) + "/Filters/" + f.name + ".flt");
         ASSERT_EQ(bytes.size(), 204u) << f.name;
-        flt::FilterMatrix m{};
-        flt::DecodeFilterFile(bytes.data(), bytes.size(), &m);
+        scan::FilterMatrix m{};
+        scan::DecodeFilterFile(bytes.data(), bytes.size(), &m);
         EXPECT_EQ(std::memcmp(m.v, f.weights, sizeof f.weights), 0) << f.name;
         EXPECT_EQ(m.v[49], f.divisor) << f.name;
         EXPECT_EQ(m.v[50], f.bias) << f.name;
@@ -200,9 +200,9 @@ TEST(ShippedFilters, TwoFiltersOnASelectionLeaveTheOutsideAlone) {
     const int w = gSelection.image.width, h = gSelection.image.height;
     const size_t stride = bytes / uint32_t(h);
     std::vector<BYTE> want = sel;
-    flt::Convolve24(Shipped("Sharpen"), sel.data(), want.data(), w, h, stride);
+    scan::Convolve24(Shipped("Sharpen"), sel.data(), want.data(), w, h, stride);
     sel = want;
-    flt::Convolve24(Shipped("Bluer"), sel.data(), want.data(), w, h, stride);
+    scan::Convolve24(Shipped("Bluer"), sel.data(), want.data(), w, h, stride);
     const int page = gUndo.current;
     SendMessageA(main, WM_COMMAND, 50449, 0);
     SendMessageA(main, WM_COMMAND, IDM_FILTER_BLUER, 0);
@@ -246,7 +246,7 @@ TEST(MatrixDialog, ApplyTwiceThenCancelRestoresExactly) {
             orvtest::PressButton(d, IDCANCEL);
         });
     EXPECT_EQ(afterFirst, Expected(Shipped("Bluer"), before));
-    flt::FilterMatrix edited = Shipped("Bluer");
+    scan::FilterMatrix edited = Shipped("Bluer");
     edited.v[24] = -3;
     edited.v[49] = 2;
     edited.v[50] = 300;
