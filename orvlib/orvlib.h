@@ -93,6 +93,26 @@ ORVAPI int CmdBlazer(int, int, int, int);
 ORVAPI INT_PTR CALLBACK BlazerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ORVAPI void KrajBlazer(void);
 
+// Flood fill and airbrush (8- and 24-bit buffers; x and y from the
+// top-left; index for 8-bit images, colour for 24-bit ones). FillCurImage
+// style 0 4-connected, 1 8-connected, 2 diagonals only, 3 every pixel of the
+// start colour: 1 filled; 0 when a fill is running, the point lies outside
+// the picture or already has the colour; -1 when memory ran out, and then
+// the pixels may be partly filled. SpricaImage: one dab of size / 2 random
+// dots; 1 sprayed, 0 for a size below 2 or a point outside the picture.
+// SeedSprayGenerator restarts the airbrush's random numbers.
+ORVAPI int FillCurImage(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index, COLORREF colour,
+                        BYTE style);
+ORVAPI int SpricaImage(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index, COLORREF colour,
+                       int size, int unused);
+ORVAPI void SeedSprayGenerator(DWORD seed);
+// A rectangle outline on a window: top and left edges in the first colour,
+// bottom and right in the second. BrziKovLine: a white top edge (which 1 or
+// other), a black left edge (which 0 or other).
+ORVAPI void BrziKov(HWND window, int x, int y, int width, int height, COLORREF topLeft,
+                    COLORREF bottomRight, int penWidth);
+ORVAPI void BrziKovLine(HWND window, int x, int y, int width, int height, int penWidth, BYTE which);
+
 // A variable-pitch Swiss font of the given weight, width, height and
 // character set; face may be null. The caller owns the font.
 ORVAPI HFONT CreateKovFont(int weight, int width, int height, int charSet, const char* face);

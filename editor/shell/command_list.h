@@ -125,7 +125,7 @@ enum class Enable {
 
 // The paint tools of the toolbar (ids 500-507) that do nothing yet. The
 // style bar keeps their buttons disabled.
-#define ORV_NOT_BUILT_TOOLS(X) X(501) X(502) X(503) X(505) X(506) X(507)
+#define ORV_NOT_BUILT_TOOLS(X) X(505)
 
 // The main window's command dispatch: the handler of a built command.
 LRESULT DispatchMainCommand(HWND window, WPARAM wParam, LPARAM lParam);

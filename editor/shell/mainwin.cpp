@@ -13,6 +13,7 @@
 #include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
+#include "paint/tools.h"
 #include "shell/bars.h"
 #include "shell/command_list.h"
 #include "shell/shell.h"
@@ -129,10 +130,18 @@ LRESULT OnFitToImageCommand(HWND, WORD, WORD, LPARAM) {
     return 0;
 }
 
-// Enter: the colour pick belongs to the image window's tools; elsewhere it
-// takes the focus back to the main window.
+// Enter: with the image window focused, the colour pick under the mouse;
+// elsewhere it takes the focus back to the main window.
 LRESULT OnEnterKeyCommand(HWND window, WORD, WORD, LPARAM) {
-    if (!gUi.imageWindow || GetFocus() != gUi.imageWindow) SetFocus(window);
+    if (!gUi.imageWindow || GetFocus() != gUi.imageWindow) {
+        SetFocus(window);
+        return 0;
+    }
+    POINT p;
+    if (GetCursorPos(&p) && ScreenToClient(gUi.imageWindow, &p)) {
+        PickColour(p.x, p.y);
+        ShowPenStatus();
+    }
     return 0;
 }
 
@@ -180,6 +189,7 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     // the toolbar.
     CreateStatusBar(window);
     CreateImageWindow(window);
+    InstallPaintTools();
     CreateStyleBar(window);
     CheckMenuItem(GetMenu(window), IDM_TOOLBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_STATUSBAR, MF_BYCOMMAND | MF_CHECKED);

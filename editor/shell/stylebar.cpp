@@ -14,10 +14,10 @@
 #include "ui/statusbar.h"
 #include "ui/statusbar_core.h"
 #include "ui/ui.h"
+#include "view/cropframe.h"
 #include "view/imagewin.h"
 
 int (*gTextToolDialog)(HWND owner);
-void (*gCropToFrame)();
 
 namespace {
 
@@ -157,52 +157,19 @@ void Show(HWND control, bool shown) {
     if (control) ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
 }
 
+// The controls the tool table names for the tool.
 void ShowToolControls(int tool) {
     const StyleControls& c = gControls;
-    Show(c.widthEdit, tool == kToolPen);
-    Show(c.widthSpin, tool == kToolPen);
-    Show(c.objectList, tool == kToolObjects);
-    Show(c.fillList, tool == kToolObjects);
-    Show(c.floodList, tool == kToolFloodFill);
-    Show(c.airbrushEdit, tool == kToolAirbrush);
-    Show(c.airbrushSpin, tool == kToolAirbrush);
-    Show(c.cropButton, tool == kToolCrop);
-}
-
-// The image window's cursor of a tool; null for the text tool, which keeps
-// the one it has.
-HCURSOR ToolCursor(int tool) {
-    switch (tool) {
-    case kToolZoom:
-        return gView.cursors[0];
-    case kToolPen:
-        return gView.cursors[1];
-    case kToolFloodFill:
-        return gView.cursors[2];
-    case kToolAirbrush:
-        return gView.cursors[3];
-    case kToolSelect:
-    case kToolObjects:
-    case kToolCrop:
-        return gView.cursors[4];
-    default:
-        return nullptr;
-    }
-}
-
-int SelectedData(HWND list, int count) {
-    if (!list) return 0;
-    LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
-    if (at == CB_ERR) return 0;
-    LRESULT data = SendMessageA(list, CB_GETITEMDATA, WPARAM(at), 0);
-    return data >= 0 && data < count ? int(data) : 0;
-}
-
-int SpinPosition(HWND spin, int fallback) {
-    if (!spin) return fallback;
-    BOOL failed = FALSE;
-    LRESULT pos = SendMessageA(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed));
-    return failed ? fallback : int(pos);
+    const ToolEntry* entry = FindTool(tool);
+    const unsigned shown = entry ? entry->controls : 0;
+    Show(c.widthEdit, shown & kShowLineWidth);
+    Show(c.widthSpin, shown & kShowLineWidth);
+    Show(c.objectList, shown & kShowObjectLists);
+    Show(c.fillList, shown & kShowObjectLists);
+    Show(c.floodList, shown & kShowFloodList);
+    Show(c.airbrushEdit, shown & kShowAirbrushSize);
+    Show(c.airbrushSpin, shown & kShowAirbrushSize);
+    Show(c.cropButton, shown & kShowCropButton);
 }
 
 LRESULT OnToolCommand(HWND, WORD id, WORD, LPARAM) {
@@ -216,8 +183,7 @@ LRESULT OnToolCommand(HWND, WORD id, WORD, LPARAM) {
 }
 
 LRESULT OnCropCommand(HWND, WORD, WORD, LPARAM) {
-    if (gCropToFrame && gControls.cropButton && IsWindowEnabled(gControls.cropButton))
-        gCropToFrame();
+    if (gControls.cropButton && IsWindowEnabled(gControls.cropButton)) CropToFrame();
     return 0;
 }
 
@@ -260,6 +226,10 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     SetStyleBarWindows(window, CreateToolbar(window, instance));
     EnableToolbarButtons(gBars.toolbar);
     CreateToolControls(window);
+    const StyleControls& c = gControls;
+    UiSetStyleControls(
+        {c.widthSpin, c.objectList, c.fillList, c.floodList, c.airbrushSpin, c.cropButton});
+    EnableCropButton(CropFrameShown());
     ShowToolControls(gView.tool);
     return 0;
 }
@@ -273,6 +243,7 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     if (gBars.styleBar == window) SetStyleBarWindows(nullptr, nullptr);
     if (gControls.ownFont) DeleteObject(gControls.font);
     gControls = {};
+    UiSetStyleControls({});
     return 0;
 }
 
@@ -351,28 +322,16 @@ HWND CreateStyleBar(HWND mainWindow) {
     return bar;
 }
 
-StyleValues ReadStyleValues() {
-    StyleValues v;
-    v.objectKind = SelectedData(gControls.objectList, 3);
-    v.fillStyle = SelectedData(gControls.fillList, 2);
-    v.floodStyle = SelectedData(gControls.floodList, 4);
-    v.lineWidth = SpinPosition(gControls.widthSpin, kLineWidthStart);
-    v.airbrushSize = SpinPosition(gControls.airbrushSpin, kAirbrushStart);
-    return v;
-}
-
 void ChooseTool(WORD tool) {
     if (tool < kToolSelect || tool > kToolCrop || tool == kToolText) return;
+    // Another tool puts a shown crop frame away.
+    if (tool != kToolCrop) HideCropFrame();
     SetTool(tool);
     if (gBars.toolbar) SendMessageA(gBars.toolbar, TB_CHECKBUTTON, tool, TRUE);
     ShowToolControls(tool);
     // The cursor changes at once when the mouse is over the picture.
-    HCURSOR cursor = ToolCursor(tool);
+    HCURSOR cursor = ToolCursor(tool, -1, -1);
     POINT pt;
     if (cursor && gUi.imageWindow && GetCursorPos(&pt) && WindowFromPoint(pt) == gUi.imageWindow)
         SetCursor(cursor);
-}
-
-void EnableCropButton(bool enabled) {
-    if (gControls.cropButton) EnableWindow(gControls.cropButton, enabled);
 }

@@ -11,6 +11,7 @@
 #include "ui/dispatch.h"
 #include "ui/ids.h"
 #include "ui/ui.h"
+#include "view/cropframe.h"
 #include "view/paint.h"
 #include "view/selection.h"
 
@@ -23,19 +24,24 @@ ImageView gView = [] {
     return v;
 }();
 
-void (*gToolActionHook)(HWND window, int x, int y, int action);
-
 namespace {
 
-// Cursor slots of gView.cursors and their resources.
-enum CursorSlot {
-    kCursorZoom,
-    kCursorPen,
-    kCursorFill,
-    kCursorAirbrush,
-    kCursorSelect,
-    kCursorSize
+bool OverSelection(int x, int y) {
+    return PointInSelection(x, y);
+}
+
+// The view's own tools, the table until the program sets its own.
+const ToolEntry kViewTools[] = {
+    {kToolSelect, kCursorSelect, kShowNothing, SelectToolAction, OverSelection},
+    {kToolZoom, kCursorZoom, kShowNothing, ZoomToolAction, nullptr},
 };
+const ToolEntry* gToolTable = kViewTools;
+int gToolCount = int(sizeof kViewTools / sizeof *kViewTools);
+
+// The drag DC's palette, put back at the drag's end.
+HPALETTE gDragOldPalette;
+
+// Cursor resources of the slots before kCursorSize.
 constexpr int kCursorResources[5] = {IDR_CURSOR_ZOOM, IDR_CURSOR_PEN, IDR_CURSOR_FLOOD,
                                      IDR_CURSOR_AIRBRUSH, IDR_CURSOR_CROSS};
 
@@ -111,47 +117,6 @@ LRESULT OnPaint(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-void ToolAction(HWND window, int x, int y, int action) {
-    if (!gDocument.image.info || !gDocument.image.pixels) return;
-    switch (gView.tool) {
-    case kToolSelect:
-        SelectToolAction(window, x, y, action);
-        break;
-    case kToolZoom:
-        if (action == kActionDown && gView.level < scan::kZoomMax) {
-            ++gView.level;
-            ComputeView(x, y, kViewZoomIn);
-        } else if (action == kActionRightDown && gView.level > scan::kZoomMin) {
-            --gView.level;
-            ComputeView(x, y, kViewZoomOut);
-        }
-        break;
-    default:
-        if (gToolActionHook) gToolActionHook(window, x, y, action);
-        break;
-    }
-}
-
-HCURSOR ToolCursor(int x, int y) {
-    switch (gView.tool) {
-    case kToolSelect:
-        return gView.cursors[PointInSelection(x, y) ? kCursorSize : kCursorSelect];
-    case kToolObjects:
-    case kToolCrop:
-        return gView.cursors[kCursorSelect];
-    case kToolFloodFill:
-        return gView.cursors[kCursorFill];
-    case kToolPen:
-        return gView.cursors[kCursorPen];
-    case kToolZoom:
-        return gView.cursors[kCursorZoom];
-    case kToolAirbrush:
-        return gView.cursors[kCursorAirbrush];
-    default:
-        return nullptr; // the text tool keeps its cursor
-    }
-}
-
 void Hover(HWND window, int x, int y) {
     if (!gDocument.image.info) {
         if (GetCapture() == window) ReleaseCapture();
@@ -159,7 +124,7 @@ void Hover(HWND window, int x, int y) {
     }
     POINT p = {x, y};
     if (PtInRect(&gView.client, p) || gView.dragFlag) {
-        HCURSOR c = ToolCursor(x, y);
+        HCURSOR c = ToolCursor(gView.tool, x, y);
         if (c) SetCursor(c);
         if (GetCapture() != window) SetCapture(window);
     } else if (GetCapture() == window) {
@@ -173,6 +138,8 @@ LRESULT OnLButtonDown(HWND window, UINT, WPARAM, LPARAM lParam) {
         gView.popupClickPending = 0;
         return 0;
     }
+    // A crop frame goes when another tool clicks into the window.
+    if (gView.tool != kToolCrop && CropFrameShown()) HideCropFrame();
     // The crop tool works on the image, not on a floating piece of it.
     if (gView.tool == kToolCrop && FloatingSelection()) CommitSelection();
     ToolAction(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kActionDown);
@@ -398,6 +365,7 @@ void PaintImage(HDC dc, Margins margins) {
     const PictureView view = {gView.level, gView.g};
     PaintPicture(dc, gView.client, gDocument.image, gDocument.displayPalette, view, margins,
                  ScreenWidth(), ScreenHeight(), &gVisible);
+    DrawCropFrameAfterPaint(dc);
 }
 
 void RepaintImage() {
@@ -420,6 +388,11 @@ void PaintImageWindowNow() {
 void ResetZoom() {
     gView.anchorX = gView.anchorY = 0;
     gView.level = scan::kZoomOneToOne;
+}
+
+void SetZoomAnchor(int x, int y) {
+    gView.anchorX = x;
+    gView.anchorY = y;
 }
 
 void SetZoomOneToOne() {
@@ -457,4 +430,72 @@ void FormatViewTitle(char* out, size_t size) {
 
 void ShowViewTitle() {
     if (HasImage()) SetTitleNow();
+}
+
+void SetToolTable(const ToolEntry* table, int count) {
+    if (!table || count <= 0) return;
+    gToolTable = table;
+    gToolCount = count;
+}
+
+const ToolEntry* FindTool(int tool) {
+    for (int i = 0; i < gToolCount; ++i)
+        if (gToolTable[i].id == tool) return &gToolTable[i];
+    return nullptr;
+}
+
+HCURSOR ToolCursor(int tool, int x, int y) {
+    const ToolEntry* entry = FindTool(tool);
+    if (!entry || entry->cursor == kCursorKeep) return nullptr;
+    if (entry->overMovable && entry->overMovable(x, y)) return gView.cursors[kCursorSize];
+    return gView.cursors[entry->cursor];
+}
+
+void ToolAction(HWND window, int x, int y, int action) {
+    if (!gDocument.image.info || !gDocument.image.pixels) return;
+    const ToolEntry* entry = FindTool(gView.tool);
+    if (entry && entry->action) entry->action(window, x, y, action);
+}
+
+void ZoomToolAction(HWND, int x, int y, int action) {
+    if (action == kActionDown && gView.level < scan::kZoomMax) {
+        ++gView.level;
+        ComputeView(x, y, kViewZoomIn);
+    } else if (action == kActionRightDown && gView.level > scan::kZoomMin) {
+        --gView.level;
+        ComputeView(x, y, kViewZoomOut);
+    }
+}
+
+HDC BeginToolDrag(HWND window) {
+    if (gView.dragFlag) return nullptr;
+    HDC dc = GetDC(window);
+    if (!dc) return nullptr;
+    gDragOldPalette = nullptr;
+    if (gDocument.displayPalette) {
+        gDragOldPalette = SelectPalette(dc, gDocument.displayPalette, FALSE);
+        RealizePalette(dc);
+    }
+    SetCapture(window);
+    gView.dragFlag = 1;
+    gView.dragDc = dc;
+    return dc;
+}
+
+void EndToolDrag() {
+    HDC dc = gView.dragDc;
+    HWND w = gUi.imageWindow;
+    if (dc) {
+        if (gDragOldPalette) SelectPalette(dc, gDragOldPalette, FALSE);
+        if (w) ReleaseDC(w, dc);
+    }
+    gDragOldPalette = nullptr;
+    gView.dragDc = nullptr;
+    gView.dragFlag = 0;
+    if (w && GetCapture() == w) ReleaseCapture();
+}
+
+bool PointOnPicture(int x, int y) {
+    const scan::ViewGeometry& g = gView.g;
+    return x >= g.destX && x < g.destX + g.destWidth && y >= g.destY && y < g.destY + g.destHeight;
 }

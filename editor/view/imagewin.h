@@ -22,7 +22,42 @@ enum ToolId {
 };
 
 // Tool actions of the image window's mouse messages.
-enum ToolAction { kActionDown = 1, kActionMove = 2, kActionUp = 3, kActionRightDown = 4 };
+enum ToolActionKind { kActionDown = 1, kActionMove = 2, kActionUp = 3, kActionRightDown = 4 };
+
+// The image window's cursors (gView.cursors); kCursorKeep: the tool keeps
+// the cursor it has.
+enum CursorSlot {
+    kCursorZoom,
+    kCursorPen,
+    kCursorFill,
+    kCursorAirbrush,
+    kCursorSelect,
+    kCursorSize,
+    kCursorKeep = -1
+};
+
+// The style bar controls a tool shows (ToolEntry::controls).
+enum ToolControlsShown : unsigned {
+    kShowNothing = 0,
+    kShowLineWidth = 1,
+    kShowObjectLists = 2,
+    kShowFloodList = 4,
+    kShowAirbrushSize = 8,
+    kShowCropButton = 16,
+};
+
+// One row of the tool table: what the image window and the style bar need
+// to know of a tool.
+struct ToolEntry {
+    int id;            // ToolId
+    int cursor;        // CursorSlot over the picture
+    unsigned controls; // ToolControlsShown
+    // The mouse actions (window, window point, ToolActionKind); null: none.
+    void (*action)(HWND window, int x, int y, int action);
+    // Whether the point lies on what the tool moves (the size-all cursor
+    // then); null: never.
+    bool (*overMovable)(int x, int y);
+};
 
 struct ImageView {
     int level;             // 0-30, 15 = 1:1
@@ -79,6 +114,9 @@ void PaintImageWindowNow();
 // Zoom anchor (0, 0) and level 15: every open and Fit to image.
 void ResetZoom();
 
+// The zoom anchor without recomputing the view (a crop puts it at 0, 0).
+void SetZoomAnchor(int x, int y);
+
 // The zoom level 1:1 without recomputing the view (the caller lays out).
 void SetZoomOneToOne();
 
@@ -101,6 +139,26 @@ void ShowViewTitle();
 // The main window's title for the current view.
 void FormatViewTitle(char* out, size_t size);
 
-// The paint tools other than select and zoom take their mouse actions here
-// (window, window point, action). Null: those tools do nothing.
-extern void (*gToolActionHook)(HWND window, int x, int y, int action);
+// The tool table the image window and the style bar go by. Until one is
+// set, the view's own tools (select and zoom) form it. The table must live
+// as long as the program.
+void SetToolTable(const ToolEntry* table, int count);
+// The row of a tool; null for an id not in the table.
+const ToolEntry* FindTool(int tool);
+// A tool's cursor at a window point; null when it keeps the one it has.
+HCURSOR ToolCursor(int tool, int x, int y);
+
+// Sends a mouse action to the current tool; nothing without an image.
+void ToolAction(HWND window, int x, int y, int action);
+
+// The zoom tool: left click zooms in around the point, right click out.
+void ZoomToolAction(HWND window, int x, int y, int action);
+
+// A drag of a tool that paints as the mouse moves (pen, airbrush): the
+// mouse is captured and the picture is repainted into the returned DC (the
+// display palette selected) until EndToolDrag. Null when no DC is to be had.
+HDC BeginToolDrag(HWND window);
+void EndToolDrag();
+
+// Whether a window point lies on the displayed picture.
+bool PointOnPicture(int x, int y);

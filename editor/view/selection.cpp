@@ -11,13 +11,12 @@
 #include "msgids.h"
 #include "orvlib.h"
 #include "ui/ids.h"
+#include "ui/stylecontrols.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
 
 SelectionState gSelection;
 RubberBand gBand;
-bool (*gBandShapeHook)(int kind, int x1, int y1, int x2, int y2);
-void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
 
 namespace {
 
@@ -529,9 +528,10 @@ void SelectToolAction(HWND window, int x, int y, int action) {
             DragStep(x, y);
         break;
     case 3:
-        if (gBand.active)
-            EndBand(window, x, y);
-        else if (s.dragging)
+        if (gBand.active) {
+            BandShape shape;
+            if (EndBand(window, x, y, &shape)) CloseBand(false);
+        } else if (s.dragging)
             EndDrag(window);
         break;
     case 4:
@@ -575,8 +575,8 @@ void StartBand(HWND window, int x, int y, int kind) {
         b.oldPalette = SelectPalette(b.dc, gDocument.displayPalette, FALSE);
         RealizePalette(b.dc);
     }
-    int width = 1, fill = 0;
-    if (gBandStyleHook) gBandStyleHook(&width, &fill);
+    const StyleValues style = ReadStyleValues();
+    const int width = style.lineWidth, fill = style.fillStyle;
     b.lineWidth = width < kLineWidthMin || width > kLineWidthMax ? 1 : width;
     b.fillStyle = fill == 1 ? 1 : 0;
     b.oldPen = SelectObject(b.dc, GetStockObject(WHITE_PEN));
@@ -609,36 +609,38 @@ void MoveBand(HWND, int x, int y) {
     ShowBand();
 }
 
-void EndBand(HWND window, int x, int y) {
+bool EndBand(HWND window, int x, int y, BandShape* shape) {
     RubberBand& b = gBand;
-    if (!b.active) return;
+    if (!b.active) return false;
     EraseBand();
     if (gUi.mainWindow) KillTimer(gUi.mainWindow, kAutoScrollTimer);
     int ex, ey;
     ImageEndPoint(x, y, &ex, &ey);
     const int kind = b.kind;
     if (kind == kBandLine) {
-        const bool drawn = gBandShapeHook && gBandShapeHook(kind, b.startX, b.startY, ex, ey);
-        if (drawn) PaintImage(b.dc, Margins::kSkip);
-        FinishBand();
-        if (drawn) RecordPage();
-        return;
+        *shape = {kind, b.startX, b.startY, ex, ey};
+        return true;
     }
     const int x1 = b.startX < ex ? b.startX : ex, x2 = b.startX < ex ? ex : b.startX;
     const int y1 = b.startY < ey ? b.startY : ey, y2 = b.startY < ey ? ey : b.startY;
     if (x1 == x2 || y1 == y2) {
         FinishBand();
-        return;
+        return false;
     }
     if (kind == kBandSelection) {
         FinishBand();
         LiftBand(window, x1, y1, x2, y2);
-        return;
+        return false;
     }
-    const bool drawn = gBandShapeHook && gBandShapeHook(kind, x1, y1, x2, y2);
-    if (drawn) PaintImage(b.dc, Margins::kSkip);
+    *shape = {kind, x1, y1, x2, y2};
+    return true;
+}
+
+void CloseBand(bool changed) {
+    if (!gBand.active) return;
+    if (changed) PaintImage(gBand.dc, Margins::kSkip);
     FinishBand();
-    if (drawn) RecordPage();
+    if (changed) RecordPage();
 }
 
 void SetSelectionColours(COLORREF background, COLORREF transparent) {

@@ -103,19 +103,25 @@ extern RubberBand gBand;
 // Band steps for the tools that drag one (select, objects, crop).
 void StartBand(HWND window, int x, int y, int kind);
 void MoveBand(HWND window, int x, int y);
-// Ends the band; for kind 100 lifts the selection. Other kinds hand the
-// ordered image rectangle (or the line's ends) to gBandShapeHook.
-void EndBand(HWND window, int x, int y);
 
-// Where the shape tools draw at the end of a band: kind 0-2 with the image
-// coordinates (x1, y1)-(x2, y2) (ordered for rectangles and ellipses, line
-// ends for kind 1). Returns true when it changed the image (a page is then
-// recorded). Null: the band draws nothing.
-extern bool (*gBandShapeHook)(int kind, int x1, int y1, int x2, int y2);
+// What a band of kind 0-2 ends with: image coordinates, ordered for
+// rectangles and ellipses (x2 and y2 exclusive), the line's two ends for
+// kind 1.
+struct BandShape {
+    int kind;
+    int x1, y1, x2, y2;
+};
 
-// The style bar's line width (1-99) and fill style (0 empty, 1 filled),
-// read when a band starts; null: width 1, empty.
-extern void (*gBandStyleHook)(int* lineWidth, int* fillStyle);
+// Ends the band at a window point. Kind 100 lifts the selection and gives
+// false. The other kinds erase the band and give true with the shape, the
+// band's DC still held, so the tool can draw and then call CloseBand; an
+// empty rectangle or ellipse closes the band and gives false.
+bool EndBand(HWND window, int x, int y, BandShape* shape);
+
+// After EndBand gave a shape: with changed, the picture is repainted into
+// the band's DC; the band lets go of the DC and the mouse; with changed, a
+// page is recorded.
+void CloseBand(bool changed);
 
 // The outline's state: 0 blinking, 1 being dragged, 2 the window is scrolling.
 void SetOutlineState(BYTE state);

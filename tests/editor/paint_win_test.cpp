@@ -1,0 +1,338 @@
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/pen.h"
+#include "imagewin_test_util.h"
+#include "orvlib.h"
+#include "paint/tools.h"
+#include "shell/bars.h"
+#include "ui/statusbar.h"
+#include "ui/stylecontrols.h"
+#include "view/cropframe.h"
+
+namespace {
+
+using iwtest::MakeMainWindow;
+using iwtest::NewPatternImage;
+using iwtest::Pixel;
+
+// Puts back what the tests change besides the image window's state.
+void CloseMainWindow(HWND main) {
+    ForgetCropFrame();
+    ResetPenColours();
+    iwtest::CloseMainWindow(main);
+}
+
+std::vector<BYTE> Snapshot() {
+    const uint32_t bytes = ImagePixelBytes(gDocument.image);
+    return std::vector<BYTE>(gDocument.image.pixels, gDocument.image.pixels + bytes);
+}
+
+// The window point at the middle of image pixel (x, y) as the view shows it.
+POINT WindowPointOf(int x, int y) {
+    const scan::ViewGeometry& g = gView.g;
+    const int f = scan::ZoomFactor(gView.level);
+    if (gView.level <= scan::kZoomOneToOne)
+        return {g.destX + (x - g.sourceX) / f, g.destY + (y - g.sourceY) / f};
+    return {g.destX + (x - g.sourceX) * f + f / 2, g.destY + (y - g.sourceY) * f + f / 2};
+}
+
+void Send(UINT message, WPARAM flags, POINT p) {
+    SendMessageA(gUi.imageWindow, message, flags, MAKELPARAM(p.x, p.y));
+}
+
+// A left-button stroke through the image pixels given, as the mouse makes it.
+void Stroke(const std::vector<POINT>& imagePoints) {
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(imagePoints[0].x, imagePoints[0].y));
+    for (size_t i = 1; i < imagePoints.size(); ++i)
+        Send(WM_MOUSEMOVE, MK_LBUTTON, WindowPointOf(imagePoints[i].x, imagePoints[i].y));
+    const POINT& last = imagePoints.back();
+    Send(WM_LBUTTONUP, 0, WindowPointOf(last.x, last.y));
+}
+
+void ChooseToolButton(int tool) {
+    SendMessageA(gBars.styleBar, WM_COMMAND, WPARAM(tool), 0);
+}
+
+void SetObjectStyle(int kind, int filled, int width) {
+    SendMessageA(gStyleControls.objectList, CB_SETCURSEL, WPARAM(kind), 0);
+    SendMessageA(gStyleControls.fillList, CB_SETCURSEL, WPARAM(filled), 0);
+    SendMessageA(gStyleControls.widthSpin, UDM_SETPOS32, 0, width);
+}
+
+void SetPenColours() {
+    SetPen(200, RGB(250, 10, 20));
+    SetBrush(100, RGB(5, 60, 70));
+}
+
+struct StrokeCase {
+    const char* name;
+    int tool;
+    int objectKind; // objects only
+    int filled;
+    std::vector<POINT> points;
+};
+
+// Every tool, on 8- and 24-bit images, below, at and above 1:1: one stroke
+// adds exactly one page, and Undo Back gives back the exact pixels.
+TEST(PaintTools, EachStrokeIsOneUndoPage) {
+    HWND main = MakeMainWindow("paint_pages");
+    ASSERT_TRUE(main);
+    const StrokeCase cases[] = {
+        {"pen", kToolPen, 0, 0, {{4, 4}, {10, 6}, {20, 18}, {20, 18}, {3, 25}}},
+        {"rectangle", kToolObjects, 0, 0, {{4, 4}, {12, 9}, {24, 20}}},
+        {"filled rectangle", kToolObjects, 0, 1, {{24, 20}, {6, 8}}},
+        {"line", kToolObjects, 1, 0, {{2, 28}, {9, 9}, {27, 3}}},
+        {"ellipse", kToolObjects, 2, 0, {{3, 3}, {25, 22}}},
+        {"filled ellipse", kToolObjects, 2, 1, {{3, 3}, {25, 22}}},
+        {"flood fill", kToolFloodFill, 0, 0, {{6, 6}}},
+        {"airbrush", kToolAirbrush, 0, 0, {{10, 10}, {12, 14}, {16, 16}}},
+    };
+    for (int depth : {8, 24}) {
+        for (int level : {14, 15, 17}) {
+            for (size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
+                const StrokeCase& c = cases[i];
+                const std::string where = std::string(c.name) + " depth " + std::to_string(depth) +
+                                          " level " + std::to_string(level);
+                ASSERT_TRUE(NewPatternImage(32, 32, depth)) << where;
+                iwtest::ShowAt(level);
+                if (c.tool == kToolFloodFill) // a flat area to fill
+                    for (int y = 0; y < 32; ++y)
+                        for (int x = 0; x < 32; ++x)
+                            std::memset(Pixel(x, y), 0, iwtest::BytesPerPixel());
+                ResetPages(); // page 0 holds the picture as the test made it
+                SetPenColours();
+                SeedSprayGenerator(1234);
+                ChooseToolButton(c.tool);
+                SetObjectStyle(c.objectKind, c.filled, 3);
+                const std::vector<BYTE> before = Snapshot();
+                const int pages = gUndo.newest;
+                Stroke(c.points);
+                EXPECT_EQ(gUndo.newest, pages + 1) << where;
+                EXPECT_EQ(gView.dragFlag, 0) << where;
+                EXPECT_NE(Snapshot(), before) << where;
+                SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+                EXPECT_TRUE(Snapshot() == before) << where;
+            }
+        }
+    }
+    CloseMainWindow(main);
+}
+
+TEST(PaintTools, PenClickPaintsOneSquare) {
+    HWND main = MakeMainWindow("paint_pen");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(20, 20, 8));
+    SetPenColours();
+    ChooseToolButton(kToolPen);
+    SetObjectStyle(0, 0, 3);
+    const std::vector<BYTE> before = Snapshot();
+    Stroke({{5, 5}});
+    EXPECT_EQ(gUndo.newest, 1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 4 && x <= 6 && y >= 4 && y <= 6;
+            const BYTE old = before[size_t(19 - y) * iwtest::ImageRowBytes() + x];
+            EXPECT_EQ(*Pixel(x, y), inside ? 200 : old) << x << "," << y;
+        }
+    CloseMainWindow(main);
+}
+
+TEST(PaintTools, FilledRectangleWidthThree) {
+    HWND main = MakeMainWindow("paint_box");
+    ASSERT_TRUE(main);
+    for (int depth : {8, 24}) {
+        ASSERT_TRUE(NewPatternImage(16, 16, depth));
+        SetPenColours();
+        ChooseToolButton(kToolObjects);
+        SetObjectStyle(0, 1, 3);
+        const std::vector<BYTE> before = Snapshot();
+        // At 1:1 the band's end point is exclusive: a 10 x 10 box from (2, 3).
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(2, 3));
+        Send(WM_MOUSEMOVE, MK_LBUTTON, WindowPointOf(12, 13));
+        Send(WM_LBUTTONUP, 0, WindowPointOf(12, 13));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool box = x >= 2 && x < 12 && y >= 3 && y < 13;
+                const bool inner = x >= 5 && x < 9 && y >= 6 && y < 10;
+                const BYTE* p = Pixel(x, y);
+                const size_t at =
+                    size_t(15 - y) * iwtest::ImageRowBytes() + size_t(x) * iwtest::BytesPerPixel();
+                if (depth == 8) {
+                    EXPECT_EQ(*p, !box ? before[at] : inner ? 100 : 200) << x << "," << y;
+                } else {
+                    const COLORREF c = !box    ? RGB(before[at + 2], before[at + 1], before[at])
+                                       : inner ? RGB(5, 60, 70)
+                                               : RGB(250, 10, 20);
+                    EXPECT_EQ(RGB(p[2], p[1], p[0]), c) << x << "," << y;
+                }
+            }
+        // A rectangle of no width draws nothing and records no page.
+        const int pages = gUndo.newest;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(4, 4));
+        Send(WM_LBUTTONUP, 0, WindowPointOf(4, 9));
+        EXPECT_EQ(gUndo.newest, pages);
+    }
+    CloseMainWindow(main);
+}
+
+TEST(PaintTools, EllipseTakesTheExactPenAndBrush) {
+    HWND main = MakeMainWindow("paint_ellipse");
+    ASSERT_TRUE(main);
+    for (int depth : {8, 24}) {
+        ASSERT_TRUE(NewPatternImage(30, 30, depth));
+        // No display palette: the colours still come out exact.
+        if (gDocument.displayPalette) {
+            DeleteObject(gDocument.displayPalette);
+            gDocument.displayPalette = nullptr;
+        }
+        SetPenColours();
+        ChooseToolButton(kToolObjects);
+        SetObjectStyle(2, 1, 2);
+        Stroke({{5, 5}, {25, 21}});
+        auto is = [depth](int x, int y, BYTE index, COLORREF colour) {
+            const BYTE* p = Pixel(x, y);
+            return depth == 8 ? p[0] == index : RGB(p[2], p[1], p[0]) == colour;
+        };
+        EXPECT_TRUE(is(15, 13, 100, RGB(5, 60, 70))) << depth;    // the middle: brush
+        EXPECT_TRUE(is(15, 5, 200, RGB(250, 10, 20))) << depth;   // top edge: pen
+        EXPECT_TRUE(is(5, 13, 200, RGB(250, 10, 20))) << depth;   // left edge: pen
+        EXPECT_FALSE(is(5, 5, 200, RGB(250, 10, 20))) << depth;   // the corner stays
+        EXPECT_FALSE(is(26, 22, 200, RGB(250, 10, 20))) << depth; // outside the box
+        EXPECT_EQ(gUndo.newest, 1);
+    }
+    CloseMainWindow(main);
+}
+
+TEST(PaintTools, RightClickPicksThePenColour) {
+    HWND main = MakeMainWindow("paint_pick");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(40, 40, 24));
+    for (int level : {14, 15, 17}) {
+        iwtest::ShowAt(level);
+        ChooseToolButton(kToolPen);
+        SetPen(0, RGB(0, 0, 0));
+        const BYTE* p = Pixel(10, 12);
+        Send(WM_RBUTTONDOWN, MK_RBUTTON, WindowPointOf(10, 12));
+        EXPECT_EQ(SlotColour(kSlotPen), RGB(p[2], p[1], p[0])) << level;
+        char text[64] = "";
+        SendMessageA(gStatusBar.window, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+        char expect[64];
+        wsprintfA(expect, "Pen R=%d, G=%d, B=%d", p[2], p[1], p[0]);
+        EXPECT_STREQ(text, expect) << level;
+    }
+    // A point in the margin beside the picture changes nothing.
+    iwtest::ShowAt(15);
+    SetPen(3, RGB(1, 2, 3));
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, POINT{gView.g.destX + gView.g.destWidth + 5, 5});
+    EXPECT_EQ(SlotColour(kSlotPen), RGB(1, 2, 3));
+    EXPECT_EQ(SlotIndex(kSlotPen), 3);
+    CloseMainWindow(main);
+}
+
+TEST(PaintTools, FloodFillOutsideThePictureOrOnItsOwnColourAddsNoPage) {
+    HWND main = MakeMainWindow("paint_fill");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(iwtest::NewImage(20, 20, 8));
+    iwtest::ShowAt(15);
+    ChooseToolButton(kToolFloodFill);
+    SetPen(0, RGB(0, 0, 0));
+    *Pixel(3, 3) = 0;
+    const int pages = gUndo.newest;
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(3, 3)); // already index 0
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, POINT{gView.g.destX + gView.g.destWidth + 5, 5});
+    EXPECT_EQ(gUndo.newest, pages);
+    SetPen(9, RGB(0, 0, 0));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(3, 3));
+    EXPECT_EQ(gUndo.newest, pages + 1);
+    EXPECT_EQ(*Pixel(19, 19), 9);
+    CloseMainWindow(main);
+}
+
+// The busy flag goes down on every way out of a fill, early ones included.
+TEST(FillCurImage, LaterFillsWorkAfterRefusedOnes) {
+    HGLOBAL info = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+    auto* block = static_cast<orv::InfoBlock*>(GlobalLock(info));
+    block->h.biSize = 40;
+    block->h.biWidth = 3;
+    block->h.biHeight = 3;
+    block->h.biPlanes = 1;
+    block->h.biBitCount = 8;
+    block->h.biSizeImage = 12;
+    GlobalUnlock(info);
+    std::vector<BYTE> pixels(12 + 6, 0);
+    EXPECT_EQ(FillCurImage(info, pixels.data(), 0, 3, 5, 0, 0), 0); // y beyond the height
+    EXPECT_EQ(FillCurImage(info, pixels.data(), 3, 0, 5, 0, 0), 0); // x in the row padding
+    EXPECT_EQ(FillCurImage(info, nullptr, 0, 0, 5, 0, 0), 0);
+    EXPECT_EQ(FillCurImage(info, pixels.data(), 0, 0, 5, 0, 0), 1);
+    EXPECT_EQ(FillCurImage(info, pixels.data(), 0, 0, 5, 0, 0), 0); // its own colour
+    EXPECT_EQ(FillCurImage(info, pixels.data(), 1, 1, 6, 0, 1), 1);
+    EXPECT_EQ(pixels[0], 6);
+    EXPECT_EQ(pixels[3], 0); // padding untouched
+    GlobalFree(info);
+}
+
+TEST(PaintTools, CropKeepsTheFramedPixels) {
+    HWND main = MakeMainWindow("paint_crop");
+    ASSERT_TRUE(main);
+    for (int depth : {8, 24}) {
+        for (int level : {14, 15, 17}) {
+            ASSERT_TRUE(NewPatternImage(40, 30, depth));
+            ResetPages();
+            iwtest::ShowAt(level);
+            const std::vector<BYTE> before = Snapshot();
+            const uint32_t oldRow = iwtest::ImageRowBytes();
+            ChooseToolButton(kToolCrop);
+            EXPECT_FALSE(IsWindowEnabled(gStyleControls.cropButton));
+            const POINT a = WindowPointOf(6, 4), b = WindowPointOf(20, 14);
+            Send(WM_LBUTTONDOWN, MK_LBUTTON, a);
+            Send(WM_MOUSEMOVE, MK_LBUTTON, b);
+            Send(WM_LBUTTONUP, 0, b);
+            ASSERT_TRUE(CropFrameShown()) << depth << " " << level;
+            EXPECT_TRUE(IsWindowEnabled(gStyleControls.cropButton));
+            const RECT frame = gCropFrame.rect;
+            const POINT from = WindowPointToImage(frame.left, frame.top);
+            const POINT to = WindowPointToImage(frame.right, frame.bottom);
+            const int pages = gUndo.newest;
+            SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
+            EXPECT_FALSE(CropFrameShown());
+            EXPECT_EQ(gUndo.newest, pages + 1);
+            ASSERT_EQ(gDocument.image.width, to.x - from.x) << depth << " " << level;
+            ASSERT_EQ(gDocument.image.height, to.y - from.y) << depth << " " << level;
+            const int bpp = iwtest::BytesPerPixel();
+            for (int y = 0; y < gDocument.image.height; ++y)
+                for (int x = 0; x < gDocument.image.width; ++x) {
+                    const BYTE* old = before.data() + size_t(29 - (y + from.y)) * oldRow +
+                                      size_t(x + from.x) * bpp;
+                    ASSERT_EQ(std::memcmp(Pixel(x, y), old, bpp), 0)
+                        << depth << " " << level << " " << x << "," << y;
+                }
+            SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+            EXPECT_EQ(gDocument.image.width, 40);
+            EXPECT_TRUE(Snapshot() == before) << depth << " " << level;
+        }
+    }
+    CloseMainWindow(main);
+}
+
+TEST(PaintTools, AnotherToolPutsTheCropFrameAway) {
+    HWND main = MakeMainWindow("paint_cropaway");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(40, 30, 8));
+    ChooseToolButton(kToolCrop);
+    Stroke({{3, 3}, {9, 9}});
+    ASSERT_TRUE(CropFrameShown());
+    ChooseToolButton(kToolPen);
+    EXPECT_FALSE(CropFrameShown());
+    EXPECT_FALSE(IsWindowEnabled(gStyleControls.cropButton));
+    CloseMainWindow(main);
+}
+
+} // namespace
