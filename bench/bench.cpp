@@ -128,7 +128,7 @@ struct Row {
     std::function<void()> done;
 };
 
-bench::Picture photo24, photo8;
+bench::Picture photo24, photo8, floodFlat, maze;
 Image work;
 // The copy a filter or colour pass reads, kept between runs.
 std::vector<uint8_t> source;
@@ -282,6 +282,16 @@ std::vector<Row> MakeRows() {
     colours("adjust-24", [](const scan::Rows& r) {
         scan::AdjustPixels(source.data(), r, scan::AdjustOffsets{{20, 50, -30, 10}});
     });
+    // Flood fill from (1, 1), 4-connected: the fill colour is found in
+    // neither picture, so every run paints the whole region.
+    auto flood = [&](const char* name, const bench::Picture* picture) {
+        rows.push_back(
+            {name, [picture] { work = Load(*picture); },
+             [] { return FillCurImage(work.info, work.bits, 1, 1, 0, RGB(16, 32, 48), 0) == 1; },
+             WorkChecksum, release});
+    };
+    flood("flood-fill-flat", &floodFlat);
+    flood("flood-fill-maze", &maze);
 
     // Codecs: decoding reads a file made once from the picture; encoding
     // writes a file whose bytes are checked.
@@ -391,9 +401,13 @@ int main(int argc, char** argv) {
     }
     photo24 = bench::MakePhoto24(4000, 3000);
     photo8 = bench::MakePhoto8(photo24);
+    floodFlat = bench::MakeFloodFlat(4000, 3000);
+    maze = bench::MakeMaze(4000, 3000);
     if (inputs) {
         bool ok = WritePpm(InputPath("photo24.ppm"), photo24) &&
-                  WritePpm(InputPath("photo8.ppm"), photo8);
+                  WritePpm(InputPath("photo8.ppm"), photo8) &&
+                  WritePpm(InputPath("flat24.ppm"), floodFlat) &&
+                  WritePpm(InputPath("maze24.ppm"), maze);
         std::printf("inputs %s\n", ok ? "written" : "FAILED");
         return ok ? 0 : 1;
     }

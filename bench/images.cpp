@@ -109,4 +109,66 @@ uint64_t PixelChecksum(const orv::InfoBlock& info, const uint8_t* bits) {
     return h;
 }
 
+namespace {
+
+Picture Blank24(int width, int height, uint8_t grey) {
+    Picture p;
+    SetHeader(p.info, width, height, 24);
+    p.bits.assign(size_t(p.info.h.biSizeImage) + orv::kPixelSlack, grey);
+    return p;
+}
+
+void Put(Picture& p, int x, int y, uint8_t grey) {
+    const size_t row = size_t(orv::RowBytes64(p.info.h.biWidth, 24));
+    uint8_t* px = p.bits.data() + size_t(p.info.h.biHeight - 1 - y) * row + size_t(x) * 3;
+    px[0] = px[1] = px[2] = grey;
+}
+
+} // namespace
+
+Picture MakeFloodFlat(int width, int height) {
+    Picture p = Blank24(width, height, 200);
+    Rng rng;
+    for (int i = 0; i < 400; ++i) {
+        const int x0 = int(rng.next() % uint32_t(width - 20)) + 10;
+        const int y0 = int(rng.next() % uint32_t(height - 20)) + 10;
+        for (int y = y0; y < y0 + 6; ++y)
+            for (int x = x0; x < x0 + 9; ++x)
+                Put(p, x, y, 20);
+    }
+    return p;
+}
+
+Picture MakeMaze(int width, int height) {
+    Picture p = Blank24(width, height, 0);
+    const int cellsX = (width - 1) / 2, cellsY = (height - 1) / 2;
+    std::vector<uint8_t> seen(size_t(cellsX) * cellsY, 0);
+    std::vector<uint32_t> stack = {0};
+    seen[0] = 1;
+    Put(p, 1, 1, 255);
+    Rng rng;
+    static const int kDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    while (!stack.empty()) {
+        const int cx = int(stack.back() % uint32_t(cellsX)),
+                  cy = int(stack.back() / uint32_t(cellsX));
+        int choices[4], n = 0;
+        for (int d = 0; d < 4; ++d) {
+            const int nx = cx + kDirs[d][0], ny = cy + kDirs[d][1];
+            if (nx >= 0 && ny >= 0 && nx < cellsX && ny < cellsY && !seen[size_t(ny) * cellsX + nx])
+                choices[n++] = d;
+        }
+        if (!n) {
+            stack.pop_back();
+            continue;
+        }
+        const int d = choices[rng.next() % uint32_t(n)];
+        const int nx = cx + kDirs[d][0], ny = cy + kDirs[d][1];
+        seen[size_t(ny) * cellsX + nx] = 1;
+        Put(p, cx * 2 + 1 + kDirs[d][0], cy * 2 + 1 + kDirs[d][1], 255);
+        Put(p, nx * 2 + 1, ny * 2 + 1, 255);
+        stack.push_back(uint32_t(ny) * uint32_t(cellsX) + uint32_t(nx));
+    }
+    return p;
+}
+
 } // namespace bench

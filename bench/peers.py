@@ -65,6 +65,7 @@ sh("pnmtoplainpnm photo24.ppm > photo24.p3.ppm")
 sh("ppmtobmp -bpp 24 photo24.ppm > photo24.bmp 2>/dev/null")
 if have("vips"):
     sh("vips copy photo24.ppm photo24.v")
+    sh("vips copy maze24.ppm maze24.v")
 sh("pnmcolormap 16 photo8.ppm > map16.ppm 2>/dev/null")
 # The fixed 3-3-2 palette as a 256 x 1 picture, for -map and -remap.
 with open(os.path.join(data, "map332.ppm"), "wb") as f:
@@ -183,6 +184,15 @@ peers = {
     "negative-24": ("convert -negate", f"{convert} photo24.ppm -negate out.ppm", f"{convert} photo24.ppm out.ppm"),
     "grey-24": ("vips colourspace b-w", "vips colourspace photo24.v out.v b-w", vips_base),
     "adjust-24": ("convert -evaluate add", f"{convert} photo24.ppm -evaluate add 10% out.ppm", f"{convert} photo24.ppm out.ppm"),
+    # Flood fill from (1, 1). GraphicsMagick is the peer on the flat region,
+    # libvips on the maze (ImageMagick gives up on the maze, so it is not
+    # timed there). draw_flood paints its file in place, so each run fills a
+    # fresh copy.
+    "flood-fill-flat": ("gm -draw floodfill",
+                        "gm convert flat24.ppm -fill 'rgb(16,32,48)' -draw 'color 1,1 floodfill' out.ppm",
+                        "gm convert flat24.ppm out.ppm"),
+    "flood-fill-maze": ("vips draw_flood", "cp maze24.v m.v && vips draw_flood m.v '16 32 48' 1 1",
+                        "cp maze24.v m.v && vips copy m.v out.v"),
     "tiff-none-encode": [("convert -compress none", f"{convert} photo24.ppm -compress none out.tif", f"{convert} photo24.ppm null:"),
                          ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }
