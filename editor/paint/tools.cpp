@@ -82,17 +82,17 @@ bool DrawObject(HWND window, const BandShape& s) {
         return true;
     case kBandRectangle:
         if (truecolour)
-            DrawBox(s.x1, s.y1, s.x2, s.y2, d.pixels, d.info, SlotColour(kSlotPen), SlotColour(kSlotBrush),
-                    width, gBand.fillStyle);
+            DrawBox(s.x1, s.y1, s.x2, s.y2, d.pixels, d.info, SlotColour(kSlotPen),
+                    SlotColour(kSlotBrush), width, gBand.fillStyle);
         else
-            DrawBox(s.x1, s.y1, s.x2, s.y2, d.pixels, d.info, SlotIndex(kSlotPen), SlotIndex(kSlotBrush),
-                    width, gBand.fillStyle);
+            DrawBox(s.x1, s.y1, s.x2, s.y2, d.pixels, d.info, SlotIndex(kSlotPen),
+                    SlotIndex(kSlotBrush), width, gBand.fillStyle);
         return true;
     case kBandEllipse:
         return DrawEllipse(s.x1, s.y1, s.x2, s.y2, gBand.dc ? gBand.dc : GetDC(window),
                            gDocument.displayPalette, d.pixels, d.info, SlotIndex(kSlotPen),
-                           SlotIndex(kSlotBrush), SlotColour(kSlotPen), SlotColour(kSlotBrush), width,
-                           gBand.fillStyle);
+                           SlotIndex(kSlotBrush), SlotColour(kSlotPen), SlotColour(kSlotBrush),
+                           width, gBand.fillStyle);
     default:
         return false;
     }
@@ -177,8 +177,8 @@ void FloodFillToolAction(HWND, int x, int y, int action) {
     if (action != kActionDown || !PointOnPicture(x, y)) return;
     const POINT p = WindowPointToImage(x, y);
     const ImageRecord& d = gDocument.image;
-    const int result = FillCurImage(d.info, d.pixels, p.x, p.y, SlotIndex(kSlotPen), SlotColour(kSlotPen),
-                                    BYTE(ReadStyleValues().floodStyle));
+    const int result = FillCurImage(d.info, d.pixels, p.x, p.y, SlotIndex(kSlotPen),
+                                    SlotColour(kSlotPen), BYTE(ReadStyleValues().floodStyle));
     if (result == 1) {
         RecordPage();
         RepaintImage();
@@ -316,7 +316,6 @@ void PickColour(int x, int y) {
     }
     gPicking = false;
 }
-
 
 void CropToFrame() {
     if (!CropFrameShown() || !HasImage()) return;

@@ -15,7 +15,6 @@ void InstallPaintTools();
 // window; points off the picture are ignored. Not for the zoom tool.
 void PickColour(int x, int y);
 
-
 // The Crop button: crops the image to the shown crop frame.
 void CropToFrame();
 
