@@ -4,6 +4,8 @@
 
 #include "commands/commands.h"
 #include "commands/filters.h"
+#include "commands/clipboard.h"
+#include "commands/geometry_commands.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "fileio/fileio.h"

@@ -56,28 +56,27 @@ enum class Enable {
     X(IDM_COLORIZE, OnColorizeCommand, Enable::kImage)                                             \
     ORV_FILTER_COMMANDS(X)                                                                         \
     X(IDM_FILTER_BLUER, OnShippedFilterCommand, Enable::kTrueColour)                               \
-    X(IDM_FILTER_DIALOG, OnFilterDialogCommand, Enable::kTrueColour)
+    X(IDM_FILTER_DIALOG, OnFilterDialogCommand, Enable::kTrueColour)                               \
+    X(IDM_CUT, OnCutCommand, Enable::kSelection)                                                   \
+    X(IDM_COPY, OnCopyCommand, Enable::kSelection)                                                 \
+    X(IDM_PASTE, OnPasteCommand, Enable::kClipboard)                                               \
+    X(IDM_PASTE_WINDOW, OnPasteCommand, Enable::kClipboard)                                        \
+    X(IDM_ATTACH_SIZE, OnAttachSizeCommand, Enable::kImage)                                        \
+    X(IDM_RESIZE, OnResizeCommand, Enable::kImage)                                                 \
+    X(IDM_ROTATE_LR, OnRotateCommand, Enable::kImage)                                              \
+    X(IDM_ROTATE_UD, OnRotateCommand, Enable::kImage)                                              \
+    X(IDM_ROTATE_HV, OnRotateCommand, Enable::kImage)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
-// have once built. Cut waits for Copy: without it, the cut pixels would be
-// lost.
+// have once built.
 #define ORV_NOT_BUILT_COMMANDS(X)                                                                  \
     X(IDM_VIEWER, Enable::kAlways)                                                                 \
     X(IDM_PREF_EXTENSION, Enable::kAlways)                                                         \
     X(IDM_PRINT, Enable::kImage)                                                                   \
     X(IDM_PAGE_SETUP, Enable::kImage)                                                              \
     X(IDM_PRINTER_SETUP, Enable::kImage)                                                           \
-    X(IDM_CUT, Enable::kSelection)                                                                 \
-    X(IDM_COPY, Enable::kSelection)                                                                \
-    X(IDM_PASTE, Enable::kClipboard)                                                               \
-    X(IDM_PASTE_WINDOW, Enable::kClipboard)                                                        \
     X(IDM_CAPTURE, Enable::kAlways)                                                                \
-    X(IDM_ATTACH_SIZE, Enable::kImage)                                                             \
-    X(IDM_RESIZE, Enable::kImage)                                                                  \
-    X(IDM_ROTATE_LR, Enable::kImage)                                                               \
-    X(IDM_ROTATE_UD, Enable::kImage)                                                               \
-    X(IDM_ROTATE_HV, Enable::kImage)                                                               \
     X(IDM_IMAGE_INFO, Enable::kImage)                                                              \
     X(IDM_ADD_BORDER, Enable::kImage)                                                              \
     X(IDM_BRACKET_BORDER, Enable::kImage)                                                          \

@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "commands/filters.h"
+#include "commands/clipboard.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
@@ -169,6 +170,15 @@ LRESULT OnStatusBarCommand(HWND window, WORD, WORD, LPARAM) {
 
 namespace {
 
+// Paste Window replaces the image as Open does: after the same prompt.
+bool PromptBeforePasteWindow() {
+    return SavePrompt() == PromptResult::kGoOn;
+}
+
+void ChooseSelectTool() {
+    ChooseTool(kToolSelect);
+}
+
 LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     UiSetMainWindow(window);
     UiReadScreen();
@@ -185,6 +195,7 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     SetReduceTo8(ReduceForGif);
     // A JPEG save of a palette image asks for its grey level first.
     SetGrayScaleForJpeg(OpenGrayScaleDialog);
+    SetClipboardShellHooks({PromptBeforePasteWindow, ChooseSelectTool});
     // The status bar first, then the image window, then the style bar with
     // the toolbar.
     CreateStatusBar(window);

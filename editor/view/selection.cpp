@@ -663,3 +663,71 @@ BYTE* ReplaceSelectionPixels(const orv::InfoBlock& block, BYTE* pixels) {
 void SetOutlineState(BYTE state) {
     gSelection.outlineState = state;
 }
+
+bool FloatPicture(HGLOBAL info, BYTE* pixels, int logicalDepth) {
+    SelectionState& s = gSelection;
+    if (!info || !pixels || s.image.info || !HasImage()) return false;
+    orv::InfoBlock block;
+    ImageRecord picture = ImageFromParts(info, pixels, logicalDepth);
+    if (!ImageHolds(picture) || !ImageReadHeader(picture, &block)) return false;
+    BYTE* reserve = orv::PixAlloc(block.h.biSizeImage);
+    if (!reserve) return false;
+    s.image = picture;
+    s.reserve = reserve;
+    const scan::SelectionView v = CurrentView();
+    int x = 0, y = 0;
+    scan::SelectionImagePosition(v, gView.g.destX, gView.g.destY, &x, &y);
+    s.placedX = x > 0 ? x : 0;
+    s.placedY = y > 0 ? y : 0;
+    scan::ScreenRect r = scan::SelectionScreenRect(
+        v, s.placedX, s.placedY, s.placedX + picture.width, s.placedY + picture.height);
+    s.screenX = r.x;
+    s.screenY = r.y;
+    s.screenWidth = r.width;
+    s.screenHeight = r.height;
+    StartFloating(11);
+    if (s.under)
+        PlaceSelection(Placement::kPlace);
+    else
+        DropSelection();
+    return true;
+}
+
+bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels) {
+    SelectionState& s = gSelection;
+    if (!FloatingSelection() || !pixels || !s.under) return false;
+    BYTE* reserve = orv::PixAlloc(block.h.biSizeImage);
+    if (!reserve) return false;
+    auto* header = static_cast<orv::InfoBlock*>(GlobalLock(s.image.info));
+    if (!header) {
+        orv::PixFree(reserve, block.h.biSizeImage);
+        return false;
+    }
+    GlobalUnlock(s.image.info);
+    PlaceSelection(Placement::kRemove);
+    // Every buffer goes at the size it was made with, before the header
+    // takes the new one.
+    const uint32_t oldBytes = SelectionBytes();
+    EndFloating();
+    orv::PixFree(s.image.pixels, oldBytes);
+    orv::PixFree(s.reserve, oldBytes);
+    header = static_cast<orv::InfoBlock*>(GlobalLock(s.image.info));
+    *header = block;
+    GlobalUnlock(s.image.info);
+    s.image.pixels = pixels;
+    s.reserve = reserve;
+    s.image.width = block.h.biWidth;
+    s.image.height = block.h.biHeight;
+    scan::ScreenRect r = scan::SelectionScreenRect(
+        CurrentView(), s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
+    s.screenX = r.x;
+    s.screenY = r.y;
+    s.screenWidth = r.width;
+    s.screenHeight = r.height;
+    StartFloating(11);
+    if (s.under)
+        PlaceSelection(Placement::kPlace);
+    else
+        DropSelection();
+    return true;
+}

@@ -135,6 +135,21 @@ void SyncSelectionToView();
 // caller to free; null with nothing changed when no selection floats.
 BYTE* ReplaceSelectionPixels(const orv::InfoBlock& block, BYTE* pixels);
 
+// A picture from outside (Paste) becomes the floating selection: the
+// selection takes over info (its header at the image's bits per pixel) and
+// pixels, makes its reserve and under buffers, lies with its top-left at
+// the image point shown in the window's top-left corner, and is drawn in. A
+// floating one must have been dropped first. False when memory is short;
+// info and pixels are then still the caller's.
+bool FloatPicture(HGLOBAL info, BYTE* pixels, int logicalDepth);
+
+// The floating selection takes a picture of another size (a resize or a
+// turn): it is taken out of the image, its working, reserve and under
+// buffers are all made anew at the new size, and it is drawn in again where
+// it lay. The pixels are taken over; false when no selection floats or
+// memory is short, and then nothing changed and pixels are the caller's.
+bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels);
+
 // Drops a floating selection, if any, without asking (loads, new images).
 void DropFloatingSelection();
 

@@ -24,17 +24,6 @@ LRESULT OnUndoStepCommand(HWND window, WORD id, WORD, LPARAM) {
     return 0;
 }
 
-// Cut: the placed rectangle takes the background colour, then Copy commits
-// the selection over it and puts it on the clipboard. Should Copy leave it
-// floating (no clipboard), it is dropped here: exactly once either way.
-LRESULT OnCutCommand(HWND window, WORD, WORD, LPARAM) {
-    if (!FloatingSelection()) return 0;
-    PlaceSelection(Placement::kFillBackground);
-    SendMessageA(window, WM_COMMAND, IDM_COPY, 0);
-    if (FloatingSelection()) DropSelection();
-    return 0;
-}
-
 LRESULT OnSelectAllCommand(HWND, WORD, WORD, LPARAM) {
     if (!gDocument.image.info || !gDocument.image.pixels) return 0;
     if (FloatingSelection()) DropSelection();

@@ -5,7 +5,6 @@
 
 LRESULT OnZoomCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnUndoStepCommand(HWND window, WORD id, WORD code, LPARAM lParam);
-LRESULT OnCutCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnSelectAllCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnSelectionCopyCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnSelectionRemoveCommand(HWND window, WORD id, WORD code, LPARAM lParam);

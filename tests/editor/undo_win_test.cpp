@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/clipboard.h"
 #include "fileio/fileio.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
@@ -388,19 +389,17 @@ TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
     CloseMainWindow(main);
 }
 
-// Cut waits for Copy, so it is not on the main window's command list yet;
-// its handler is driven directly.
 TEST(FloatingSelection, CutEndsTheSelectionOnce) {
     HWND main = MakeMainWindow("sel_cut");
     ASSERT_TRUE(main);
     ASSERT_TRUE(iwtest::NewPatternImage(6, 4, 8));
     ASSERT_TRUE(Lift(1, 1, 3, 3));
     const int pages = gUndo.newest;
-    OnCutCommand(main, IDM_CUT, 0, 0);
+    SendMessageA(main, WM_COMMAND, IDM_CUT, 0);
     EXPECT_FALSE(FloatingSelection());
     EXPECT_EQ(gUndo.newest, pages + 1);
     // Nothing floats: Cut does nothing more.
-    OnCutCommand(main, IDM_CUT, 0, 0);
+    SendMessageA(main, WM_COMMAND, IDM_CUT, 0);
     EXPECT_EQ(gUndo.newest, pages + 1);
     CloseMainWindow(main);
 }

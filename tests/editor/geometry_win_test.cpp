@@ -1,0 +1,218 @@
+// The geometry commands on the real main window: mirrors and the quarter
+// turn of the image and of a floating selection against pamflip, Attach
+// Size against ImageMagick's -extent with the background colour, Resize
+// against a model of its five-decimal ratio arithmetic, and the 64-bit
+// size checks.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands/geometry_commands.h"
+#include "commands/geometry_core.h"
+#include "document/undo.h"
+#include "image_util.h"
+#include "imagewin_test_util.h"
+#include "oracle.h"
+#include "view/selection.h"
+
+namespace {
+
+using iwtest::CloseMainWindow;
+using iwtest::MakeMainWindow;
+using iwtest::NewPatternImage;
+using orvtest::RgbImage;
+
+RgbImage PictureOf(const ImageRecord& r) {
+    orv::InfoBlock block;
+    EXPECT_TRUE(ImageReadHeader(r, &block));
+    return orvtest::FromDib(block, r.pixels);
+}
+
+// What pamflip makes of the picture with the given option.
+bool Flipped(const RgbImage& in, const std::string& option, RgbImage* out) {
+    const std::string file = orvtest::TempPath("geometry_in.ppm");
+    if (!orvtest::WritePpm(file, in)) return false;
+    return orvtest::DecodeWith("pamflip " + option, file, out);
+}
+
+struct FlipCase {
+    WORD command;
+    const char* pamflip;
+};
+const FlipCase kFlips[] = {
+    {IDM_ROTATE_LR, "-lr"},
+    {IDM_ROTATE_UD, "-tb"},
+    {IDM_ROTATE_HV, "-r90"},
+};
+
+bool Lift(int left, int top, int right, int bottom) {
+    return LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, left, top,
+                         right, bottom, 0) == 1;
+}
+
+// Source position of output position o for old -> new, as the resize
+// arithmetic states it: the ratio new/old truncated to five decimal places,
+// the smallest s with floor((s + 1) r) > o, at most old - 1.
+int ModelSource(int oldSize, int newSize, int o) {
+    const long long r = (long long)newSize * 100000 / oldSize;
+    for (int s = 0; s < oldSize; ++s)
+        if ((long long)(s + 1) * r / 100000 > o) return s;
+    return oldSize - 1;
+}
+
+RgbImage ModelResize(const RgbImage& in, int w, int h) {
+    RgbImage out(w, h);
+    // Rows are counted from the bottom, as the buffer holds them.
+    for (int y = 0; y < h; ++y) {
+        const int sy = ModelSource(in.height, h, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const int sx = ModelSource(in.width, w, x);
+            const uint8_t* p = in.at(sx, in.height - 1 - sy);
+            uint8_t* q = out.at(x, y);
+            q[0] = p[0], q[1] = p[1], q[2] = p[2];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Geometry, MirrorsAndTurnOfTheImageMatchPamflip) {
+    if (!orvtest::ToolAvailable("pamflip")) GTEST_SKIP() << "pamflip missing";
+    const int depths[] = {24, 8};
+    for (int depth : depths)
+        for (const FlipCase& c : kFlips) {
+            HWND main = MakeMainWindow("geometry_flip");
+            ASSERT_TRUE(main);
+            ASSERT_TRUE(NewPatternImage(7, 4, depth));
+            const RgbImage before = PictureOf(gDocument.image);
+            RgbImage want;
+            ASSERT_TRUE(Flipped(before, c.pamflip, &want)) << c.pamflip;
+            const int pages = gUndo.newest;
+            SendMessageA(main, WM_COMMAND, c.command, 0);
+            EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "")
+                << c.pamflip << " at " << depth;
+            EXPECT_EQ(gDocument.image.width, want.width);
+            EXPECT_EQ(gUndo.newest, pages + 1) << c.pamflip;
+            CloseMainWindow(main);
+        }
+}
+
+// A floating selection turns alone; every buffer it owns follows its new
+// size, so moving and placing it afterwards stays inside them.
+TEST(Geometry, MirrorsAndTurnOfASelectionMatchPamflip) {
+    if (!orvtest::ToolAvailable("pamflip")) GTEST_SKIP() << "pamflip missing";
+    for (const FlipCase& c : kFlips) {
+        HWND main = MakeMainWindow("geometry_sel_flip");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(20, 16, 24));
+        ASSERT_TRUE(Lift(2, 3, 9, 7));
+        const RgbImage before = PictureOf(gSelection.image);
+        RgbImage want;
+        ASSERT_TRUE(Flipped(before, c.pamflip, &want)) << c.pamflip;
+        SendMessageA(main, WM_COMMAND, c.command, 0);
+        ASSERT_TRUE(FloatingSelection()) << c.pamflip;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gSelection.image), want), "") << c.pamflip;
+        orv::InfoBlock block;
+        ASSERT_TRUE(ImageReadHeader(gSelection.image, &block));
+        EXPECT_EQ(block.h.biSizeImage, RowBytes(want.width, 24) * uint32_t(want.height));
+        // Placing again and putting it down reads every buffer at its size.
+        PlaceSelection(Placement::kMove);
+        SendMessageA(main, WM_COMMAND, IDM_SELECTION_COPY, 0);
+        EXPECT_FALSE(FloatingSelection());
+        CloseMainWindow(main);
+    }
+}
+
+TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
+    struct Row {
+        int left, top, width, height;
+    } rows[] = {
+        {10, 0, 9, 6}, {-3, 0, 9, 6}, {0, 4, 12, 8}, {-2, -1, 5, 3}, {3, 2, 4, 9},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        HWND main = MakeMainWindow("geometry_attach");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(9, 6, 24));
+        SetSelectionColours(RGB(200, 30, 90), RGB(0, 0, 0));
+        const RgbImage before = PictureOf(gDocument.image);
+        const Row& r = rows[i];
+        ASSERT_TRUE(AttachSize(r.left, r.top, r.width, r.height)) << "row " << i;
+        const std::string file = orvtest::TempPath("attach_in.ppm");
+        ASSERT_TRUE(orvtest::WritePpm(file, before));
+        char args[160];
+        std::snprintf(args, sizeof args,
+                      " -background 'rgb(200,30,90)' -extent %dx%d%+d%+d -depth 8 ppm:-",
+                      r.width + r.left, r.height + r.top, -r.left, -r.top);
+        RgbImage want;
+        ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), file, &want, args)) << "row " << i;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "") << "row " << i;
+        CloseMainWindow(main);
+    }
+}
+
+// The dialog's limits alone allow a canvas far past the image size cap; the
+// check refuses it in 64 bits instead of overflowing.
+TEST(Geometry, AttachSizeChecksIn64Bits) {
+    using scan::AttachCheck;
+    struct Row {
+        int64_t left, top, width, height;
+        AttachCheck want;
+    } rows[] = {
+        {0, 0, 100, 100, AttachCheck::kUnchanged},
+        {10, 0, 100, 100, AttachCheck::kOk},
+        {0, 0, 0, 100, AttachCheck::kBadWidth},
+        {0, 0, 330000, 100, AttachCheck::kBadWidth},
+        {0, 0, 100, 330000, AttachCheck::kBadHeight},
+        {-100, 0, 100, 100, AttachCheck::kBadLeft},
+        {0, -100, 100, 100, AttachCheck::kBadTop},
+        {-20, 0, 10, 100, AttachCheck::kZero},
+        {0, 0, 329999, 329999, AttachCheck::kTooLarge},
+        {100000, 100000, 200000, 200000, AttachCheck::kTooLarge},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        EXPECT_EQ(scan::CheckAttachSize(100, 100, r.left, r.top, r.width, r.height, 24), r.want)
+            << "row " << i;
+    }
+}
+
+TEST(Geometry, ResizeMatchesTheRatioModel) {
+    struct Row {
+        int width, height, newWidth, newHeight;
+    } rows[] = {
+        {9, 6, 4, 3}, {9, 6, 20, 13}, {3, 3, 7, 1}, {10, 10, 10, 5}, {7, 5, 3, 11},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        HWND main = MakeMainWindow("geometry_resize");
+        ASSERT_TRUE(main);
+        const Row& r = rows[i];
+        ASSERT_TRUE(NewPatternImage(r.width, r.height, 24));
+        const RgbImage before = PictureOf(gDocument.image);
+        ASSERT_TRUE(ResizeTo(main, r.newWidth, r.newHeight)) << "row " << i;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image),
+                                           ModelResize(before, r.newWidth, r.newHeight)),
+                  "")
+            << "row " << i;
+        CloseMainWindow(main);
+    }
+}
+
+TEST(Geometry, ResizeDialogArithmetic) {
+    int w = 200, h = 50;
+    scan::RecomputeResize(scan::kResizeAutoWidth, 200, 100, 1.0, &w, &h);
+    EXPECT_EQ(w, 100);
+    scan::RecomputeResize(scan::kResizeAutoBoth, 200, 100, 2.0, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 200);
+    w = 100;
+    scan::RecomputeResize(scan::kResizeAutoHeight, 200, 100, 1.0, &w, &h);
+    EXPECT_EQ(h, 50);
+    scan::RecomputeResize(scan::kResizeCustom, 200, 100, 3.0, &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+}
