@@ -36,10 +36,8 @@ HWND Bar(HWND dialog, int b) {
 }
 
 void ResetBars(HWND dialog) {
-    for (int b = 0; b < 4; ++b) {
-        SetScrollRange(Bar(dialog, b), SB_CTL, 0, 510, FALSE);
-        SetScrollPos(Bar(dialog, b), SB_CTL, 255, TRUE);
-    }
+    for (int b = 0; b < 4; ++b)
+        ResetOffsetBar(Bar(dialog, b));
 }
 
 void RepaintPreview(HWND dialog) {
@@ -86,11 +84,9 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
 LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     const int bar = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - IDC_ADJUST_BAR0;
     if (bar < 0 || bar > 3) return 0;
-    HWND control = Bar(dialog, bar);
-    int position = GetScrollPos(control, SB_CTL);
-    if (!scan::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
-    SetScrollPos(control, SB_CTL, position, TRUE);
-    MoveBar(dialog, StateOf(dialog), bar, scan::OffsetOfPosition(position));
+    int offset = 0;
+    if (StepOffsetBar(Bar(dialog, bar), wParam, &offset))
+        MoveBar(dialog, StateOf(dialog), bar, offset);
     return 0;
 }
 

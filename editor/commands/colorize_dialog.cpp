@@ -34,8 +34,7 @@ int Offset(HWND dialog, int bar) {
 
 void ResetBars(HWND dialog) {
     for (int bar : kBars) {
-        SetScrollRange(GetDlgItem(dialog, bar), SB_CTL, 0, 510, FALSE);
-        SetScrollPos(GetDlgItem(dialog, bar), SB_CTL, 255, TRUE);
+        ResetOffsetBar(GetDlgItem(dialog, bar));
         SetDlgItemTextA(dialog, 122 - bar, "0");
     }
 }
@@ -108,11 +107,9 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
 LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     const int bar = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
     if (bar < IDC_COLORIZE_RED || bar > IDC_COLORIZE_BLUE) return 0;
-    HWND control = GetDlgItem(dialog, bar);
-    int position = GetScrollPos(control, SB_CTL);
-    if (!scan::MovePosition(LOWORD(wParam), short(HIWORD(wParam)), &position)) return 0;
-    SetScrollPos(control, SB_CTL, position, TRUE);
-    MoveBar(dialog, StateOf(dialog), bar, scan::OffsetOfPosition(position));
+    int offset = 0;
+    if (StepOffsetBar(GetDlgItem(dialog, bar), wParam, &offset))
+        MoveBar(dialog, StateOf(dialog), bar, offset);
     return 0;
 }
 

@@ -64,6 +64,19 @@ void ReadTable(scan::Triplet* table, int count) {
     }
 }
 
+void ResetOffsetBar(HWND bar) {
+    SetScrollRange(bar, SB_CTL, 0, 510, FALSE);
+    SetScrollPos(bar, SB_CTL, 255, TRUE);
+}
+
+bool StepOffsetBar(HWND bar, WPARAM request, int* offset) {
+    int position = GetScrollPos(bar, SB_CTL);
+    if (!scan::MovePosition(LOWORD(request), short(HIWORD(request)), &position)) return false;
+    SetScrollPos(bar, SB_CTL, position, TRUE);
+    *offset = scan::OffsetOfPosition(position);
+    return true;
+}
+
 bool MakeOpeningCopies(HWND owner, OpeningCopies* c) {
     *c = OpeningCopies{};
     if (!HasImage()) return false;

@@ -664,6 +664,27 @@ void SetOutlineState(BYTE state) {
     gSelection.outlineState = state;
 }
 
+namespace {
+
+// Starts floating the selection's picture at its placed position: its
+// screen rectangle follows the view, and it goes down where it can.
+void ShowFloatingPicture() {
+    SelectionState& s = gSelection;
+    const scan::ScreenRect r = scan::SelectionScreenRect(
+        CurrentView(), s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
+    s.screenX = r.x;
+    s.screenY = r.y;
+    s.screenWidth = r.width;
+    s.screenHeight = r.height;
+    StartFloating(11);
+    if (s.under)
+        PlaceSelection(Placement::kPlace);
+    else
+        DropSelection();
+}
+
+} // namespace
+
 bool FloatPicture(HGLOBAL info, BYTE* pixels, int logicalDepth) {
     SelectionState& s = gSelection;
     if (!info || !pixels || s.image.info || !HasImage()) return false;
@@ -674,22 +695,11 @@ bool FloatPicture(HGLOBAL info, BYTE* pixels, int logicalDepth) {
     if (!reserve) return false;
     s.image = picture;
     s.reserve = reserve;
-    const scan::SelectionView v = CurrentView();
     int x = 0, y = 0;
-    scan::SelectionImagePosition(v, gView.g.destX, gView.g.destY, &x, &y);
+    scan::SelectionImagePosition(CurrentView(), gView.g.destX, gView.g.destY, &x, &y);
     s.placedX = x > 0 ? x : 0;
     s.placedY = y > 0 ? y : 0;
-    scan::ScreenRect r = scan::SelectionScreenRect(
-        v, s.placedX, s.placedY, s.placedX + picture.width, s.placedY + picture.height);
-    s.screenX = r.x;
-    s.screenY = r.y;
-    s.screenWidth = r.width;
-    s.screenHeight = r.height;
-    StartFloating(11);
-    if (s.under)
-        PlaceSelection(Placement::kPlace);
-    else
-        DropSelection();
+    ShowFloatingPicture();
     return true;
 }
 
@@ -718,16 +728,6 @@ bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels) {
     s.reserve = reserve;
     s.image.width = block.h.biWidth;
     s.image.height = block.h.biHeight;
-    scan::ScreenRect r = scan::SelectionScreenRect(
-        CurrentView(), s.placedX, s.placedY, s.placedX + s.image.width, s.placedY + s.image.height);
-    s.screenX = r.x;
-    s.screenY = r.y;
-    s.screenWidth = r.width;
-    s.screenHeight = r.height;
-    StartFloating(11);
-    if (s.under)
-        PlaceSelection(Placement::kPlace);
-    else
-        DropSelection();
+    ShowFloatingPicture();
     return true;
 }
