@@ -2,7 +2,7 @@
 """Runs the benchmark program and the closest peer tools on the same files
 and prints ours, the peer's time and the ratio for every operation.
 
-    bench/peers.py [build dir]     (default: build/win64)
+    bench/peers.py [build dir] [operation ...]     (default: build/win64, all)
 
 Peers are pinned to one thread. A peer's operation time is the median of the
 whole command minus the median of the same command without the operation
@@ -12,6 +12,8 @@ import json, os, shutil, subprocess, sys, tempfile
 
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(top, "build", "win64"))
+# Naming operations times only their peers (our side always runs whole).
+wanted = set(sys.argv[2:])
 data = os.path.join(build, "bench-data")
 os.makedirs(data, exist_ok=True)
 
@@ -199,6 +201,8 @@ peers = {
 
 print(f"{'operation':24} {'ours ms':>9} {'first ms':>9} {'peer ms':>9} {'ratio':>7}  peer")
 for name, (median, first, note) in ours.items():
+    if wanted and name not in wanted:
+        continue
     choices = peers.get(name) or [("", None, None)]
     if isinstance(choices, tuple):
         choices = [choices]
