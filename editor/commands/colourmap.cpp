@@ -463,6 +463,11 @@ int PickPaletteIndex(HWND owner, int* index) {
     return 1;
 }
 
+void PickAttachColour(HWND owner) {
+    SetColourMapSlot(kSlotBackground);
+    OpenColourMap(owner, kColourMapLocked);
+}
+
 LRESULT OnPaletteBoxCommand(HWND window, WORD, WORD, LPARAM) {
     OpenColourMap(window, 0);
     return 0;

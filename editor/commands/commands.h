@@ -32,6 +32,10 @@ void OpenColourMapFromStyleBar(HWND owner);
 // map was closed with OK, else 0.
 int PickPaletteIndex(HWND owner, int* index);
 
+// The Attach Size dialog's colour button: the colour map on the background
+// slot, locked, so that the new canvas takes the colour chosen there.
+void PickAttachColour(HWND owner);
+
 // Test seam: the usage count an open colour map dialog holds for an
 // index.
 uint32_t ColourMapUsage(HWND dialog, int index);

@@ -10,8 +10,8 @@ LRESULT OnResizeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnAttachSizeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 
 // The Attach Size dialog's colour button opens the colour map in its
-// attach-colour mode; the palette commands install it. Null: the button
-// does nothing.
+// attach-colour mode; the main window installs it when it is made. Null:
+// the button does nothing.
 void SetAttachColourPicker(void (*picker)(HWND owner));
 
 // Carries out a resize of the floating selection or the image to width x

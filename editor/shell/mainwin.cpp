@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/filters.h"
 #include "commands/clipboard.h"
+#include "commands/geometry_commands.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
@@ -192,6 +193,7 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     // The feature folders cannot call each other; the links between them are
     // made here.
     SetPaletteIndexPicker(PickPaletteIndex);
+    SetAttachColourPicker(PickAttachColour);
     SetReduceTo8(ReduceForGif);
     // A JPEG save of a palette image asks for its grey level first.
     SetGrayScaleForJpeg(OpenGrayScaleDialog);

@@ -1,8 +1,8 @@
 // The geometry commands on the real main window: mirrors and the quarter
 // turn of the image and of a floating selection against pamflip, Attach
-// Size against ImageMagick's -extent with the background colour, Resize
-// against a model of its five-decimal ratio arithmetic, and the 64-bit
-// size checks.
+// Size against ImageMagick's -extent with the background colour, its
+// colour button through the colour map, Resize against a model of its
+// five-decimal ratio arithmetic, and the 64-bit size checks.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
 #include "commands/geometry_commands.h"
 #include "commands/geometry_core.h"
+#include "commands/geometry_ids.h"
+#include "dialog_script.h"
+#include "document/colours.h"
 #include "document/undo.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
@@ -153,6 +157,52 @@ TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
         EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "") << "row " << i;
         CloseMainWindow(main);
     }
+}
+
+// The dialog's colour button opens the colour map on the background slot
+// with the slot buttons locked; the entry picked there fills the strip the
+// dialog's OK adds.
+TEST(Geometry, AttachSizeColourButtonPicksTheBackground) {
+    HWND main = MakeMainWindow("geometry_attach_colour");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(9, 6, 8));
+    SetColourMapSlot(kSlotPen);
+    bool mapShown = false, slotsLocked = false, onBackground = false;
+    orvtest::RunDialogScript(
+        "IDD_ATTACH_SIZE", IDC_ATTACH_COLOUR,
+        [main] { return INT_PTR(SendMessageA(main, WM_COMMAND, IDM_ATTACH_SIZE, 0)); },
+        [&](HWND attach) {
+            orvtest::RunDialogScript(
+                "LOCKDLG", IDC_MAP_UNDO,
+                [attach] {
+                    orvtest::PressButton(attach, IDC_ATTACH_COLOUR);
+                    return INT_PTR(0);
+                },
+                [&](HWND map) {
+                    mapShown = true;
+                    slotsLocked = !IsWindowEnabled(GetDlgItem(map, IDC_MAP_SLOT_PEN));
+                    onBackground =
+                        IsDlgButtonChecked(map, IDC_MAP_SLOT_PEN + kSlotBackground) == BST_CHECKED;
+                    // The centre of cell 37 of the 16-column grid.
+                    const int cell = 37;
+                    SendMessageA(map, WM_LBUTTONUP, 0,
+                                 MAKELPARAM(9 + 20 * (cell % 16) + 8, 9 + 20 * (cell / 16) + 8));
+                    orvtest::PressButton(map, IDOK);
+                });
+            orvtest::TypeInto(attach, IDC_ATTACH_LEFT, "3");
+            orvtest::PressButton(attach, IDOK);
+        });
+    EXPECT_TRUE(mapShown);
+    EXPECT_TRUE(slotsLocked);
+    EXPECT_TRUE(onBackground);
+    EXPECT_EQ(ColourMapSlot(), kSlotBackground);
+    EXPECT_EQ(SlotIndex(kSlotBackground), 37);
+    ASSERT_EQ(gDocument.image.width, 12);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(iwtest::Pixel(x, y)[0], 37) << x << "," << y;
+    SetColourMapSlot(kSlotPen);
+    CloseMainWindow(main);
 }
 
 // The dialog's limits alone allow a canvas far past the image size cap; the

@@ -43,7 +43,10 @@ void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR id, DWORD) {
         ADD_FAILURE() << "dialog " << pending.name << " not found";
         return;
     }
-    pending.script(dialog);
+    // Taken out first: the script may itself run a script for a dialog it
+    // opens, which replaces the pending one.
+    std::function<void(HWND)> script = std::move(pending.script);
+    script(dialog);
     if (IsWindowVisible(dialog)) EndDialog(dialog, 77);
 }
 

@@ -13,7 +13,7 @@ namespace orvtest {
 // its modal loop, script on the calling thread's visible dialog that holds the
 // control markerId. A dialog that never shows fails the test, naming name; a
 // dialog the script leaves open is ended with 77, so that a failed script
-// cannot hang the test.
+// cannot hang the test. A script may run another for a dialog it opens.
 INT_PTR RunDialogScript(const char* name, int markerId, const std::function<INT_PTR()>& show,
                         std::function<void(HWND)> script);
 
