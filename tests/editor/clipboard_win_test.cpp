@@ -2,9 +2,11 @@
 // system clipboard: pictures copied out at each logical depth, pictures put
 // there as other programs put them (every header size, top-down rows, bit
 // fields, bitmap objects), malformed blocks refused with nothing changed,
-// and the failure paths of Cut and Paste Window.
+// and the failure paths of Cut and Paste Window; the same pictures also
+// cross to and from a second process, the clipboard peer program.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,6 +77,115 @@ BOOL WINAPI RefuseToOpen(HWND) {
     return FALSE;
 }
 
+// The difference between a packed picture of the selection's size at depth
+// and the picture expected, "" when there is none.
+std::string PackedDifference(const std::vector<uint8_t>& dib, int depth, int width, int height,
+                             const orvtest::RgbImage& expected) {
+    if (dib.size() < 40) return "block of " + std::to_string(dib.size()) + " bytes";
+    orv::InfoBlock info{};
+    std::memcpy(&info.h, dib.data(), 40);
+    const uint32_t entries = depth <= 8 ? 1u << depth : 0;
+    const uint32_t stride = ((uint32_t(width) * uint32_t(depth) + 31) / 32) * 4;
+    if (info.h.biSize != 40 || info.h.biBitCount != depth || info.h.biWidth != width ||
+        info.h.biHeight != height || info.h.biClrUsed != entries ||
+        info.h.biSizeImage != stride * uint32_t(height))
+        return "header of " + std::to_string(info.h.biWidth) + " x " +
+               std::to_string(info.h.biHeight) + " at " + std::to_string(info.h.biBitCount);
+    if (dib.size() < 40 + 4 * entries + stride * uint32_t(height)) return "rows cut short";
+    std::memcpy(info.colors, dib.data() + 40, 4 * entries);
+    return orvtest::FirstDifference(
+        orvtest::Picture(info, dib.data() + 40 + 4 * entries, depth, false), expected);
+}
+
+// The clipboard peer program, which the build puts beside this one.
+std::string PeerCommand(const std::string& args) {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string program(path, n < sizeof path ? n : 0);
+    program = program.substr(0, program.find_last_of('\\') + 1) + "clipboard_peer.exe";
+    return "\"" + program + "\" " + args;
+}
+
+// Waits for one of the handles while this thread's windows go on getting
+// their messages; the index of the one signalled, or -1 after timeoutMs.
+int WaitPumping(const HANDLE* handles, DWORD count, DWORD timeoutMs) {
+    const DWORD end = GetTickCount() + timeoutMs;
+    for (;;) {
+        const DWORD now = GetTickCount();
+        if (int32_t(end - now) <= 0) return -1;
+        const DWORD r = MsgWaitForMultipleObjects(count, handles, FALSE, end - now, QS_ALLINPUT);
+        if (r < WAIT_OBJECT_0 + count) return int(r - WAIT_OBJECT_0);
+        if (r != WAIT_OBJECT_0 + count) return -1;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+// The peer as a second process. run() waits for it to end; start() waits
+// until it signals that the clipboard holds its picture, and finish() then
+// lets it go, so that it stays the clipboard's owner meanwhile.
+struct Peer {
+    PROCESS_INFORMATION pi{};
+    HANDLE ready = nullptr, quit = nullptr;
+
+    bool launch(const std::string& args) {
+        std::string command = PeerCommand(args);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        return CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                              nullptr, nullptr, &si, &pi) != 0;
+    }
+    // The exit code, or -1 when the peer did not start or end in time.
+    int waitForExit() {
+        if (!pi.hProcess) return -1;
+        DWORD code = DWORD(-1);
+        if (WaitPumping(&pi.hProcess, 1, 30000) == 0)
+            GetExitCodeProcess(pi.hProcess, &code);
+        else
+            TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        pi = PROCESS_INFORMATION{};
+        return int(code);
+    }
+    int run(const std::string& args) { return launch(args) ? waitForExit() : -1; }
+    bool start(const std::string& args) {
+        static unsigned serial = 0;
+        const std::string stem = "orv_clip_peer_" + std::to_string(GetCurrentProcessId()) + "_" +
+                                 std::to_string(++serial);
+        ready = CreateEventA(nullptr, TRUE, FALSE, (stem + "_ready").c_str());
+        quit = CreateEventA(nullptr, TRUE, FALSE, (stem + "_quit").c_str());
+        if (!ready || !quit || !launch(args + " " + stem + "_ready " + stem + "_quit"))
+            return false;
+        const HANDLE both[2] = {ready, pi.hProcess};
+        return WaitPumping(both, 2, 30000) == 0;
+    }
+    int finish() {
+        if (quit) SetEvent(quit);
+        return waitForExit();
+    }
+    ~Peer() {
+        if (pi.hProcess) finish();
+        if (ready) CloseHandle(ready);
+        if (quit) CloseHandle(quit);
+    }
+};
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
 } // namespace
 
 // Copy puts the selection at the image's logical depth: packed rows, a table
@@ -92,23 +203,7 @@ TEST(Clipboard, CopyPutsThePictureAtTheLogicalDepth) {
         SendMessageA(main, WM_COMMAND, IDM_COPY, 0);
         EXPECT_FALSE(FloatingSelection()) << depth;
         EXPECT_TRUE(ImageBytes() == before) << depth;
-        std::vector<uint8_t> dib = ClipboardDib(main);
-        ASSERT_GE(dib.size(), 40u) << depth;
-        orv::InfoBlock info{};
-        std::memcpy(&info.h, dib.data(), 40);
-        EXPECT_EQ(info.h.biSize, 40u);
-        EXPECT_EQ(info.h.biBitCount, depth);
-        EXPECT_EQ(info.h.biWidth, 7);
-        EXPECT_EQ(info.h.biHeight, 3);
-        const uint32_t entries = depth <= 8 ? 1u << depth : 0;
-        EXPECT_EQ(info.h.biClrUsed, entries) << depth;
-        const uint32_t stride = ((7 * depth + 31) / 32) * 4;
-        EXPECT_EQ(info.h.biSizeImage, stride * 3) << depth;
-        ASSERT_GE(dib.size(), 40 + 4 * entries + stride * 3) << depth;
-        std::memcpy(info.colors, dib.data() + 40, 4 * entries);
-        orvtest::RgbImage copied =
-            orvtest::Picture(info, dib.data() + 40 + 4 * entries, depth, false);
-        EXPECT_EQ(orvtest::FirstDifference(copied, selected), "") << depth;
+        EXPECT_EQ(PackedDifference(ClipboardDib(main), depth, 7, 3, selected), "") << depth;
         CloseMainWindow(main);
     }
 }
@@ -162,44 +257,8 @@ TEST(Clipboard, CutLeavesTheBackground) {
 
 // Pictures as other programs place them paste exactly into a 24-bit image.
 TEST(Clipboard, PasteReadsEveryHeaderKind) {
-    struct Row {
-        const char* name;
-        PackedDibLayout layout;
-    };
-    auto with = [](PackedDibLayout s, uint32_t header, uint32_t compression,
-                   std::vector<uint32_t> masks) {
-        s.headerBytes = header;
-        s.compression = compression;
-        s.masks = masks;
-        return s;
-    };
-    PackedDibLayout rgb = orvtest::Layout(5, 3, 24);
-    rgb.rows = orvtest::CountingRows(5, 3, 24, 7);
-    PackedDibLayout topDown = rgb;
-    topDown.height = -3;
-    PackedDibLayout core = rgb;
-    core.headerBytes = 12;
-    PackedDibLayout bf32 = orvtest::Layout(5, 3, 32);
-    bf32.rows = orvtest::CountingRows(5, 3, 32, 3);
-    PackedDibLayout bf16 = orvtest::Layout(5, 3, 16);
-    bf16.rows = orvtest::CountingRows(5, 3, 16, 9);
-    PackedDibLayout pal8 = orvtest::Layout(5, 3, 8);
-    pal8.table = orvtest::RampTable(256);
-    pal8.rows = orvtest::CountingRows(5, 3, 8, 40);
-    const Row rows[] = {
-        {"40-byte header", rgb},
-        {"12-byte header", core},
-        {"52-byte header", with(rgb, 52, 0, {})},
-        {"56-byte header", with(rgb, 56, 0, {})},
-        {"108-byte header", with(rgb, 108, 0, {})},
-        {"124-byte header", with(rgb, 124, 0, {})},
-        {"top-down rows", topDown},
-        {"32-bit fields after the header", with(bf32, 40, 3, {0xFF0000, 0xFF00, 0xFF})},
-        {"32-bit fields in a 124-byte header", with(bf32, 124, 3, {0xFF, 0xFF00, 0xFF0000})},
-        {"16-bit 5-6-5 fields", with(bf16, 40, 3, {0xF800, 0x07E0, 0x001F})},
-        {"8 bits with a table", pal8},
-    };
-    for (size_t i = 0; i < std::size(rows); ++i) {
+    const std::vector<orvtest::NamedLayout> rows = orvtest::HeaderKindDibs();
+    for (size_t i = 0; i < rows.size(); ++i) {
         HWND main = MakeMainWindow("clip_paste_kinds");
         ASSERT_TRUE(main);
         ASSERT_TRUE(NewPatternImage(12, 10, 24));
@@ -238,7 +297,7 @@ TEST(Clipboard, PasteReadsABitmapObject) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_TRUE(bitmap);
-    std::vector<uint8_t> rows = orvtest::CountingRows(6, 4, 24, 21);
+    std::vector<uint8_t> rows = orvtest::BitmapObjectRows();
     std::memcpy(bits, rows.data(), rows.size());
     GdiFlush();
     ASSERT_TRUE(OpenClipboard(main));
@@ -372,4 +431,123 @@ TEST(Clipboard, CopyThenPasteRoundTrips) {
         EXPECT_EQ(orvtest::FirstDifference(SelectionPicture(), selected), "") << depth;
         CloseMainWindow(main);
     }
+}
+
+// A picture copied out is read back exactly by another process, at every
+// logical depth.
+TEST(Clipboard, AnotherProcessReadsTheCopiedPicture) {
+    const int depths[] = {24, 8, 4, 1};
+    for (int depth : depths) {
+        HWND main = MakeMainWindow("clip_peer_read");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(9, 5, depth));
+        ASSERT_TRUE(Lift(1, 1, 8, 4)) << depth;
+        const orvtest::RgbImage selected = SelectionPicture();
+        SendMessageA(main, WM_COMMAND, IDM_COPY, 0);
+        const std::string file = orvtest::TempPath("clip_peer_read.dib");
+        Peer peer;
+        ASSERT_EQ(peer.run("read \"" + file + "\""), 0) << depth;
+        EXPECT_EQ(PackedDifference(FileBytes(file), depth, 7, 3, selected), "") << depth;
+        CloseMainWindow(main);
+    }
+}
+
+namespace {
+
+// What the reader makes of a block, as the picture a paste must float.
+orvtest::RgbImage Decoded(const std::vector<uint8_t>& block) {
+    orv::InfoBlock info{};
+    scan::BmpDecoded decoded;
+    if (scan::DecodePackedDib(block.data(), block.size(), scan::kBmpWorking, &info, &decoded) !=
+        scan::kBmpOk)
+        return orvtest::RgbImage{};
+    const orvtest::RgbImage picture = orvtest::FromDib(info, decoded.pixels);
+    orv::PixFree(decoded.pixels, info.h.biSizeImage);
+    return picture;
+}
+
+bool UnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+} // namespace
+
+// Every header kind and a bitmap object, placed by another process that has
+// ended since (the data was rendered when it was placed, so it outlives its
+// owner), paste exactly; the first kind and the bitmap also while that
+// process still owns the clipboard. Wine 8 hands the other process the owner's bitmap handle, which
+// is no GDI object there: under Wine that paste must be refused cleanly
+// instead, with one message and nothing floating.
+TEST(Clipboard, PicturesPlacedByAnotherProcessPaste) {
+    const bool bitmapsCross = !UnderWine();
+    const std::vector<orvtest::NamedLayout> kinds = orvtest::HeaderKindDibs();
+    orv::InfoBlock bitmapInfo{};
+    orvtest::SetHeader(&bitmapInfo.h, 6, 4, 24, 0);
+    const std::vector<uint8_t> bitmapRows = orvtest::BitmapObjectRows();
+    const orvtest::RgbImage bitmapPicture = orvtest::FromDib(bitmapInfo, bitmapRows.data());
+    for (int staying = 0; staying < 2; ++staying) {
+        for (size_t i = 0; i <= kinds.size(); ++i) {
+            const bool bitmap = i == kinds.size();
+            if (staying && i != 0 && !bitmap) continue;
+            const std::string name = bitmap ? "bitmap object" : kinds[i].name;
+            const std::string args = bitmap ? "put bitmap" : "put kind " + std::to_string(i);
+            HWND main = MakeMainWindow("clip_peer_paste");
+            ASSERT_TRUE(main);
+            ASSERT_TRUE(NewPatternImage(12, 10, 24));
+            const orvtest::RgbImage expected =
+                bitmap ? bitmapPicture : Decoded(MakePackedDib(kinds[i].layout));
+            ASSERT_GT(expected.width, 0) << name;
+            Peer peer;
+            if (staying) {
+                ASSERT_TRUE(peer.start(args)) << name;
+            } else {
+                ASSERT_EQ(peer.run(args), 0) << name;
+            }
+            if (bitmap && !bitmapsCross) {
+                orvtest::ExpectMessageBox(IDOK);
+                SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+                EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u);
+                EXPECT_FALSE(FloatingSelection());
+                if (staying) {
+                    EXPECT_EQ(peer.finish(), 0) << name;
+                }
+                CloseMainWindow(main);
+                continue;
+            }
+            SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+            EXPECT_TRUE(FloatingSelection()) << name << (staying ? ", peer staying" : "");
+            if (FloatingSelection()) {
+                EXPECT_EQ(orvtest::FirstDifference(SelectionPicture(), expected), "")
+                    << name << (staying ? ", peer staying" : "");
+            }
+            if (staying) {
+                EXPECT_EQ(peer.finish(), 0) << name;
+            }
+            CloseMainWindow(main);
+        }
+    }
+}
+
+// Each malformed block another process places is refused with one message;
+// nothing floats and the image and its pages are as they were.
+TEST(Clipboard, MalformedBlocksFromAnotherProcessAreRefused) {
+    HWND main = MakeMainWindow("clip_peer_malformed");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(12, 10, 24));
+    const std::vector<uint8_t> before = ImageBytes();
+    const int pages = gUndo.newest;
+    const std::vector<orvtest::MalformedDib> cases = orvtest::MalformedDibs();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Peer peer;
+        ASSERT_EQ(peer.run("put malformed " + std::to_string(i)), 0) << cases[i].name;
+        orvtest::ExpectMessageBox(IDOK);
+        SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+        auto boxes = orvtest::TakeMessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u) << "row " << i << ": " << cases[i].name;
+        EXPECT_FALSE(FloatingSelection()) << cases[i].name;
+        EXPECT_TRUE(ImageBytes() == before) << cases[i].name;
+        EXPECT_EQ(gUndo.newest, pages) << cases[i].name;
+    }
+    CloseMainWindow(main);
 }

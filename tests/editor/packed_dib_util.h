@@ -104,6 +104,55 @@ inline std::vector<uint8_t> GoodPackedDib8() {
     return MakePackedDib(s);
 }
 
+struct NamedLayout {
+    const char* name;
+    PackedDibLayout layout;
+};
+
+// Pictures as other programs place them: every header size, top-down rows,
+// bit fields after the header and inside it, and a palette picture.
+inline std::vector<NamedLayout> HeaderKindDibs() {
+    auto with = [](PackedDibLayout s, uint32_t header, uint32_t compression,
+                   std::vector<uint32_t> masks) {
+        s.headerBytes = header;
+        s.compression = compression;
+        s.masks = masks;
+        return s;
+    };
+    PackedDibLayout rgb = Layout(5, 3, 24);
+    rgb.rows = CountingRows(5, 3, 24, 7);
+    PackedDibLayout topDown = rgb;
+    topDown.height = -3;
+    PackedDibLayout core = rgb;
+    core.headerBytes = 12;
+    PackedDibLayout bf32 = Layout(5, 3, 32);
+    bf32.rows = CountingRows(5, 3, 32, 3);
+    PackedDibLayout bf16 = Layout(5, 3, 16);
+    bf16.rows = CountingRows(5, 3, 16, 9);
+    PackedDibLayout pal8 = Layout(5, 3, 8);
+    pal8.table = RampTable(256);
+    pal8.rows = CountingRows(5, 3, 8, 40);
+    return {
+        {"40-byte header", rgb},
+        {"12-byte header", core},
+        {"52-byte header", with(rgb, 52, 0, {})},
+        {"56-byte header", with(rgb, 56, 0, {})},
+        {"108-byte header", with(rgb, 108, 0, {})},
+        {"124-byte header", with(rgb, 124, 0, {})},
+        {"top-down rows", topDown},
+        {"32-bit fields after the header", with(bf32, 40, 3, {0xFF0000, 0xFF00, 0xFF})},
+        {"32-bit fields in a 124-byte header", with(bf32, 124, 3, {0xFF, 0xFF00, 0xFF0000})},
+        {"16-bit 5-6-5 fields", with(bf16, 40, 3, {0xF800, 0x07E0, 0x001F})},
+        {"8 bits with a table", pal8},
+    };
+}
+
+// The rows of the bitmap object the clipboard tests place: 6 x 4 at 24
+// bits.
+inline std::vector<uint8_t> BitmapObjectRows() {
+    return CountingRows(6, 4, 24, 21);
+}
+
 struct MalformedDib {
     const char* name;
     std::vector<uint8_t> bytes;
