@@ -211,7 +211,8 @@ namespace {
 // colour table.
 BmpStatus DecodeParsed(const uint8_t* data, size_t size, const BmpHeader& h,
                        const uint32_t* filePixelOffset, BmpForm form, orv::InfoBlock* info,
-                       BmpDecoded* out, uint64_t maxBytes) {
+                       BmpDecoded* out, uint64_t maxBytes, uint8_t* into = nullptr,
+                       uint64_t intoBytes = 0) {
     BmpStatus st = CheckHeader(h);
     if (st != kBmpOk) return st;
 
@@ -256,7 +257,8 @@ BmpStatus DecodeParsed(const uint8_t* data, size_t size, const BmpHeader& h,
     }
     if (pixelOffset > size || srcBytes > size - pixelOffset) return kBmpTruncated;
 
-    uint8_t* pixels = orv::PixAlloc(dstBytes);
+    if (into && intoBytes < dstBytes) return kBmpTooLarge;
+    uint8_t* pixels = into ? into : orv::PixAlloc(dstBytes);
     if (!pixels) return kBmpNoMemory;
     const uint8_t* src = data + pixelOffset;
     const uint64_t srcStride = orv::RowBytes64(h.width, bits);
@@ -269,12 +271,17 @@ BmpStatus DecodeParsed(const uint8_t* data, size_t size, const BmpHeader& h,
     for (int64_t y = 0; y < h.height; ++y) {
         const uint8_t* row = src + srcStride * uint64_t(h.topDown ? h.height - 1 - y : y);
         uint8_t* dst = pixels + dstStride * uint64_t(y);
-        if (bits == 16 || bits == 32)
+        if (bits == 16 || bits == 32) {
             BitfieldRowTo24(row, dst, h.width, bits, ch);
-        else if (outBits == 8 && bits < 8)
+        } else if (outBits == 8 && bits < 8) {
             Widen1Or4(row, dst, h.width, bits);
-        else
+        } else {
             std::memcpy(dst, row, size_t(srcStride));
+            continue;
+        }
+        // A recycled buffer holds old bytes where the row is padded.
+        const uint64_t used = uint64_t(h.width) * uint64_t(outBits / 8);
+        std::memset(dst + used, 0, size_t(dstStride - used));
     }
 
     std::memset(info, 0, sizeof *info);
@@ -319,6 +326,17 @@ BmpStatus DecodePackedDib(const uint8_t* data, size_t size, BmpForm form, orv::I
     BmpStatus st = ReadHeader(c, 0, &h);
     if (st != kBmpOk) return st;
     return DecodeParsed(data, size, h, nullptr, form, info, out, maxBytes);
+}
+
+BmpStatus DecodePackedDibInto(const uint8_t* data, size_t size, BmpForm form, orv::InfoBlock* info,
+                              uint8_t* pixels, uint64_t pixelBytes, BmpDecoded* out) {
+    if (!pixels) return kBmpNoMemory;
+    orv::ByteCursor c(data, size);
+    BmpHeader h;
+    BmpStatus st = ReadHeader(c, 0, &h);
+    if (st != kBmpOk) return st;
+    return DecodeParsed(data, size, h, nullptr, form, info, out, orv::kMaxImageBytes, pixels,
+                        pixelBytes);
 }
 
 } // namespace scan

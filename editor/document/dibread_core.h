@@ -53,6 +53,14 @@ BmpStatus DecodeBmp(const uint8_t* data, size_t size, BmpForm form, orv::InfoBlo
 BmpStatus DecodePackedDib(const uint8_t* data, size_t size, BmpForm form, orv::InfoBlock* info,
                           BmpDecoded* out, uint64_t maxBytes = orv::kMaxImageBytes);
 
+// DecodePackedDib into a buffer the caller holds (pixelBytes long) instead
+// of a new one, for callers that recycle their pixel buffers: out->pixels
+// is pixels on success, and kBmpTooLarge says the picture does not fit.
+// The buffer may hold anything before; every byte of the decoded rows,
+// padding included, is written.
+BmpStatus DecodePackedDibInto(const uint8_t* data, size_t size, BmpForm form, orv::InfoBlock* info,
+                              uint8_t* pixels, uint64_t pixelBytes, BmpDecoded* out);
+
 // Converts the rows of a 16- or 32-bit image (info.h.biBitCount) to a new
 // 24-bit buffer: the masks when given and biCompression is non-zero, the
 // defaults (5-5-5, 8-8-8) otherwise. The header becomes 24-bit and

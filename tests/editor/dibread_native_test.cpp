@@ -164,3 +164,44 @@ TEST(PackedDib, CompressedIsTold) {
 }
 
 } // namespace
+
+// Decoding into a recycled buffer full of old bytes gives exactly the bytes
+// of a new buffer, padding included, for every kind of block; a buffer too
+// small is refused untouched.
+TEST(PackedDib, IntoARecycledBufferMatchesANewOne) {
+    std::vector<orvtest::NamedLayout> kinds = orvtest::HeaderKindDibs();
+    PackedDibLayout one = orvtest::Layout(5, 3, 1);
+    one.table = RampTable(2);
+    one.rows = CountingRows(5, 3, 1, 0x5A);
+    PackedDibLayout four = orvtest::Layout(7, 2, 4);
+    four.table = RampTable(16);
+    four.rows = CountingRows(7, 2, 4, 0x21);
+    kinds.push_back({"1 bit, padded rows", one});
+    kinds.push_back({"4 bits, padded rows", four});
+    for (const orvtest::NamedLayout& kind : kinds) {
+        const std::vector<uint8_t> block = MakePackedDib(kind.layout);
+        Decoded fresh;
+        Decode(block, &fresh);
+        ASSERT_EQ(fresh.status, scan::kBmpOk) << kind.name;
+        const size_t bytes = fresh.info.h.biSizeImage;
+        std::vector<uint8_t> recycled(bytes + 8, 0xAB);
+        orv::InfoBlock info{};
+        scan::BmpDecoded out;
+        ASSERT_EQ(scan::DecodePackedDibInto(block.data(), block.size(), scan::kBmpWorking, &info,
+                                            recycled.data(), bytes, &out),
+                  scan::kBmpOk)
+            << kind.name;
+        EXPECT_EQ(out.pixels, recycled.data()) << kind.name;
+        EXPECT_EQ(out.logicalDepth, fresh.out.logicalDepth) << kind.name;
+        EXPECT_EQ(0, std::memcmp(&info, &fresh.info, sizeof info)) << kind.name;
+        EXPECT_EQ(0, std::memcmp(recycled.data(), fresh.out.pixels, bytes)) << kind.name;
+        EXPECT_EQ(recycled[bytes], 0xAB) << kind.name;
+
+        std::vector<uint8_t> small(bytes - 1, 0xCD);
+        EXPECT_EQ(scan::DecodePackedDibInto(block.data(), block.size(), scan::kBmpWorking, &info,
+                                            small.data(), small.size(), &out),
+                  scan::kBmpTooLarge)
+            << kind.name;
+        EXPECT_EQ(small[0], 0xCD) << kind.name;
+    }
+}
