@@ -64,8 +64,11 @@ void BuildAttachCanvas(const uint8_t* src, int64_t oldWidth, int64_t oldHeight, 
     if (w < 0) w = 0;
     if (h < 0) h = 0;
     uint8_t* blank = nullptr; // the first all-fill row, copied to the others
-    for (int64_t r = 0; r < newHeight; ++r) {
-        uint8_t* row = dst + dstStride * uint64_t(newHeight - 1 - r);
+    // Rows in memory order (bottom-up): both buffers stream forwards, which
+    // the copy of a large picture needs to run at memory speed.
+    for (int64_t m = 0; m < newHeight; ++m) {
+        const int64_t r = newHeight - 1 - m; // counted from the top
+        uint8_t* row = dst + dstStride * uint64_t(m);
         const bool picture = w > 0 && r >= dstY && r < dstY + h;
         if (!picture) {
             if (blank) {
