@@ -17,11 +17,14 @@
 
 #include "commands/colours_core.h"
 #include "commands/filter_core.h"
+#include "commands/geometry_core.h"
 #include "commands/shipped_filters.h"
+#include "document/dibread_core.h"
 #include "fileio/bmpread_core.h"
 #include "images.h"
 #include "orv/fileio.h"
 #include "orv/imagesize.h"
+#include "orv/pixbuf.h"
 #include "nearest.h"
 #include "orvcodecs.h"
 #include "orvlib.h"
@@ -137,6 +140,56 @@ uint64_t WorkChecksum() {
     return Checksum(work);
 }
 
+// The canvas and paste rows: a destination kept between runs (touched once,
+// outside the timing) or made fresh in the timed part as the editor makes
+// it, and the picture they produce.
+std::vector<uint8_t> kept;
+uint8_t* fresh = nullptr;
+uint64_t freshBytes = 0;
+orv::InfoBlock made;
+// The packed picture of the whole 24-bit picture, as Copy hands it over.
+std::vector<uint8_t> packed;
+
+// Attach Size of the whole picture to a larger canvas, the picture at
+// (48, 36) of 4096 x 3072.
+constexpr int kAttachLeft = 48, kAttachTop = 36;
+constexpr int kCanvasWidth = 4096, kCanvasHeight = 3072;
+
+void Keep(uint64_t bytes) {
+    if (kept.size() != bytes) kept.assign(size_t(bytes), 0);
+}
+
+void FreeFresh() {
+    orv::PixFree(fresh, freshBytes);
+    fresh = nullptr;
+}
+
+orv::InfoBlock CanvasInfo() {
+    orv::InfoBlock info = photo24.info;
+    info.h.biWidth = kCanvasWidth;
+    info.h.biHeight = kCanvasHeight;
+    info.h.biSizeImage = uint32_t(orv::RowBytes64(kCanvasWidth, 24) * kCanvasHeight);
+    return info;
+}
+
+bool AttachInto(uint8_t* canvas) {
+    const uint8_t fill[3] = {90, 30, 200};
+    scan::BuildAttachCanvas(photo24.bits.data(), photo24.info.h.biWidth, photo24.info.h.biHeight,
+                            24, kAttachLeft, kAttachTop, kCanvasWidth, kCanvasHeight, fill, canvas);
+    made = CanvasInfo();
+    return true;
+}
+
+void MakePacked() {
+    if (!packed.empty()) return;
+    orv::DibHeader h = photo24.info.h;
+    h.biSize = 40;
+    h.biClrUsed = 0;
+    packed.resize(sizeof h + photo24.bits.size());
+    std::memcpy(packed.data(), &h, sizeof h);
+    std::memcpy(packed.data() + sizeof h, photo24.bits.data(), photo24.bits.size());
+}
+
 // The work picture (24 bits) mapped to the palette CreateBIPalette makes in
 // the mode: every pixel to its nearest entry.
 BYTE* MapWorkToPalette(BYTE mode) {
@@ -233,6 +286,52 @@ std::vector<Row> MakeRows() {
                    ? work.bits
                    : nullptr;
     });
+
+    // A plain copy of the 24-bit picture's 36 MB between kept buffers: the
+    // floor that Attach Size and Paste are held against.
+    rows.push_back({"copy-pixels-24", [] { Keep(photo24.bits.size()); },
+                    [] {
+                        std::memcpy(kept.data(), photo24.bits.data(), kept.size());
+                        return true;
+                    },
+                    [] { return bench::PixelChecksum(photo24.info, kept.data()); }, [] {}});
+    // Attach Size: into a kept canvas, and into a new one as the command
+    // allocates it (the first writes to fresh memory dominate that one).
+    rows.push_back({"attach-size-24", [] { Keep(CanvasInfo().h.biSizeImage); },
+                    [] { return AttachInto(kept.data()); },
+                    [] { return bench::PixelChecksum(made, kept.data()); }, [] {}});
+    rows.push_back({"attach-size-24-fresh", [] {},
+                    [] {
+                        freshBytes = CanvasInfo().h.biSizeImage;
+                        fresh = orv::PixAlloc(freshBytes);
+                        return fresh && AttachInto(fresh);
+                    },
+                    [] { return bench::PixelChecksum(made, fresh); }, FreeFresh});
+    // Paste of a full-size picture: the CF_DIB block decoded into a kept
+    // buffer, and into a new one as Paste does.
+    rows.push_back({"paste-dib-24",
+                    [] {
+                        MakePacked();
+                        Keep(photo24.bits.size());
+                    },
+                    [] {
+                        scan::BmpDecoded out;
+                        return scan::DecodePackedDibInto(packed.data(), packed.size(),
+                                                         scan::kBmpWorking, &made, kept.data(),
+                                                         kept.size(), &out) == scan::kBmpOk;
+                    },
+                    [] { return bench::PixelChecksum(made, kept.data()); }, [] {}});
+    rows.push_back({"paste-dib-24-fresh", MakePacked,
+                    [] {
+                        scan::BmpDecoded out;
+                        if (scan::DecodePackedDib(packed.data(), packed.size(), scan::kBmpWorking,
+                                                  &made, &out) != scan::kBmpOk)
+                            return false;
+                        fresh = out.pixels;
+                        freshBytes = made.h.biSizeImage;
+                        return true;
+                    },
+                    [] { return bench::PixelChecksum(made, fresh); }, FreeFresh});
 
     // Filters as the editor runs them: the pass reads a copy of the pixels
     // as they are now (a recycled buffer, as the editor keeps one) and
