@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "orv/imagesize.h"
 
 namespace orvlib {
@@ -113,10 +117,55 @@ uint8_t NearestLevel(int v, int step, int count) {
     return uint8_t(best);
 }
 
+#if defined(__SSE2__)
+// One 3-3-2 index per pixel for 4 pixels whose colours (blue, green, red,
+// junk) fill the 32-bit lanes. The nearest of levels k * 32 (red, green) is
+// (v + 15) >> 5 and of levels k * 64 (blue) (v + 31) >> 6, ties to the lower
+// level; adding with saturation at 255 also stops at the top level. The
+// level bits are then moved into place: blue's to 6-7, green's to 3-5,
+// red's to 0-2.
+inline __m128i Index332(__m128i bgrx) {
+    const __m128i v = _mm_adds_epu8(bgrx, _mm_set1_epi32(0x000F0F1F));
+    const __m128i b = _mm_and_si128(v, _mm_set1_epi32(0xC0));
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 10), _mm_set1_epi32(0x38));
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 21), _mm_set1_epi32(0x07));
+    return _mm_or_si128(b, _mm_or_si128(g, r));
+}
+
+// Four pixels from 16 bytes at p (the last 4 bytes belong to the next
+// pixels), one to each 32-bit lane.
+inline __m128i Spread4(const uint8_t* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+    const __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+    return _mm_unpacklo_epi64(p01, p23);
+}
+
+// Maps the row 16 pixels at a time while every 16-byte read stays within
+// the row's pixels; returns how many pixels it mapped.
+int64_t MapRow332Wide(const uint8_t* s, uint8_t* d, int64_t width) {
+    int64_t x = 0;
+    // The last read of a group starts at pixel x + 12 and takes 16 bytes:
+    // two pixels past the group must exist.
+    for (; x + 18 <= width; x += 16, s += 48) {
+        const __m128i a = _mm_packs_epi32(Index332(Spread4(s)), Index332(Spread4(s + 12)));
+        const __m128i b = _mm_packs_epi32(Index332(Spread4(s + 24)), Index332(Spread4(s + 36)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(a, b));
+    }
+    return x;
+}
+#else
+int64_t MapRow332Wide(const uint8_t*, uint8_t*, int64_t) {
+    return 0;
+}
+#endif
+
 // The 3-3-2 palette is the product of its channels' levels, so the squared
 // distance is smallest where each channel's own distance is: three tables of
 // 256 give the nearest entry of every colour. A tie in a channel goes to its
-// lower level, which is the lower index, as NearestIndex decides.
+// lower level, which is the lower index, as NearestIndex decides. Where the
+// processor has SSE2 the same levels are computed 16 pixels at a time; the
+// tables finish each row.
 void MapTo332(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t height,
               const Progress& progress) {
     uint8_t red[256], green[256], blue[256];
@@ -131,7 +180,9 @@ void MapTo332(const uint8_t* src24, uint8_t* dst8, int64_t width, int64_t height
         progress.Step();
         const uint8_t* s = src24 + srcStride * uint64_t(y);
         uint8_t* d = dst8 + dstStride * uint64_t(y);
-        for (int64_t x = 0; x < width; ++x, s += 3)
+        const int64_t done = MapRow332Wide(s, d, width);
+        s += 3 * done;
+        for (int64_t x = done; x < width; ++x, s += 3)
             d[x] = uint8_t(blue[s[0]] | green[s[1]] | red[s[2]]);
     }
     progress.End();

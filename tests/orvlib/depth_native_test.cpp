@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -404,6 +405,49 @@ TEST(Nearest, TheFixedPaletteMapsAsTheFullSearch) {
             ASSERT_EQ(dst[orv::RowBytes64(w, 8) * y + x],
                       orvlib::NearestIndex(pal, 256, p[2], p[1], p[0]))
                 << x << "," << y;
+        }
+}
+
+// Every one of the 2^24 colours through the fixed palette, in rows of an odd
+// width so that each row ends in pixels the wide path leaves to the tables:
+// each must land on the entry of its channels' nearest levels, found here
+// by trying every level (the separable form of the full search, which the
+// case above holds against NearestIndex itself).
+TEST(Nearest, TheFixedPaletteMapsEveryColour) {
+    orv::PalEntry pal[256];
+    for (int i = 0; i < 256; ++i)
+        pal[i] = {uint8_t((i % 8) * 32), uint8_t(((i / 8) % 8) * 32), uint8_t((i / 64) * 64), 0};
+    auto nearest = [](int v, int step, int count) {
+        int best = 0;
+        for (int k = 1; k < count; ++k)
+            if (std::abs(v - k * step) < std::abs(v - best * step)) best = k;
+        return best;
+    };
+    int redGreen[256], blue[256];
+    for (int v = 0; v < 256; ++v) {
+        redGreen[v] = nearest(v, 32, 8);
+        blue[v] = nearest(v, 64, 4);
+    }
+    const int w = 4093, h = (1 << 24) / w + 1;
+    const uint64_t srcStride = orv::RowBytes64(w, 24), dstStride = orv::RowBytes64(w, 8);
+    std::vector<uint8_t> src(srcStride * h), dst(dstStride * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = uint32_t(y * w + x) & 0xFFFFFF;
+            uint8_t* p = &src[srcStride * y + 3 * x];
+            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+        }
+    ASSERT_TRUE(orvlib::MapToPalette(src.data(), dst.data(), w, h, pal, 256, {}));
+    int wrong = 0;
+    for (int y = 0; y < h && wrong < 10; ++y)
+        for (int x = 0; x < w && wrong < 10; ++x) {
+            const uint8_t* p = &src[srcStride * y + 3 * x];
+            const int want = redGreen[p[2]] | redGreen[p[1]] << 3 | blue[p[0]] << 6;
+            if (dst[dstStride * y + x] != want) {
+                ++wrong;
+                ADD_FAILURE() << "colour " << int(p[2]) << "," << int(p[1]) << "," << int(p[0])
+                              << " mapped to " << int(dst[dstStride * y + x]) << ", not " << want;
+            }
         }
 }
 
