@@ -6,12 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "commands/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "orv/bytes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define ORV_FILTER_AVX2 1
+#define ORV_FILTER_X86 1
 #endif
 
 namespace scan {
@@ -43,27 +44,53 @@ inline uint8_t Finish(int64_t sum, int64_t divisor, int64_t bias) {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// A non-zero weight and where it reads: matrix row, and columns from the
+// target pixel (-3..3). Zero weights are left out, so a 3x3 box in the 7x7
+// matrix costs 9 products, not 49.
+struct Tap {
+    int row, col;
+    int32_t weight;
+};
+
+int MakeTaps(const FilterMatrix& m, Tap taps[kWeights]) {
+    int n = 0;
+    for (int i = 0; i < kWeights; ++i)
+        if (m.v[i] != 0) taps[n++] = Tap{i / 7, i % 7 - 3, m.v[i]};
+    return n;
+}
+
 // Output bytes [pBegin, pEnd) of one row by the plain rule, edges included:
 // the reference every faster path must equal.
-void ScalarBytes(const FilterMatrix& m, const uint8_t* const rows[7], uint8_t* out, int width,
-                 int pBegin, int pEnd) {
+void PlainBytes(const Tap* taps, int tapCount, const FilterMatrix& m, const uint8_t* const rows[7],
+                uint8_t* out, int width, int pBegin, int pEnd) {
     const int64_t divisor = m.v[kDivisorIndex], bias = m.v[kBiasIndex];
+    // Inside the row, tap t reads byte p - 9 from near[t] (its row moved
+    // by 9 + 3 * column, which stays within a row of 7 or more pixels).
+    const uint8_t* near[kWeights];
+    int64_t weight[kWeights];
+    for (int t = 0; t < tapCount; ++t) {
+        near[t] = width >= 7 ? rows[taps[t].row] + 9 + 3 * taps[t].col : rows[taps[t].row];
+        weight[t] = taps[t].weight;
+    }
     for (int p = pBegin; p < pEnd; ++p) {
-        const int x = p / 3, b = p % 3;
+        const int x = p / 3, b = p - 3 * x;
         int64_t sum = 0;
-        for (int j = 0; j < 7; ++j) {
-            int c = x - 3 + j;
-            if (c < 0 || c >= width) c = x;
-            const size_t at = size_t(c) * 3 + size_t(b);
-            for (int k = 0; k < 7; ++k)
-                sum += int64_t(rows[k][at]) * m.v[7 * k + j];
+        if (x >= 3 && x + 3 < width) {
+            for (int t = 0; t < tapCount; ++t)
+                sum += int64_t(near[t][p - 9]) * weight[t];
+        } else {
+            for (int t = 0; t < tapCount; ++t) {
+                int c = x + taps[t].col;
+                if (c < 0 || c >= width) c = x;
+                sum += int64_t(rows[taps[t].row][size_t(c) * 3 + size_t(b)]) * weight[t];
+            }
         }
         out[p] = Finish(sum, divisor, bias);
     }
 }
 
-// The fast path keeps sums in 32 bits and multiplies 16-bit pairs. It is
-// taken only when that cannot overflow: every weight fits 16 bits, the
+// The vector paths keep sums in 32 bits and multiply 16-bit pairs. They
+// are taken only when that cannot overflow: every weight fits 16 bits, the
 // largest possible sum (255 times the weights' absolute sum) and the bias
 // stay within 2^30, so quotient plus bias stays within 32 bits; so does the
 // divisor, for the remainder's products.
@@ -85,29 +112,17 @@ struct TapPair {
     int32_t weights; // low half the first weight, high half the second
 };
 
-int MakePairs(const FilterMatrix& m, TapPair pairs[25]) {
-    int taps[49], n = 0;
-    for (int i = 0; i < kWeights; ++i)
-        if (m.v[i] != 0) taps[n++] = i;
+int MakePairs(const Tap* taps, int n, TapPair pairs[25]) {
     int count = 0;
     for (int t = 0; t < n; t += 2) {
-        const int a = taps[t];
-        const int b = t + 1 < n ? taps[t + 1] : a;
-        const int32_t wb = t + 1 < n ? m.v[b] : 0;
-        TapPair& p = pairs[count++];
-        p.rowA = a / 7;
-        p.offA = 3 * (a % 7 - 3);
-        p.rowB = b / 7;
-        p.offB = 3 * (b % 7 - 3);
-        p.weights = int32_t(uint32_t(uint16_t(m.v[a])) | (uint32_t(uint16_t(wb)) << 16));
+        const Tap& a = taps[t];
+        const Tap& b = t + 1 < n ? taps[t + 1] : a;
+        const int32_t wb = t + 1 < n ? b.weight : 0;
+        pairs[count++] =
+            TapPair{a.row, 3 * a.col, b.row, 3 * b.col,
+                    int32_t(uint32_t(uint16_t(a.weight)) | (uint32_t(uint16_t(wb)) << 16))};
     }
     return count;
-}
-
-#ifdef ORV_FILTER_AVX2
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 
 // A tap pair placed on one output row: where its two source rows start
@@ -117,6 +132,90 @@ struct PlacedPair {
     const int16_t* b;
     int32_t weights;
 };
+
+#ifdef ORV_FILTER_X86
+// Division of a magnitude below 2^31 by a constant through a multiply and
+// a shift: with l = ceil(log2 d) and m = ceil(2^(31+l) / d), m * d exceeds
+// 2^(31+l) by less than d <= 2^l, which makes floor(n * m / 2^(31+l))
+// equal floor(n / d) for every n below 2^31; m stays below 2^32.
+struct Reciprocal {
+    uint32_t multiplier;
+    int shift;
+};
+
+Reciprocal ReciprocalOf(int32_t divisor) {
+    int l = 0;
+    while ((int64_t(1) << l) < divisor)
+        ++l;
+    const uint64_t d = uint64_t(divisor);
+    return Reciprocal{uint32_t(((uint64_t(1) << (31 + l)) + d - 1) / d), 31 + l};
+}
+
+// Four 32-bit sums divided, truncating toward zero: the magnitude is
+// divided and its sign given back.
+__attribute__((target("sse2"))) inline __m128i Divide4(__m128i sum, __m128i multiplier,
+                                                       __m128i shift) {
+    const __m128i sign = _mm_srai_epi32(sum, 31);
+    const __m128i a = _mm_sub_epi32(_mm_xor_si128(sum, sign), sign);
+    const __m128i even = _mm_srl_epi64(_mm_mul_epu32(a, multiplier), shift);
+    const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), multiplier), shift);
+    const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    return _mm_sub_epi32(_mm_xor_si128(q, sign), sign);
+}
+
+// Interior bytes of one row from rows widened to 16 bits (a pixel's 3 bytes
+// are consecutive, so a tap j columns away is 3 * (j - 3) elements away for
+// every channel alike): 16 outputs at a time, each tap pair one 16-bit
+// multiply-add per 4 outputs. Returns where it stopped; the caller finishes
+// the rest by the plain rule.
+__attribute__((target("sse2"))) int InteriorSse2(const PlacedPair* pairs, int pairCount,
+                                                 int32_t divisor, int32_t bias, uint8_t* out,
+                                                 int pBegin, int pEnd) {
+    const Reciprocal r = ReciprocalOf(divisor);
+    const __m128i multiplier = _mm_set1_epi32(int32_t(r.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(r.shift);
+    const __m128i biasV = _mm_set1_epi32(bias);
+    int p = pBegin;
+    for (; p + 16 <= pEnd; p += 16) {
+        __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < pairCount; ++t) {
+            const PlacedPair& tp = pairs[t];
+            const __m128i w = _mm_set1_epi32(tp.weights);
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tp.a + p));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tp.b + p));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tp.a + p + 8));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tp.b + p + 8));
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w));
+        }
+        if (divisor != 1) {
+            s0 = Divide4(s0, multiplier, shift);
+            s1 = Divide4(s1, multiplier, shift);
+            s2 = Divide4(s2, multiplier, shift);
+            s3 = Divide4(s3, multiplier, shift);
+        }
+        // Saturating packs clamp to 0..255 exactly: out-of-range values
+        // keep their sign through the 16-bit step.
+        const __m128i lo = _mm_packs_epi32(_mm_add_epi32(s0, biasV), _mm_add_epi32(s1, biasV));
+        const __m128i hi = _mm_packs_epi32(_mm_add_epi32(s2, biasV), _mm_add_epi32(s3, biasV));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_packus_epi16(lo, hi));
+    }
+    return p;
+}
+
+__attribute__((target("sse2"))) void WidenRow(const uint8_t* s, int16_t* d, size_t n) {
+    size_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    for (; i < n; ++i)
+        d[i] = int16_t(s[i]);
+}
 
 // Eight 32-bit sums divided by the divisor, truncating toward zero. The
 // quotient of the magnitude is estimated through a double multiply (never
@@ -150,19 +249,13 @@ __attribute__((target("avx2"))) inline void Store16(__m256i lo, __m256i hi, int3
     }
     lo = _mm256_add_epi32(lo, biasV);
     hi = _mm256_add_epi32(hi, biasV);
-    // Saturating packs clamp to 0..255 exactly: out-of-range values keep
-    // their sign through the 16-bit step.
     const __m256i words = _mm256_packs_epi32(lo, hi);
     const __m256i bytes = _mm256_packus_epi16(words, words);
     const __m256i ordered = _mm256_permute4x64_epi64(bytes, 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(ordered));
 }
 
-// Interior bytes of one row from rows widened to 16 bits (a pixel's 3 bytes
-// are consecutive, so a tap j columns away is 3 * (j - 3) elements away for
-// every channel alike): 32 outputs at a time, each tap pair one 16-bit
-// multiply-add per 8 outputs. Returns where it stopped; the caller finishes
-// the rest by the plain rule.
+// As InteriorSse2 with 256-bit registers: 32 outputs at a time, then 16.
 __attribute__((target("avx2"))) int InteriorAvx2(const PlacedPair* pairs, int pairCount,
                                                  int32_t divisor, int32_t bias, uint8_t* out,
                                                  int pBegin, int pEnd) {
@@ -234,9 +327,9 @@ struct WideRows {
     const int16_t* get(const uint8_t* src, size_t stride, int row) {
         int16_t* slot = data.data() + size_t(row & 7) * length;
         if (rowOf[row & 7] != row) {
-            const uint8_t* s = src + size_t(row) * stride;
-            for (size_t i = 0; i < length; ++i)
-                slot[i] = int16_t(s[i]);
+#ifdef ORV_FILTER_X86
+            WidenRow(src + size_t(row) * stride, slot, length);
+#endif
             rowOf[row & 7] = row;
         }
         return slot;
@@ -246,16 +339,19 @@ struct WideRows {
 void RunRows(const RowJob& job) {
     const FilterMatrix& m = *job.m;
     const int rowBytes = job.width * 3;
-    // The vector loop reads 9 bytes either side of its 16 outputs.
+    // The vector loops read 9 bytes either side of their 16 outputs.
     const int interiorBegin = 9, interiorEnd = rowBytes - 9;
+    Tap taps[kWeights];
+    const int tapCount = MakeTaps(m, taps);
+    const PixelPath path = BestPixelPath();
     bool fast = false;
     TapPair pairs[25];
     int pairCount = 0;
     WideRows wide;
-#ifdef ORV_FILTER_AVX2
-    fast = interiorEnd - interiorBegin >= 16 && HasAvx2() && FitsFastPath(job.m[0]) &&
+#ifdef ORV_FILTER_X86
+    fast = interiorEnd - interiorBegin >= 16 && path >= PixelPath::Sse2 && FitsFastPath(m) &&
            wide.init(size_t(rowBytes));
-    if (fast) pairCount = MakePairs(m, pairs);
+    if (fast) pairCount = MakePairs(taps, tapCount, pairs);
 #endif
     for (int y = job.y0; y < job.y1; ++y) {
         const uint8_t* rows[7];
@@ -268,10 +364,10 @@ void RunRows(const RowJob& job) {
         }
         uint8_t* out = job.dst + size_t(y) * job.stride;
         if (!fast) {
-            ScalarBytes(m, rows, out, job.width, 0, rowBytes);
+            PlainBytes(taps, tapCount, m, rows, out, job.width, 0, rowBytes);
             continue;
         }
-#ifdef ORV_FILTER_AVX2
+#ifdef ORV_FILTER_X86
         const int16_t* wideRows[7];
         for (int k = 0; k < 7; ++k)
             wideRows[k] = wide.get(job.src, job.stride, rowIndex[k]);
@@ -279,10 +375,13 @@ void RunRows(const RowJob& job) {
         for (int t = 0; t < pairCount; ++t)
             placed[t] = PlacedPair{wideRows[pairs[t].rowA] + pairs[t].offA,
                                    wideRows[pairs[t].rowB] + pairs[t].offB, pairs[t].weights};
-        ScalarBytes(m, rows, out, job.width, 0, interiorBegin);
-        const int stop = InteriorAvx2(placed, pairCount, m.v[kDivisorIndex], m.v[kBiasIndex], out,
-                                      interiorBegin, interiorEnd);
-        ScalarBytes(m, rows, out, job.width, stop, rowBytes);
+        PlainBytes(taps, tapCount, m, rows, out, job.width, 0, interiorBegin);
+        const int32_t divisor = m.v[kDivisorIndex], bias = m.v[kBiasIndex];
+        const int stop =
+            path >= PixelPath::Avx2
+                ? InteriorAvx2(placed, pairCount, divisor, bias, out, interiorBegin, interiorEnd)
+                : InteriorSse2(placed, pairCount, divisor, bias, out, interiorBegin, interiorEnd);
+        PlainBytes(taps, tapCount, m, rows, out, job.width, stop, rowBytes);
 #endif
     }
 }

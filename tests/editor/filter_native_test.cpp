@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/filter_core.h"
+#include "commands/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "image_util.h"
 #include "oracle.h"
@@ -62,11 +63,24 @@ FilterMatrix RandomMatrix(std::mt19937& rng, int lo, int hi, int zeroPercent) {
     return m;
 }
 
+// The pass on every processor path, the plain rule first: each path this
+// machine has must give the same bytes (a path it lacks falls back to one
+// below, which then runs twice).
 std::vector<uint8_t> Filtered(const FilterMatrix& m, const std::vector<uint8_t>& src, int w, int h,
                               int threads) {
-    std::vector<uint8_t> dst(src.size(), 0xAB); // padding must stay as it was
-    EXPECT_TRUE(scan::Convolve24(m, src.data(), dst.data(), w, h, StrideOf(w), threads));
-    return dst;
+    const scan::PixelPath paths[] = {scan::PixelPath::Plain, scan::PixelPath::Sse2,
+                                     scan::PixelPath::Ssse3, scan::PixelPath::Avx2};
+    std::vector<uint8_t> plain;
+    for (scan::PixelPath path : paths) {
+        scan::CapPixelPath(path);
+        std::vector<uint8_t> dst(src.size(), 0xAB); // padding must stay as it was
+        EXPECT_TRUE(scan::Convolve24(m, src.data(), dst.data(), w, h, StrideOf(w), threads));
+        if (path == scan::PixelPath::Plain)
+            plain = dst;
+        else
+            EXPECT_EQ(dst, plain) << "path " << int(path);
+    }
+    return plain;
 }
 
 TEST(Convolution, EqualsTheModelOverRandomKernelsAndPictures) {
