@@ -2,10 +2,13 @@
 // colorize against the values the commands are documented with.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "commands/colours_core.h"
+#include "commands/pixel_paths_core.h"
 
 namespace {
 
@@ -114,6 +117,79 @@ TEST(Negative, TwiceGivesTheOriginal) {
     EXPECT_EQ(t[0].blue, 254);
     EXPECT_EQ(t[0].reserved, 4);
     EXPECT_EQ(t[1].red, 127);
+}
+
+// Each pass on every processor path against the rules for one pixel, on
+// widths around the 16-pixel vector step (the rest of a row takes the plain
+// loop), with row padding that must stay as it was. Grey and adjustment also
+// run in place, as the dialogs' previews may.
+TEST(PixelPasses, EveryPathFollowsThePixelRules) {
+    std::mt19937 rng(31);
+    const scan::PixelPath paths[] = {scan::PixelPath::Plain, scan::PixelPath::Sse2,
+                                     scan::PixelPath::Ssse3, scan::PixelPath::Avx2};
+    const int widths[] = {1, 5, 15, 16, 17, 21, 32, 33, 48, 50};
+    for (scan::PixelPath path : paths) {
+        scan::CapPixelPath(path);
+        for (int w : widths) {
+            const int h = 3;
+            const size_t stride = (size_t(w) * 3 + 3) / 4 * 4 + 4;
+            std::vector<uint8_t> src(stride * h);
+            for (uint8_t& b : src)
+                b = uint8_t(rng());
+            // Every range edge of the adjustment and the grey cuts shows up.
+            const uint8_t edges[] = {0, 1, 63, 64, 127, 128, 193, 194, 254, 255};
+            for (size_t i = 0; i < sizeof edges && i < src.size(); ++i)
+                src[i * 5 % src.size()] = edges[i];
+            const int level = 2 << (rng() % 5);
+            scan::AdjustOffsets bars;
+            for (int& b : bars.bar)
+                b = rng() % 3 == 0 ? 0 : int(rng() % 511) - 255;
+            const int tint[3] = {int(rng() % 601) - 300, int(rng() % 601) - 300,
+                                 int(rng() % 511) - 255};
+            const std::string at =
+                "path " + std::to_string(int(path)) + " width " + std::to_string(w);
+
+            std::vector<uint8_t> neg = src, grey(src.size(), 0xEE), adjust(src.size(), 0xEE),
+                                 tinted(src.size(), 0xEE), greyInPlace = src, adjustInPlace = src;
+            scan::NegatePixels(Rows{neg.data(), w, h, stride});
+            scan::GreyPixels(src.data(), Rows{grey.data(), w, h, stride}, level);
+            scan::GreyPixels(greyInPlace.data(), Rows{greyInPlace.data(), w, h, stride}, level);
+            scan::AdjustPixels(src.data(), Rows{adjust.data(), w, h, stride}, bars);
+            scan::AdjustPixels(adjustInPlace.data(), Rows{adjustInPlace.data(), w, h, stride},
+                               bars);
+            scan::ColorizePixels(src.data(), Rows{tinted.data(), w, h, stride}, tint[0], tint[1],
+                                 tint[2]);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const size_t p = size_t(y) * stride + size_t(x) * 3;
+                    const scan::Triplet base{src[p + 2], src[p + 1], src[p]};
+                    scan::Triplet adjusted = base;
+                    for (int bar = 0; bar < 4; ++bar)
+                        adjusted = scan::AdjustTriplet(adjusted, bar, bars.bar[bar]);
+                    const scan::Triplet tint3 =
+                        scan::ColorizeTriplet(base, tint[0], tint[1], tint[2]);
+                    const uint8_t g = scan::GreyValue(base.red, base.green, base.blue, level);
+                    const uint8_t adjustWant[3] = {adjusted.blue, adjusted.green, adjusted.red};
+                    const uint8_t tintWant[3] = {tint3.blue, tint3.green, tint3.red};
+                    for (int c = 0; c < 3; ++c) {
+                        ASSERT_EQ(neg[p + c], 255 - src[p + c]) << at << " x " << x;
+                        ASSERT_EQ(grey[p + c], g) << at << " x " << x;
+                        ASSERT_EQ(greyInPlace[p + c], g) << at << " x " << x;
+                        ASSERT_EQ(adjust[p + c], adjustWant[c]) << at << " x " << x << " c " << c;
+                        ASSERT_EQ(adjustInPlace[p + c], adjustWant[c]) << at << " x " << x;
+                        ASSERT_EQ(tinted[p + c], tintWant[c]) << at << " x " << x << " c " << c;
+                    }
+                }
+                for (size_t p = size_t(w) * 3; p < stride; ++p) {
+                    const size_t i = size_t(y) * stride + p;
+                    ASSERT_EQ(neg[i], src[i]) << at << " padding";
+                    ASSERT_EQ(grey[i], 0xEE) << at << " padding";
+                    ASSERT_EQ(adjust[i], 0xEE) << at << " padding";
+                    ASSERT_EQ(tinted[i], 0xEE) << at << " padding";
+                }
+            }
+        }
+    }
 }
 
 TEST(ScrollBars, PositionsMoveAsTheCodesSay) {
