@@ -332,6 +332,12 @@ TEST(FilterFile, RoundTripAndShortFiles) {
     EXPECT_EQ(keep.v[1], m.v[1]);
     EXPECT_EQ(keep.v[2], 7);
     EXPECT_EQ(scan::DecodeFilterFile(bytes, 0, &keep), 0);
+    // Bytes after the 51st value are not read.
+    std::vector<uint8_t> longer(bytes, bytes + sizeof bytes);
+    longer.resize(300, 0xFF);
+    FilterMatrix fromLonger{};
+    EXPECT_EQ(scan::DecodeFilterFile(longer.data(), longer.size(), &fromLonger), 51);
+    EXPECT_EQ(std::memcmp(fromLonger.v, m.v, sizeof m.v), 0);
 }
 
 TEST(FilterNames, OnlyPlainNamesInTheFolder) {
