@@ -3,6 +3,9 @@
 // faster change which alters a result is caught.
 //   orvbench <dir> --inputs          write the input pictures into <dir>
 //   orvbench <dir> [--runs N] [--only NAME] [--golden FILE] [--record]
+//            [--path plain|sse2|ssse3|avx2]
+// --path caps the vector instructions the filter and colour passes may use,
+// to time the paths older processors take on this one.
 // Prints one line per operation: "row NAME MEDIAN_MS FIRST_MS CHECKSUM".
 // It is a benchmark, not a test: nothing about time is asserted.
 #include <windows.h>
@@ -18,6 +21,7 @@
 #include "commands/colours_core.h"
 #include "commands/filter_core.h"
 #include "commands/geometry_core.h"
+#include "commands/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "document/dibread_core.h"
 #include "fileio/bmpread_core.h"
@@ -479,7 +483,7 @@ std::vector<Row> MakeRows() {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: orvbench <dir> [--inputs] [--runs N] [--only NAME] [--golden "
-                             "FILE] [--record]\n");
+                             "FILE] [--record] [--path plain|sse2|ssse3|avx2]\n");
         return 2;
     }
     dir = argv[1];
@@ -497,6 +501,12 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (!std::strcmp(argv[i], "--golden") && i + 1 < argc)
             golden = argv[++i];
+        else if (!std::strcmp(argv[i], "--path") && i + 1 < argc) {
+            static const char* const kPaths[] = {"plain", "sse2", "ssse3", "avx2"};
+            const char* path = argv[++i];
+            for (int p = 0; p < 4; ++p)
+                if (!std::strcmp(path, kPaths[p])) scan::CapPixelPath(scan::PixelPath(p));
+        }
     }
     photo24 = bench::MakePhoto24(4000, 3000);
     photo8 = bench::MakePhoto8(photo24);
