@@ -275,6 +275,25 @@ std::vector<Row> MakeRows() {
     geometry("reduce-24-to-8", false, [] { return MapWorkToPalette(0); });
     // 24 to 8 bits with the fixed 3-3-2 palette (the colour map's Spectrum).
     geometry("remap-24-to-332", false, [] { return MapWorkToPalette(100); });
+    // The same mapping into a kept 8-bit buffer: the row above without the
+    // first writes to a new buffer and the freeing of the 24-bit one.
+    rows.push_back(
+        {"remap-24-to-332-kept",
+         [] { Keep(orv::RowBytes64(photo24.info.h.biWidth, 8) * photo24.info.h.biHeight); },
+         [] {
+             orv::PalEntry pal[256];
+             for (int i = 0; i < 256; ++i)
+                 pal[i] = {uint8_t((i % 8) * 32), uint8_t(((i / 8) % 8) * 32),
+                           uint8_t((i / 64) * 64), 0};
+             made = photo24.info;
+             made.h.biBitCount = 8;
+             made.h.biSizeImage = uint32_t(kept.size());
+             for (int i = 0; i < 256; ++i)
+                 made.colors[i] = {pal[i].blue, pal[i].green, pal[i].red, 0};
+             return orvlib::MapToPalette(photo24.bits.data(), kept.data(), made.h.biWidth,
+                                         made.h.biHeight, pal, 256, orvlib::Progress{});
+         },
+         [] { return bench::PixelChecksum(made, kept.data()); }, [] {}});
     // Load Palette with a 256-colour file: an 8-bit image's indices go
     // through one table; a 24-bit image only takes the colours as its table.
     const std::string map332 = InputPath("map332.kpb");
