@@ -44,47 +44,173 @@ class Pixels {
     const uint8_t* colour_;
 };
 
+// The start and fill colours as the run fill compares and paints them:
+// single pixels by their bytes, and eight pixels at a time as words (a
+// 24-bit run takes whole 24-byte patterns).
+struct RunColours {
+    uint8_t target[3];
+    uint8_t fill[3];
+    uint64_t targetEight[3];
+    uint64_t fillEight[3];
+};
+
+RunColours MakeRunColours(const uint8_t* target, const uint8_t* colour, int bytes) {
+    RunColours c;
+    uint8_t t[24], f[24];
+    for (int i = 0; i < 24; ++i) {
+        t[i] = target[i % bytes];
+        f[i] = colour[i % bytes];
+    }
+    std::memcpy(c.target, t, 3);
+    std::memcpy(c.fill, f, 3);
+    std::memcpy(c.targetEight, t, sizeof t);
+    std::memcpy(c.fillEight, f, sizeof f);
+    return c;
+}
+
+// The per-depth pixel work of the run fill; B is the bytes per pixel (1 or
+// 3). Nothing here reads outside [0, width) of a row: the last row of a
+// buffer may end exactly at the buffer's end.
+template <int B> struct RunPixels {
+    RunColours c;
+    int width;
+
+    // Whether the pixel at p has the start colour.
+    bool Match(const uint8_t* p) const {
+        if (B == 1) return p[0] == c.target[0];
+        return p[0] == c.target[0] && p[1] == c.target[1] && p[2] == c.target[2];
+    }
+    // Whether the eight pixels from p all have the start colour.
+    bool MatchEight(const uint8_t* p) const {
+        uint64_t w[B];
+        std::memcpy(w, p, sizeof w);
+        uint64_t diff = w[0] ^ c.targetEight[0];
+        for (int i = 1; i < B; ++i)
+            diff |= w[i] ^ c.targetEight[i];
+        return diff == 0;
+    }
+    // The first pixel at or after x without the start colour (or width).
+    // Most runs of a maze are short, so a single pixel is tried first.
+    int RunEnd(const uint8_t* row, int x) const {
+        if (x >= width || !Match(row + x * B)) return x;
+        ++x;
+        while (x + 8 <= width && MatchEight(row + x * B))
+            x += 8;
+        while (x < width && Match(row + x * B))
+            ++x;
+        return x;
+    }
+    // The first pixel of the run of the start colour that ends at x.
+    int RunStart(const uint8_t* row, int x) const {
+        if (x == 0 || !Match(row + (x - 1) * B)) return x;
+        --x;
+        while (x >= 8 && MatchEight(row + (x - 8) * B))
+            x -= 8;
+        while (x > 0 && Match(row + (x - 1) * B))
+            --x;
+        return x;
+    }
+    // The first pixel of the start colour in [x, last], or last + 1.
+    int NextMatch(const uint8_t* row, int x, int last) const {
+        while (x <= last && !Match(row + x * B))
+            ++x;
+        return x;
+    }
+    void Paint(uint8_t* row, int left, int right) const {
+        uint8_t* p = row + left * B;
+        int n = right - left + 1;
+        if (B == 1) {
+            std::memset(p, c.fill[0], size_t(n));
+            return;
+        }
+        for (; n >= 8; n -= 8, p += 8 * B)
+            std::memcpy(p, c.fillEight, 8 * B);
+        for (; n > 0; --n, p += B) {
+            p[0] = c.fill[0];
+            p[1] = c.fill[1];
+            p[2] = c.fill[2];
+        }
+    }
+};
+
+// A run of the region already painted, [left, right] of row y, with the
+// run it was found from: row y + dir still has to be scanned over the
+// run's reach, and row y - dir only outside [fromLeft, fromRight], which is
+// painted and so holds nothing new.
+struct Span {
+    int32_t y, left, right, dir, fromLeft, fromRight;
+};
+
 // Styles 0 and 1 give the connected region of the start colour, whatever
-// the order it is visited in, so they go by runs along the rows: each run
-// is painted at once and seeds the matching runs above and below it
-// (reaching one pixel further on each side when diagonals connect).
-void FillRuns(const PaintTarget& t, const Pixels& px, int x, int y, const uint8_t* target,
-              bool diagonals) {
-    std::vector<Seed> stack;
-    stack.reserve(1024);
-    stack.push_back({x, y});
-    const int last = t.width - 1;
-    while (!stack.empty()) {
-        const Seed s = stack.back();
-        stack.pop_back();
-        uint8_t* row = px.At(0, s.y);
-        const int b = px.bytes();
-        if (!px.Same(row + s.x * b, target)) continue;
-        int left = s.x, right = s.x;
-        while (left > 0 && px.Same(row + (left - 1) * b, target))
-            --left;
-        while (right < last && px.Same(row + (right + 1) * b, target))
-            ++right;
-        if (b == 1)
-            std::memset(row + left, px.colour()[0], size_t(right - left + 1));
-        else
-            for (int i = left; i <= right; ++i)
-                px.Paint(row + i * b);
-        const int from = diagonals && left > 0 ? left - 1 : left;
-        const int to = diagonals && right < last ? right + 1 : right;
-        for (int dy = -1; dy <= 1; dy += 2) {
-            const int ny = s.y + dy;
-            if (ny < 0 || ny >= t.height) continue;
-            const uint8_t* next = px.At(0, ny);
-            bool inRun = false;
-            for (int i = from; i <= to; ++i) {
-                const bool match = px.Same(next + i * b, target);
-                if (match && !inRun) stack.push_back({i, ny});
-                inRun = match;
+// the order it is visited in, so they go by runs along the rows. A run is
+// painted as soon as it is found, so no pixel is found twice, and each
+// painted run scans the row ahead over its reach (one pixel further on
+// each side when diagonals connect) and the row behind only where it
+// overhangs the run it was found from.
+template <int B> class RunFill {
+  public:
+    RunFill(const PaintTarget& t, const RunColours& c, bool diagonals)
+        : t_(t), px_{c, t.width}, reach_(diagonals ? 1 : 0) {}
+
+    void Run(int x, int y) {
+        uint8_t* row = Row(y);
+        const int left = px_.RunStart(row, x), right = px_.RunEnd(row, x + 1) - 1;
+        px_.Paint(row, left, right);
+        spans_.resize(1024);
+        // The start run has no row behind it: both its rows are ahead.
+        Push({y, left, right, 1, left - reach_, right + reach_});
+        Push({y, left, right, -1, left - reach_, right + reach_});
+        const int last = t_.width - 1;
+        while (count_ > 0) {
+            const Span s = spans_[--count_];
+            const int from = s.left - reach_ < 0 ? 0 : s.left - reach_;
+            const int to = s.right + reach_ > last ? last : s.right + reach_;
+            const int ahead = s.y + s.dir, behind = s.y - s.dir;
+            if (ahead >= 0 && ahead < t_.height) Scan(ahead, from, to, s);
+            if (behind >= 0 && behind < t_.height) {
+                if (from < s.fromLeft) Scan(behind, from, to < s.fromLeft ? to : s.fromLeft - 1, s);
+                if (to > s.fromRight)
+                    Scan(behind, from > s.fromRight ? from : s.fromRight + 1, to, s);
             }
         }
     }
-}
+
+  private:
+    uint8_t* Row(int y) const { return t_.pixels + uint64_t(t_.height - 1 - y) * t_.rowBytes; }
+
+    void Push(const Span& s) {
+        // Grown by hand, so the common push is a store; resize throws
+        // bad_alloc when the list cannot grow.
+        if (count_ == spans_.size()) spans_.resize(spans_.size() * 2);
+        spans_[count_++] = s;
+    }
+
+    // Paints the runs of row y that meet [first, last] and queues them,
+    // found from the run s.
+    void Scan(int y, int first, int last, const Span& s) {
+        uint8_t* row = Row(y);
+        const int dir = y > s.y ? 1 : -1;
+        int x = px_.NextMatch(row, first, last);
+        if (x > last) return;
+        // Only the first run can reach further left: any other starts just
+        // after a pixel already seen to differ.
+        int left = px_.RunStart(row, x);
+        for (;;) {
+            const int right = px_.RunEnd(row, x + 1) - 1;
+            px_.Paint(row, left, right);
+            Push({y, left, right, dir, s.left, s.right});
+            x = px_.NextMatch(row, right + 2, last);
+            if (x > last) return;
+            left = x;
+        }
+    }
+
+    const PaintTarget& t_;
+    const RunPixels<B> px_;
+    const int reach_;
+    std::vector<Span> spans_;
+    size_t count_ = 0;
+};
 
 // Style 2 spreads along diagonals only, front by front.
 void FillDiagonal(const PaintTarget& t, const Pixels& px, int x, int y, const uint8_t* target) {
@@ -145,9 +271,14 @@ FillResult FloodFill(const PaintTarget& t, int x, int y, const uint8_t colour[3]
     try {
         switch (style) {
         case kFillNormal:
-        case kFillGlobal:
-            FillRuns(t, px, x, y, target, style == kFillGlobal);
+        case kFillGlobal: {
+            const RunColours c = MakeRunColours(target, colour, px.bytes());
+            if (px.bytes() == 3)
+                RunFill<3>(t, c, style == kFillGlobal).Run(x, y);
+            else
+                RunFill<1>(t, c, style == kFillGlobal).Run(x, y);
             break;
+        }
         case kFillDiagonal:
             px.Paint(start);
             FillDiagonal(t, px, x, y, target);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,80 @@ TEST(FloodFill, AgainAtTheSamePointDoesNothing) {
     EXPECT_EQ(orvlib::FloodFill(canvas.t, 1, 1, fill, 0), orvlib::kFillDone);
     EXPECT_EQ(orvlib::FloodFill(canvas.t, 1, 1, fill, 0), orvlib::kFillNothing);
     EXPECT_EQ(orvlib::FloodFill(canvas.t, 0, 0, fill, 0), orvlib::kFillDone);
+}
+
+// The region of a start pixel found one pixel at a time, the plain way,
+// for pictures of any depth: the run fill must paint exactly these.
+std::vector<char> RegionByPixels(const PaintTarget& t, int x0, int y0, bool diagonals) {
+    const int b = t.bits / 8;
+    auto at = [&t, b](int x, int y) {
+        return t.pixels + uint64_t(t.height - 1 - y) * t.rowBytes + uint64_t(x) * b;
+    };
+    std::vector<char> in(size_t(t.width) * t.height, 0);
+    const uint8_t* start = at(x0, y0);
+    std::vector<std::pair<int, int>> todo = {{x0, y0}};
+    in[size_t(y0) * t.width + x0] = 1;
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if ((!diagonals && dx && dy) || nx < 0 || ny < 0 || nx >= t.width ||
+                    ny >= t.height || in[size_t(ny) * t.width + nx] ||
+                    std::memcmp(at(nx, ny), start, size_t(b)) != 0)
+                    continue;
+                in[size_t(ny) * t.width + nx] = 1;
+                todo.push_back({nx, ny});
+            }
+    }
+    return in;
+}
+
+// Random pictures of two or three colours in runs of random length (long
+// ones cross the eight-pixel steps of the run fill), in buffers that end
+// exactly where the last row does, so a read past a row's end is caught.
+TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const int kSizes[][2] = {{1, 1},  {8, 1},   {1, 9},   {16, 3}, {17, 5},
+                             {24, 8}, {40, 30}, {64, 17}, {33, 40}};
+    int n = 0;
+    for (int bits : {8, 24})
+        for (const auto& size : kSizes)
+            for (int round = 0; round < 12; ++round, ++n) {
+                const int w = size[0], h = size[1], b = bits / 8;
+                const uint64_t rowBytes = orv::RowBytes64(w, bits);
+                std::vector<uint8_t> pixels(size_t(rowBytes * h));
+                const int colours = 2 + round % 2, longest = round < 6 ? 3 : 20;
+                for (int y = 0; y < h; ++y) {
+                    uint8_t* row = pixels.data() + rowBytes * y;
+                    for (int x = 0; x < w;) {
+                        const uint8_t v = uint8_t(next(colours) * 40);
+                        for (int run = 1 + int(next(longest)); run > 0 && x < w; --run, ++x)
+                            for (int k = 0; k < b; ++k)
+                                row[x * b + k] = uint8_t(v + k);
+                    }
+                }
+                PaintTarget t;
+                ASSERT_TRUE(orvlib::MakePaintTarget(pixels.data(), w, h, bits, pixels.size(), &t));
+                const int x = int(next(w)), y = int(next(h)), style = int(next(2));
+                const std::vector<char> in = RegionByPixels(t, x, y, style == 1);
+                const std::vector<uint8_t> before = pixels;
+                const uint8_t fill[3] = {7, 8, 9};
+                EXPECT_EQ(orvlib::FloodFill(t, x, y, fill, style), orvlib::kFillDone)
+                    << "case " << n;
+                for (int py = 0; py < h; ++py)
+                    for (int px = 0; px < w; ++px) {
+                        const size_t at = rowBytes * (h - 1 - py) + size_t(px) * b;
+                        const uint8_t* expect = in[size_t(py) * w + px] ? fill : &before[at];
+                        ASSERT_EQ(std::memcmp(&pixels[at], expect, size_t(b)), 0)
+                            << "case " << n << " style " << style << " pixel " << px << "," << py;
+                    }
+            }
 }
 
 TEST(SprayDab, DotsStayInTheirSquareAndRepeatWithTheSeed) {
