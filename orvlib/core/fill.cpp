@@ -156,7 +156,7 @@ template <int B> class RunFill {
         uint8_t* row = Row(y);
         const int left = px_.RunStart(row, x), right = px_.RunEnd(row, x + 1) - 1;
         px_.Paint(row, left, right);
-        spans_.resize(1024);
+        spans_.resize(256);
         // The start run has no row behind it: both its rows are ahead.
         Push({y, left, right, 1, left - reach_, right + reach_});
         Push({y, left, right, -1, left - reach_, right + reach_});
