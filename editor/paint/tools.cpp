@@ -169,6 +169,9 @@ void ObjectsToolAction(HWND window, int x, int y, int action) {
     }
 }
 
+int (*gTestSeamFillCurImage)(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index, COLORREF colour,
+                             BYTE style) = FillCurImage;
+
 void FloodFillToolAction(HWND, int x, int y, int action) {
     if (action == kActionRightDown) {
         RightDown(x, y);
@@ -177,8 +180,9 @@ void FloodFillToolAction(HWND, int x, int y, int action) {
     if (action != kActionDown || !PointOnPicture(x, y)) return;
     const POINT p = WindowPointToImage(x, y);
     const ImageRecord& d = gDocument.image;
-    const int result = FillCurImage(d.info, d.pixels, p.x, p.y, SlotIndex(kSlotPen),
-                                    SlotColour(kSlotPen), BYTE(ReadStyleValues().floodStyle));
+    const int result =
+        gTestSeamFillCurImage(d.info, d.pixels, p.x, p.y, SlotIndex(kSlotPen), SlotColour(kSlotPen),
+                              BYTE(ReadStyleValues().floodStyle));
     if (result == 1) {
         RecordPage();
         RepaintImage();

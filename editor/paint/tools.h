@@ -18,6 +18,11 @@ void PickColour(int x, int y);
 // The Crop button: crops the image to the shown crop frame.
 void CropToFrame();
 
+// Test seam: the fill the flood fill tool calls (FillCurImage unless a test
+// stands in one that runs out of memory part way).
+extern int (*gTestSeamFillCurImage)(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index,
+                                    COLORREF colour, BYTE style);
+
 // The tools' mouse actions (window, window point, ToolActionKind).
 void ObjectsToolAction(HWND window, int x, int y, int action);
 void FloodFillToolAction(HWND window, int x, int y, int action);

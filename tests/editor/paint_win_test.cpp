@@ -10,6 +10,7 @@
 
 #include "document/pen.h"
 #include "imagewin_test_util.h"
+#include "msgbox_hook.h"
 #include "orvlib.h"
 #include "paint/tools.h"
 #include "shell/bars.h"
@@ -253,6 +254,41 @@ TEST(PaintTools, FloodFillOutsideThePictureOrOnItsOwnColourAddsNoPage) {
     Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(3, 3));
     EXPECT_EQ(gUndo.newest, pages + 1);
     EXPECT_EQ(*Pixel(19, 19), 9);
+    CloseMainWindow(main);
+}
+
+// A fill that runs out of memory part way, as the library's does: it has
+// painted some of the region when it gives up.
+int FillThatRunsOutOfMemory(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index, COLORREF colour,
+                            BYTE style) {
+    EXPECT_EQ(FillCurImage(info, pixels, x, y, index, colour, style), 1);
+    return -1;
+}
+
+// The tool puts the picture back as it was, adds no page and says why; the
+// next fill works.
+TEST(PaintTools, FloodFillOutOfMemoryLeavesThePictureAndNoPage) {
+    HWND main = MakeMainWindow("paint_fill_memory");
+    ASSERT_TRUE(main);
+    for (int depth : {8, 24}) {
+        ASSERT_TRUE(NewPatternImage(40, 30, depth));
+        ResetPages();
+        iwtest::ShowAt(15);
+        ChooseToolButton(kToolFloodFill);
+        SetPen(9, RGB(250, 10, 20));
+        const std::vector<BYTE> before = Snapshot();
+        const int pages = gUndo.newest;
+        gTestSeamFillCurImage = FillThatRunsOutOfMemory;
+        orvtest::ExpectMessageBox(IDNO);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(6, 6));
+        gTestSeamFillCurImage = FillCurImage;
+        EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u) << depth;
+        EXPECT_EQ(Snapshot(), before) << depth;
+        EXPECT_EQ(gUndo.newest, pages) << depth;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(6, 6));
+        EXPECT_EQ(gUndo.newest, pages + 1) << depth;
+        EXPECT_NE(Snapshot(), before) << depth;
+    }
     CloseMainWindow(main);
 }
 
