@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "document/pen.h"
+#include "image_util.h"
 #include "imagewin_test_util.h"
 #include "msgbox_hook.h"
+#include "oracle.h"
 #include "orvlib.h"
 #include "paint/tools.h"
 #include "shell/bars.h"
@@ -355,6 +358,73 @@ TEST(PaintTools, CropKeepsTheFramedPixels) {
             EXPECT_TRUE(Snapshot() == before) << depth << " " << level;
         }
     }
+    CloseMainWindow(main);
+}
+
+orvtest::RgbImage PictureOf(const ImageRecord& r) {
+    orv::InfoBlock block;
+    EXPECT_TRUE(ImageReadHeader(r, &block));
+    return orvtest::FromDib(block, r.pixels);
+}
+
+// What ImageMagick's -crop makes of the picture for the frame from image
+// point from to image point to (the corner past the frame), which may lie
+// partly outside the picture: ImageMagick keeps the part inside.
+bool MagickCrop(const orvtest::RgbImage& in, POINT from, POINT to, orvtest::RgbImage* out) {
+    const std::string file = orvtest::TempPath("crop_in.ppm");
+    if (!orvtest::WritePpm(file, in)) return false;
+    char args[128];
+    std::snprintf(args, sizeof args, " -crop %ldx%ld%+ld%+ld +repage -depth 8 ppm:-",
+                  long(to.x - from.x), long(to.y - from.y), long(from.x), long(from.y));
+    return orvtest::DecodeWith(orvtest::Magick(), file, out, args);
+}
+
+struct CropCase {
+    const char* name;
+    POINT from, to; // the frame dragged out, image pixels
+    POINT move;     // then moved by this many image pixels
+    bool outside;   // the moved frame reaches past the picture
+};
+
+// The frame dragged out and then moved with the mouse, also partly off the
+// picture, crops what ImageMagick crops, at and above 1:1.
+TEST(PaintTools, CropEqualsImageMagick) {
+    HWND main = MakeMainWindow("paint_crop_magick");
+    ASSERT_TRUE(main);
+    const CropCase cases[] = {
+        {"inside", {6, 4}, {20, 14}, {0, 0}, false},
+        {"moved inside", {6, 4}, {20, 14}, {9, 7}, false},
+        {"moved past the right and bottom edges", {6, 4}, {20, 14}, {28, 21}, true},
+        {"moved past the left and top edges", {6, 4}, {20, 14}, {-9, -7}, true},
+        {"moved past the right edge only", {2, 10}, {30, 22}, {15, 0}, true},
+    };
+    for (int depth : {8, 24})
+        for (int level : {15, 17})
+            for (size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
+                const CropCase& c = cases[i];
+                const std::string where = "row " + std::to_string(i) + " " + c.name + ", depth " +
+                                          std::to_string(depth) + ", level " +
+                                          std::to_string(level);
+                ASSERT_TRUE(NewPatternImage(40, 30, depth));
+                ResetPages();
+                iwtest::ShowAt(level);
+                const orvtest::RgbImage before = PictureOf(gDocument.image);
+                ChooseToolButton(kToolCrop);
+                Stroke({c.from, c.to});
+                ASSERT_TRUE(CropFrameShown()) << where;
+                if (c.move.x || c.move.y) {
+                    const POINT grab = {c.from.x + 1, c.from.y + 1};
+                    Stroke({grab, {grab.x + c.move.x, grab.y + c.move.y}});
+                }
+                const RECT frame = gCropFrame.rect;
+                const POINT from = WindowPointToImage(frame.left, frame.top);
+                const POINT to = WindowPointToImage(frame.right, frame.bottom);
+                EXPECT_EQ(from.x < 0 || from.y < 0 || to.x > 40 || to.y > 30, c.outside) << where;
+                orvtest::RgbImage want;
+                ASSERT_TRUE(MagickCrop(before, from, to, &want)) << where;
+                SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
+                EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "") << where;
+            }
     CloseMainWindow(main);
 }
 
