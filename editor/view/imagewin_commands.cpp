@@ -3,6 +3,7 @@
 #include "resource.h"
 #include "ui/ids.h"
 #include "ui/notify.h"
+#include "view/cropframe.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
 #include "view/view_commands.h"
@@ -18,6 +19,9 @@ LRESULT OnZoomCommand(HWND, WORD id, WORD, LPARAM) {
 
 void BeforeImageReplaced() {
     DropFloatingSelection();
+    // The frame's corners are window points over the old picture's view:
+    // on the new picture they would frame other pixels.
+    HideCropFrame();
 }
 
 void AfterImageReplaced() {

@@ -10,7 +10,8 @@ LRESULT OnSelectionCopyCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnSelectionRemoveCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 
 // Before the document takes another image: a floating selection is put down
-// (recording a page), so nothing of it outlives the image it was lifted from.
+// (recording a page) and the crop frame put away, so nothing of either
+// outlives the image it was made on.
 void BeforeImageReplaced();
 
 // After the document took another image, or failed to: undo starts again

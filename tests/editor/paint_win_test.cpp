@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "document/pen.h"
+#include "fileio/bmpread_core.h"
+#include "fileio/fileio.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
 #include "msgbox_hook.h"
@@ -425,6 +427,51 @@ TEST(PaintTools, CropEqualsImageMagick) {
                 SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
                 EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "") << where;
             }
+    CloseMainWindow(main);
+}
+
+// A frame drawn on one picture does not outlive it: its corners are window
+// points over that picture's view, so opening another picture puts it away
+// (erased, the Crop button grey) and the Crop button then changes nothing;
+// a frame drawn on the new picture crops that one.
+TEST(PaintTools, OpeningAnotherPictureDropsTheCropFrame) {
+    HWND main = MakeMainWindow("paint_crop_open");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(60, 50, 24));
+    iwtest::ShowAt(17);
+    ChooseToolButton(kToolCrop);
+    Stroke({{30, 20}, {55, 45}});
+    ASSERT_TRUE(CropFrameShown());
+    orvtest::RgbImage other(20, 15);
+    for (int y = 0; y < other.height; ++y)
+        for (int x = 0; x < other.width; ++x) {
+            uint8_t* p = other.at(x, y);
+            p[0] = uint8_t(x * 12);
+            p[1] = uint8_t(y * 16);
+            p[2] = uint8_t(x + y);
+        }
+    const std::string path = orvtest::TempPath("crop_open.ppm");
+    ASSERT_TRUE(orvtest::WritePpm(path, other));
+    SetFilePath(path.c_str());
+    ASSERT_EQ(LoadImageFile(scan::kFormatPpm), 1);
+    EXPECT_FALSE(CropFrameShown());
+    EXPECT_FALSE(gCropFrame.onView);
+    EXPECT_FALSE(IsWindowEnabled(gStyleControls.cropButton));
+    const int pages = gUndo.newest;
+    SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
+    EXPECT_EQ(gUndo.newest, pages);
+    EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), other), "");
+
+    ChooseToolButton(kToolCrop);
+    Stroke({{3, 2}, {14, 11}});
+    ASSERT_TRUE(CropFrameShown());
+    const POINT from = WindowPointToImage(gCropFrame.rect.left, gCropFrame.rect.top);
+    const POINT to = WindowPointToImage(gCropFrame.rect.right, gCropFrame.rect.bottom);
+    orvtest::RgbImage want;
+    ASSERT_TRUE(MagickCrop(other, from, to, &want));
+    SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
+    EXPECT_EQ(gUndo.newest, pages + 1);
+    EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "");
     CloseMainWindow(main);
 }
 
