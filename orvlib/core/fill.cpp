@@ -145,12 +145,11 @@ struct Span {
 // the order it is visited in, so they go by runs along the rows. A run is
 // painted as soon as it is found, so no pixel is found twice, and each
 // painted run scans the row ahead over its reach (one pixel further on
-// each side when diagonals connect) and the row behind only where it
-// overhangs the run it was found from.
-template <int B> class RunFill {
+// each side when diagonals connect, R = 1) and the row behind only where
+// it overhangs the run it was found from.
+template <int B, int R> class RunFill {
   public:
-    RunFill(const PaintTarget& t, const RunColours& c, bool diagonals)
-        : t_(t), px_{c, t.width}, reach_(diagonals ? 1 : 0) {}
+    RunFill(const PaintTarget& t, const RunColours& c) : t_(t), px_{c, t.width} {}
 
     void Run(int x, int y) {
         uint8_t* row = Row(y);
@@ -158,20 +157,29 @@ template <int B> class RunFill {
         px_.Paint(row, left, right);
         spans_.resize(256);
         // The start run has no row behind it: both its rows are ahead.
-        Push({y, left, right, 1, left - reach_, right + reach_});
-        Push({y, left, right, -1, left - reach_, right + reach_});
+        Push({y, left, right, 1, left - R, right + R});
+        Push({y, left, right, -1, left - R, right + R});
         const int last = t_.width - 1;
         while (count_ > 0) {
             const Span s = spans_[--count_];
-            const int from = s.left - reach_ < 0 ? 0 : s.left - reach_;
-            const int to = s.right + reach_ > last ? last : s.right + reach_;
+            const int from = s.left - R < 0 ? 0 : s.left - R;
+            const int to = s.right + R > last ? last : s.right + R;
+            // Up to three stretches: the row ahead over the reach, and the
+            // row behind left and right of the run it was found from.
+            struct Stretch {
+                int y, first, last;
+            } todo[3];
+            int n = 0;
             const int ahead = s.y + s.dir, behind = s.y - s.dir;
-            if (ahead >= 0 && ahead < t_.height) Scan(ahead, from, to, s);
+            if (ahead >= 0 && ahead < t_.height) todo[n++] = {ahead, from, to};
             if (behind >= 0 && behind < t_.height) {
-                if (from < s.fromLeft) Scan(behind, from, to < s.fromLeft ? to : s.fromLeft - 1, s);
+                if (from < s.fromLeft)
+                    todo[n++] = {behind, from, to < s.fromLeft ? to : s.fromLeft - 1};
                 if (to > s.fromRight)
-                    Scan(behind, from > s.fromRight ? from : s.fromRight + 1, to, s);
+                    todo[n++] = {behind, from > s.fromRight ? from : s.fromRight + 1, to};
             }
+            for (int i = 0; i < n; ++i)
+                Scan(todo[i].y, todo[i].first, todo[i].last, s);
         }
     }
 
@@ -189,9 +197,9 @@ template <int B> class RunFill {
     // found from the run s.
     void Scan(int y, int first, int last, const Span& s) {
         uint8_t* row = Row(y);
-        const int dir = y > s.y ? 1 : -1;
         int x = px_.NextMatch(row, first, last);
         if (x > last) return;
+        const int dir = y > s.y ? 1 : -1;
         // Only the first run can reach further left: any other starts just
         // after a pixel already seen to differ.
         int left = px_.RunStart(row, x);
@@ -207,10 +215,17 @@ template <int B> class RunFill {
 
     const PaintTarget& t_;
     const RunPixels<B> px_;
-    const int reach_;
     std::vector<Span> spans_;
     size_t count_ = 0;
 };
+
+template <int B>
+void FillRuns(const PaintTarget& t, const RunColours& c, int x, int y, bool diagonals) {
+    if (diagonals)
+        RunFill<B, 1>(t, c).Run(x, y);
+    else
+        RunFill<B, 0>(t, c).Run(x, y);
+}
 
 // Style 2 spreads along diagonals only, front by front.
 void FillDiagonal(const PaintTarget& t, const Pixels& px, int x, int y, const uint8_t* target) {
@@ -274,9 +289,9 @@ FillResult FloodFill(const PaintTarget& t, int x, int y, const uint8_t colour[3]
         case kFillGlobal: {
             const RunColours c = MakeRunColours(target, colour, px.bytes());
             if (px.bytes() == 3)
-                RunFill<3>(t, c, style == kFillGlobal).Run(x, y);
+                FillRuns<3>(t, c, x, y, style == kFillGlobal);
             else
-                RunFill<1>(t, c, style == kFillGlobal).Run(x, y);
+                FillRuns<1>(t, c, x, y, style == kFillGlobal);
             break;
         }
         case kFillDiagonal:
