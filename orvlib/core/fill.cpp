@@ -151,17 +151,36 @@ template <int B, int R> class RunFill {
   public:
     RunFill(const PaintTarget& t, const RunColours& c) : t_(t), px_{c, t.width} {}
 
-    void Run(int x, int y) {
-        uint8_t* row = Row(y);
-        const int left = px_.RunStart(row, x), right = px_.RunEnd(row, x + 1) - 1;
-        px_.Paint(row, left, right);
+    void Run(int x0, int y0) {
+        // Everything the loop reads lives in locals: the painting stores
+        // bytes, which may alias any member, and would make the compiler
+        // load the members again after every pixel painted.
+        const RunPixels<B> px = px_;
+        uint8_t* const pixels = t_.pixels;
+        const uint64_t stride = t_.rowBytes;
+        const int height = t_.height, last = t_.width - 1;
+        auto row = [=](int y) { return pixels + uint64_t(height - 1 - y) * stride; };
         spans_.resize(256);
+        Span* list = spans_.data();
+        size_t capacity = spans_.size(), count = 0;
+        // Grown by hand, so the common push is a store; resize throws
+        // bad_alloc when the list cannot grow.
+        auto push = [&](const Span& s) {
+            if (count == capacity) {
+                spans_.resize(capacity * 2);
+                list = spans_.data();
+                capacity = spans_.size();
+            }
+            list[count++] = s;
+        };
+        uint8_t* first = row(y0);
+        const int left = px.RunStart(first, x0), right = px.RunEnd(first, x0 + 1) - 1;
+        px.Paint(first, left, right);
         // The start run has no row behind it: both its rows are ahead.
-        Push({y, left, right, 1, left - R, right + R});
-        Push({y, left, right, -1, left - R, right + R});
-        const int last = t_.width - 1;
-        while (count_ > 0) {
-            const Span s = spans_[--count_];
+        push({y0, left, right, 1, left - R, right + R});
+        push({y0, left, right, -1, left - R, right + R});
+        while (count > 0) {
+            const Span s = list[--count];
             const int from = s.left - R < 0 ? 0 : s.left - R;
             const int to = s.right + R > last ? last : s.right + R;
             // Up to three stretches: the row ahead over the reach, and the
@@ -171,52 +190,38 @@ template <int B, int R> class RunFill {
             } todo[3];
             int n = 0;
             const int ahead = s.y + s.dir, behind = s.y - s.dir;
-            if (ahead >= 0 && ahead < t_.height) todo[n++] = {ahead, from, to};
-            if (behind >= 0 && behind < t_.height) {
+            if (ahead >= 0 && ahead < height) todo[n++] = {ahead, from, to};
+            if (behind >= 0 && behind < height) {
                 if (from < s.fromLeft)
                     todo[n++] = {behind, from, to < s.fromLeft ? to : s.fromLeft - 1};
                 if (to > s.fromRight)
                     todo[n++] = {behind, from > s.fromRight ? from : s.fromRight + 1, to};
             }
-            for (int i = 0; i < n; ++i)
-                Scan(todo[i].y, todo[i].first, todo[i].last, s);
+            for (int i = 0; i < n; ++i) {
+                // Paints the runs of the stretch's row that meet it and
+                // queues them, found from s. Only the first can reach
+                // further left: any other starts just after a pixel already
+                // seen to differ.
+                const Stretch& st = todo[i];
+                uint8_t* r = row(st.y);
+                int x = px.NextMatch(r, st.first, st.last);
+                if (x > st.last) continue;
+                const int dir = st.y > s.y ? 1 : -1;
+                int runLeft = px.RunStart(r, x);
+                while (x <= st.last) {
+                    const int runRight = px.RunEnd(r, x + 1) - 1;
+                    px.Paint(r, runLeft, runRight);
+                    push({st.y, runLeft, runRight, dir, s.left, s.right});
+                    x = runLeft = px.NextMatch(r, runRight + 2, st.last);
+                }
+            }
         }
     }
 
   private:
-    uint8_t* Row(int y) const { return t_.pixels + uint64_t(t_.height - 1 - y) * t_.rowBytes; }
-
-    void Push(const Span& s) {
-        // Grown by hand, so the common push is a store; resize throws
-        // bad_alloc when the list cannot grow.
-        if (count_ == spans_.size()) spans_.resize(spans_.size() * 2);
-        spans_[count_++] = s;
-    }
-
-    // Paints the runs of row y that meet [first, last] and queues them,
-    // found from the run s.
-    void Scan(int y, int first, int last, const Span& s) {
-        uint8_t* row = Row(y);
-        int x = px_.NextMatch(row, first, last);
-        if (x > last) return;
-        const int dir = y > s.y ? 1 : -1;
-        // Only the first run can reach further left: any other starts just
-        // after a pixel already seen to differ.
-        int left = px_.RunStart(row, x);
-        for (;;) {
-            const int right = px_.RunEnd(row, x + 1) - 1;
-            px_.Paint(row, left, right);
-            Push({y, left, right, dir, s.left, s.right});
-            x = px_.NextMatch(row, right + 2, last);
-            if (x > last) return;
-            left = x;
-        }
-    }
-
     const PaintTarget& t_;
     const RunPixels<B> px_;
     std::vector<Span> spans_;
-    size_t count_ = 0;
 };
 
 template <int B>
