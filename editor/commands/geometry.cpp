@@ -6,6 +6,7 @@
 
 #include "commands/geometry_core.h"
 #include "geometry.h"
+#include "document/colours.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "document/undo.h"
@@ -162,7 +163,7 @@ bool AttachSize(int left, int top, int width, int height) {
     if (!canvas) return false;
     uint8_t fill[3] = {0, 0, 0};
     if (image.logicalDepth > 8) {
-        const COLORREF c = gSelection.backgroundColour;
+        const COLORREF c = SlotColour(kSlotBackground);
         fill[0] = GetBValue(c);
         fill[1] = GetGValue(c);
         fill[2] = GetRValue(c);

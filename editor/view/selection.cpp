@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "document/colours.h"
 #include "document/document.h"
 #include "view/selection_core.h"
 #include "document/settings.h"
@@ -59,7 +60,7 @@ void ColourBytes(COLORREF c, BYTE out[3]) {
 
 void BackgroundBytes(BYTE out[3]) {
     if (gDocument.image.logicalDepth > 8) {
-        ColourBytes(gSelection.backgroundColour, out);
+        ColourBytes(SlotColour(kSlotBackground), out);
         return;
     }
     int index = gSettings.backgroundIndex & 0xFF;
@@ -70,7 +71,7 @@ void BackgroundBytes(BYTE out[3]) {
 
 void TransparentBytes(BYTE out[3]) {
     if (gDocument.image.logicalDepth > 8) {
-        ColourBytes(gSelection.transparentColour, out);
+        ColourBytes(SlotColour(kSlotTransparent), out);
         return;
     }
     out[0] = BYTE(gSettings.transparentIndex & 0xFF);
@@ -641,11 +642,6 @@ void CloseBand(bool changed) {
     if (changed) PaintImage(gBand.dc, Margins::kSkip);
     FinishBand();
     if (changed) RecordPage();
-}
-
-void SetSelectionColours(COLORREF background, COLORREF transparent) {
-    gSelection.backgroundColour = background;
-    gSelection.transparentColour = transparent;
 }
 
 BYTE* ReplaceSelectionPixels(const orv::InfoBlock& block, BYTE* pixels) {

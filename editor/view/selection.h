@@ -23,10 +23,6 @@ struct SelectionState {
     int movePending;       // the timer lets a drag step run
     int dragging;          // a selection drag is on (left button down inside it)
     UINT_PTR outlineTimer; // 1112 while the selection floats, else 0
-    // The 24-bit counterparts of the background and transparent colour
-    // indices of the settings; set by the colour map, black at every start.
-    COLORREF backgroundColour;
-    COLORREF transparentColour;
 };
 
 // Written only by selection.cpp.
@@ -152,10 +148,6 @@ bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels);
 
 // Drops a floating selection, if any, without asking (loads, new images).
 void DropFloatingSelection();
-
-// The two colours a lifted selection leaves behind and shows through, as
-// 24-bit colours (the colour map sets them; black at every start).
-void SetSelectionColours(COLORREF background, COLORREF transparent);
 
 // Frees everything of the selection without recording (program end, tests).
 void DiscardSelection();

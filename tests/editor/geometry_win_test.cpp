@@ -142,7 +142,7 @@ TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
         HWND main = MakeMainWindow("geometry_attach");
         ASSERT_TRUE(main);
         ASSERT_TRUE(NewPatternImage(9, 6, 24));
-        SetSelectionColours(RGB(200, 30, 90), RGB(0, 0, 0));
+        SetSlotColour(kSlotBackground, RGB(200, 30, 90));
         const RgbImage before = PictureOf(gDocument.image);
         const Row& r = rows[i];
         ASSERT_TRUE(AttachSize(r.left, r.top, r.width, r.height)) << "row " << i;
@@ -161,48 +161,62 @@ TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
 
 // The dialog's colour button opens the colour map on the background slot
 // with the slot buttons locked; the entry picked there fills the strip the
-// dialog's OK adds.
+// dialog's OK adds: its index on 8 bits, its colour on 24.
 TEST(Geometry, AttachSizeColourButtonPicksTheBackground) {
-    HWND main = MakeMainWindow("geometry_attach_colour");
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(NewPatternImage(9, 6, 8));
-    SetColourMapSlot(kSlotPen);
-    bool mapShown = false, slotsLocked = false, onBackground = false;
-    orvtest::RunDialogScript(
-        "IDD_ATTACH_SIZE", IDC_ATTACH_COLOUR,
-        [main] { return INT_PTR(SendMessageA(main, WM_COMMAND, IDM_ATTACH_SIZE, 0)); },
-        [&](HWND attach) {
-            orvtest::RunDialogScript(
-                "LOCKDLG", IDC_MAP_UNDO,
-                [attach] {
-                    orvtest::PressButton(attach, IDC_ATTACH_COLOUR);
-                    return INT_PTR(0);
-                },
-                [&](HWND map) {
-                    mapShown = true;
-                    slotsLocked = !IsWindowEnabled(GetDlgItem(map, IDC_MAP_SLOT_PEN));
-                    onBackground =
-                        IsDlgButtonChecked(map, IDC_MAP_SLOT_PEN + kSlotBackground) == BST_CHECKED;
-                    // The centre of cell 37 of the 16-column grid.
-                    const int cell = 37;
-                    SendMessageA(map, WM_LBUTTONUP, 0,
-                                 MAKELPARAM(9 + 20 * (cell % 16) + 8, 9 + 20 * (cell / 16) + 8));
-                    orvtest::PressButton(map, IDOK);
-                });
-            orvtest::TypeInto(attach, IDC_ATTACH_LEFT, "3");
-            orvtest::PressButton(attach, IDOK);
-        });
-    EXPECT_TRUE(mapShown);
-    EXPECT_TRUE(slotsLocked);
-    EXPECT_TRUE(onBackground);
-    EXPECT_EQ(ColourMapSlot(), kSlotBackground);
-    EXPECT_EQ(SlotIndex(kSlotBackground), 37);
-    ASSERT_EQ(gDocument.image.width, 12);
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(iwtest::Pixel(x, y)[0], 37) << x << "," << y;
-    SetColourMapSlot(kSlotPen);
-    CloseMainWindow(main);
+    for (int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        HWND main = MakeMainWindow("geometry_attach_colour");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(9, 6, bits));
+        SetSlotColour(kSlotBackground, RGB(0, 0, 0));
+        SetColourMapSlot(kSlotPen);
+        bool mapShown = false, slotsLocked = false, onBackground = false;
+        orvtest::RunDialogScript(
+            "IDD_ATTACH_SIZE", IDC_ATTACH_COLOUR,
+            [main] { return INT_PTR(SendMessageA(main, WM_COMMAND, IDM_ATTACH_SIZE, 0)); },
+            [&](HWND attach) {
+                orvtest::RunDialogScript(
+                    "LOCKDLG", IDC_MAP_UNDO,
+                    [attach] {
+                        orvtest::PressButton(attach, IDC_ATTACH_COLOUR);
+                        return INT_PTR(0);
+                    },
+                    [&](HWND map) {
+                        mapShown = true;
+                        slotsLocked = !IsWindowEnabled(GetDlgItem(map, IDC_MAP_SLOT_PEN));
+                        onBackground = IsDlgButtonChecked(map, IDC_MAP_SLOT_PEN +
+                                                                   kSlotBackground) == BST_CHECKED;
+                        // The centre of cell 37 of the 16-column grid.
+                        const int cell = 37;
+                        SendMessageA(
+                            map, WM_LBUTTONUP, 0,
+                            MAKELPARAM(9 + 20 * (cell % 16) + 8, 9 + 20 * (cell / 16) + 8));
+                        orvtest::PressButton(map, IDOK);
+                    });
+                orvtest::TypeInto(attach, IDC_ATTACH_LEFT, "3");
+                orvtest::PressButton(attach, IDOK);
+            });
+        EXPECT_TRUE(mapShown);
+        EXPECT_TRUE(slotsLocked);
+        EXPECT_TRUE(onBackground);
+        EXPECT_EQ(ColourMapSlot(), kSlotBackground);
+        ASSERT_EQ(gDocument.image.width, 12);
+        const COLORREF picked = SlotColour(kSlotBackground);
+        if (bits == 8)
+            EXPECT_EQ(SlotIndex(kSlotBackground), 37);
+        else
+            EXPECT_NE(picked, RGB(0, 0, 0)); // the cell's colour, not the start's black
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const BYTE* p = iwtest::Pixel(x, y);
+                if (bits == 8)
+                    EXPECT_EQ(p[0], 37) << x << "," << y;
+                else
+                    EXPECT_EQ(RGB(p[2], p[1], p[0]), picked) << x << "," << y;
+            }
+        SetColourMapSlot(kSlotPen);
+        CloseMainWindow(main);
+    }
 }
 
 // The dialog's limits alone allow a canvas far past the image size cap; the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/clipboard.h"
+#include "document/colours.h"
 #include "fileio/fileio.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
@@ -299,7 +300,7 @@ TEST(FloatingSelection, MovedAndCommittedWithBackgroundOn24Bits) {
         for (int x = 0; x < 8; ++x)
             original[x][y].assign(Pixel(x, y), Pixel(x, y) + 3);
     gSettings.backgroundOption = 1;
-    gSelection.backgroundColour = RGB(200, 100, 50);
+    SetSlotColour(kSlotBackground, RGB(200, 100, 50));
     ASSERT_TRUE(Lift(1, 1, 4, 3));
     const int pagesBefore = gUndo.newest;
     gSelection.screenX += 3; // three pixels right at 1:1
