@@ -1,5 +1,6 @@
 #include "view/cropframe.h"
 
+#include "document/document.h"
 #include "ui/stylecontrols.h"
 #include "ui/ui.h"
 
@@ -38,6 +39,8 @@ void ShowCropFrame(const RECT& rect) {
     if (gCropFrame.onView) ToggleOnWindow();
     gCropFrame.rect = rect;
     gCropFrame.state = kFrameShown;
+    gCropFrame.imageWidth = gDocument.image.width;
+    gCropFrame.imageHeight = gDocument.image.height;
     ToggleOnWindow();
     EnableCropButton(true);
 }
@@ -45,6 +48,12 @@ void ShowCropFrame(const RECT& rect) {
 void HideCropFrame() {
     if (gCropFrame.state != kFrameNone && gCropFrame.onView) ToggleOnWindow();
     ForgetCropFrame();
+}
+
+void HideCropFrameIfImageResized() {
+    if (CropFrameShown() && (gCropFrame.imageWidth != gDocument.image.width ||
+                             gCropFrame.imageHeight != gDocument.image.height))
+        HideCropFrame();
 }
 
 void GrabCropFrame(int x, int y) {

@@ -8,10 +8,11 @@
 enum CropFrameState : BYTE { kFrameNone = 0, kFrameShown = 1, kFrameMoving = 2 };
 
 struct CropFrame {
-    BYTE state;  // CropFrameState
-    RECT rect;   // window coordinates, corners ordered
-    POINT last;  // last mouse point while it is moved
-    bool onView; // drawn on the window now (R2_NOT: drawing again erases)
+    BYTE state;                  // CropFrameState
+    RECT rect;                   // window coordinates, corners ordered
+    POINT last;                  // last mouse point while it is moved
+    bool onView;                 // drawn on the window now (R2_NOT: drawing again erases)
+    int imageWidth, imageHeight; // the picture's size when the frame was drawn
 };
 
 // Written only by cropframe.cpp.
@@ -29,6 +30,9 @@ void DragCropFrame(int x, int y);
 // A moved frame is let go (state shown).
 void ReleaseCropFrame();
 bool PointInCropFrame(int x, int y);
+// A turn, a resize, a crop or an undo step that changes the picture's size
+// moves every pixel under the frame's window corners: the frame goes.
+void HideCropFrameIfImageResized();
 // Forgets the frame without drawing (a new image, tests).
 void ForgetCropFrame();
 // The image window draws a shown frame after every repaint.

@@ -333,6 +333,7 @@ void ComputeView(int ax, int ay, int mode) {
         SetScrollPagePos(w, SB_VERT, scan::ScrollPage(v.level, c.bottom), v.g.sourceY);
     v.client = c;
     SyncSelectionToView();
+    HideCropFrameIfImageResized();
     if (mode != kViewNoRepaint) RepaintImage();
     SetTitleNow();
     v.busy = 0;

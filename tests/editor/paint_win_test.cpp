@@ -18,6 +18,7 @@
 #include "oracle.h"
 #include "orvlib.h"
 #include "paint/tools.h"
+#include "resource.h"
 #include "shell/bars.h"
 #include "ui/statusbar.h"
 #include "ui/stylecontrols.h"
@@ -473,6 +474,29 @@ TEST(PaintTools, OpeningAnotherPictureDropsTheCropFrame) {
     EXPECT_EQ(gUndo.newest, pages + 1);
     EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "");
     CloseMainWindow(main);
+}
+
+// A command that changes the picture's size puts the frame away, since its
+// window corners would frame other pixels; one that keeps the size keeps it.
+TEST(PaintTools, ACommandThatResizesThePictureDropsTheCropFrame) {
+    const struct {
+        WORD command;
+        bool frameStays;
+    } rows[] = {{IDM_ROTATE_LR, true}, {IDM_ROTATE_HV, false}, {IDM_UNDO_BACK, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        HWND main = MakeMainWindow("paint_crop_resized");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(40, 30, 8));
+        if (row.command == IDM_UNDO_BACK) SendMessageA(main, WM_COMMAND, IDM_ROTATE_HV, 0);
+        ChooseToolButton(kToolCrop);
+        Stroke({{3, 3}, {9, 9}});
+        ASSERT_TRUE(CropFrameShown());
+        SendMessageA(main, WM_COMMAND, row.command, 0);
+        EXPECT_EQ(CropFrameShown(), row.frameStays);
+        EXPECT_EQ(IsWindowEnabled(gStyleControls.cropButton) != 0, row.frameStays);
+        CloseMainWindow(main);
+    }
 }
 
 TEST(PaintTools, AnotherToolPutsTheCropFrameAway) {
