@@ -5,11 +5,9 @@
 // process's full address space does.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -20,54 +18,11 @@
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 #include "png_codec.h"
+#include "small_blocks_only.h"
 #include "tiff_codec.h"
 #include "tiff_fixture.h"
 
 namespace {
-std::atomic<size_t> gLargestBlock{SIZE_MAX};
-} // namespace
-
-void* operator new(size_t n) {
-    if (n > gLargestBlock.load()) throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    return operator new(n);
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    if (n > gLargestBlock.load()) return nullptr;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-// Blocks above the limit are refused while it lives.
-struct SmallBlocksOnly {
-    explicit SmallBlocksOnly(size_t limit) { gLargestBlock = limit; }
-    ~SmallBlocksOnly() { gLargestBlock = SIZE_MAX; }
-};
 
 // A 1 x 1 grey picture whose single tile claims 16384 x 16384 pixels: 256 MB
 // of tile buffer for one pixel.
