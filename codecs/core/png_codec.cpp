@@ -124,6 +124,10 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
     *info = result;
 }
 
+// The ancillary chunks whose contents the library would hold in memory:
+// four-letter names, each with its terminating zero.
+const png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL";
+
 bool RunDecode(orv::InfoBlock* info, PngJob* job) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
     if (!png) return false;
@@ -133,6 +137,14 @@ bool RunDecode(orv::InfoBlock* info, PngJob* job) {
         png_set_read_fn(png, job, ReadBytes);
         // Sizes are checked against the system's own cap before allocating.
         png_set_user_limits(png, uint32_t(orv::kMaxDimension), uint32_t(orv::kMaxDimension));
+        // A chunk's length is the file's word: a file of a hundred bytes can
+        // claim gigabytes of text or colour profile, which the library
+        // allocates (an oversized chunk is only a warning) before finding
+        // the file short. The picture needs none of these chunks, so they
+        // and every unknown chunk are skipped unread.
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                    int(sizeof kSkippedChunks / 5));
         Decode(png, pinfo, info, job);
         ok = true;
     }

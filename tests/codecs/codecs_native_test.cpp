@@ -241,6 +241,61 @@ TEST(PngCore, RoundTripAndDamagedFiles) {
     Batter(orvcodec::PngRead, orvtest::ReadFileBytes(file), "png");
 }
 
+// A PNG chunk with its length and CRC.
+std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> c;
+    const uint32_t n = uint32_t(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        c.push_back(uint8_t(n >> shift));
+    c.insert(c.end(), type, type + 4);
+    c.insert(c.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 4; i < c.size(); ++i) {
+        crc ^= c[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        c.push_back(uint8_t(crc >> shift));
+    return c;
+}
+
+// Text, profile and unknown chunks are skipped: a file carrying them loads
+// the same picture, and one claiming gigabytes of text in a few bytes is
+// refused (the png fuzz target's regression input holds that case to the
+// fuzzer's memory limit, which the old reader broke).
+TEST(PngCore, AncillaryChunksAreSkippedUnread) {
+    Image im = MakeImage(21, 13, 24, 0);
+    const std::string file = orvtest::TempPath("chunks.png");
+    CodecError err;
+    ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 6, &err));
+    const std::vector<uint8_t> plain = orvtest::ReadFileBytes(file);
+    const size_t afterHeader = 8 + 25; // signature, IHDR
+    std::vector<uint8_t> extra;
+    for (const auto& chunk : {PngChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}),
+                              PngChunk("iCCP", std::vector<uint8_t>(300, 7)),
+                              PngChunk("abCd", std::vector<uint8_t>(40, 1))})
+        extra.insert(extra.end(), chunk.begin(), chunk.end());
+    std::vector<uint8_t> rich(plain.begin(), plain.begin() + afterHeader);
+    rich.insert(rich.end(), extra.begin(), extra.end());
+    rich.insert(rich.end(), plain.begin() + afterHeader, plain.end());
+    orv::InfoBlock info{};
+    uint8_t* px = orvcodec::PngDecode(rich.data(), rich.size(), &info, &err);
+    ASSERT_NE(px, nullptr) << err.text;
+    EXPECT_EQ(MaxDiff(Picture(info, px, 24, true), Picture(im.info, im.pixels.data(), 24, false)),
+              0);
+    orv::PixFree(px, info.h.biSizeImage);
+
+    std::vector<uint8_t> huge(plain.begin(), plain.begin() + afterHeader);
+    const uint8_t claim[] = {0x7B, 0x24, 0x64, 0x61, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+    huge.insert(huge.end(), claim, claim + sizeof claim);
+    CodecError refused;
+    orv::InfoBlock none{};
+    EXPECT_EQ(orvcodec::PngDecode(huge.data(), huge.size(), &none, &refused), nullptr);
+    EXPECT_TRUE(refused.set);
+}
+
 // A picture of several bands is made present band by band, all of it and
 // nothing outside; a file cut short fills a few rows and gets no more than
 // the band they are in.
