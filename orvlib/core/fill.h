@@ -35,9 +35,15 @@ enum FillResult { kFillNothing = 0, kFillDone = 1, kFillNoMemory = -1 };
 // Fills from (x, y) with the colour: colour[0] is the index of an 8-bit
 // image, colour[0..2] blue, green, red of a 24-bit one. kFillNothing when
 // the point lies outside the picture or already has the colour;
-// kFillNoMemory when the work lists cannot grow, and then the pixels may
-// be partly filled (the caller keeps a copy to go back to).
+// kFillNoMemory when the work lists cannot grow: styles 0 and 1 then leave
+// the pixels as they were, style 2 may leave them partly filled (the
+// caller keeps a copy to go back to).
 FillResult FloodFill(const PaintTarget& t, int x, int y, const uint8_t colour[3], int style);
+
+// Styles 0 and 1 build their masks and paint with SSSE3 where the
+// processor has it; true keeps them to the plain loops (for tests that
+// compare the two on one machine).
+void UsePlainFillLoops(bool plain);
 
 // The airbrush's random numbers: a small generator whose whole state is a
 // seed, so a test can make the dots repeatable.

@@ -286,50 +286,61 @@ std::vector<char> RegionByPixels(const PaintTarget& t, int x0, int y0, bool diag
     return in;
 }
 
-// Random pictures of two or three colours in runs of random length (long
-// ones cross the eight-pixel steps of the run fill), in buffers that end
-// exactly where the last row does, so a read past a row's end is caught.
+// Random pictures of two to four colours in runs of random length (long
+// ones cross the 16-pixel steps and the 64-pixel mask words), in buffers
+// that end exactly where the last row does, so a read past a row's end is
+// caught; each with the vector loops and with the plain ones.
 TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
     uint32_t seed = 99;
     auto next = [&seed](uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    const int kSizes[][2] = {{1, 1},  {8, 1},   {1, 9},   {16, 3}, {17, 5},
-                             {24, 8}, {40, 30}, {64, 17}, {33, 40}};
+    const int kSizes[][2] = {{1, 1},   {8, 1},   {1, 9},   {16, 3}, {17, 5},  {24, 8},
+                             {40, 30}, {64, 17}, {33, 40}, {65, 4}, {128, 9}, {200, 7}};
     int n = 0;
-    for (int bits : {8, 24})
-        for (const auto& size : kSizes)
-            for (int round = 0; round < 12; ++round, ++n) {
-                const int w = size[0], h = size[1], b = bits / 8;
-                const uint64_t rowBytes = orv::RowBytes64(w, bits);
-                std::vector<uint8_t> pixels(size_t(rowBytes * h));
-                const int colours = 2 + round % 2, longest = round < 6 ? 3 : 20;
-                for (int y = 0; y < h; ++y) {
-                    uint8_t* row = pixels.data() + rowBytes * y;
-                    for (int x = 0; x < w;) {
-                        const uint8_t v = uint8_t(next(colours) * 40);
-                        for (int run = 1 + int(next(longest)); run > 0 && x < w; --run, ++x)
-                            for (int k = 0; k < b; ++k)
-                                row[x * b + k] = uint8_t(v + k);
+    for (bool plain : {false, true})
+        for (int bits : {8, 24})
+            for (const auto& size : kSizes)
+                for (int round = 0; round < 12; ++round, ++n) {
+                    const int w = size[0], h = size[1], b = bits / 8;
+                    const uint64_t rowBytes = orv::RowBytes64(w, bits);
+                    std::vector<uint8_t> pixels(size_t(rowBytes * h));
+                    const int colours = 2 + round % 3;
+                    const int longest = round < 6 ? 3 : round < 10 ? 20 : 150;
+                    for (int y = 0; y < h; ++y) {
+                        uint8_t* row = pixels.data() + rowBytes * y;
+                        for (int x = 0; x < w;) {
+                            // Colour 0 is grey 5; colour c sets byte c - 1 to
+                            // 40, so at 24 bits two colours may differ in
+                            // one byte only.
+                            const int c = int(next(colours));
+                            for (int run = 1 + int(next(longest)); run > 0 && x < w; --run, ++x)
+                                for (int k = 0; k < b; ++k)
+                                    row[x * b + k] =
+                                        uint8_t(c == k + 1 || (b == 1 && c) ? 40 * c : 5);
+                        }
                     }
+                    PaintTarget t;
+                    ASSERT_TRUE(
+                        orvlib::MakePaintTarget(pixels.data(), w, h, bits, pixels.size(), &t));
+                    const int x = int(next(w)), y = int(next(h)), style = int(next(2));
+                    const std::vector<char> in = RegionByPixels(t, x, y, style == 1);
+                    const std::vector<uint8_t> before = pixels;
+                    const uint8_t fill[3] = {7, 8, 9};
+                    orvlib::UsePlainFillLoops(plain);
+                    EXPECT_EQ(orvlib::FloodFill(t, x, y, fill, style), orvlib::kFillDone)
+                        << "case " << n;
+                    orvlib::UsePlainFillLoops(false);
+                    for (int py = 0; py < h; ++py)
+                        for (int px = 0; px < w; ++px) {
+                            const size_t at = rowBytes * (h - 1 - py) + size_t(px) * b;
+                            const uint8_t* expect = in[size_t(py) * w + px] ? fill : &before[at];
+                            ASSERT_EQ(std::memcmp(&pixels[at], expect, size_t(b)), 0)
+                                << "case " << n << " style " << style << " pixel " << px << ","
+                                << py;
+                        }
                 }
-                PaintTarget t;
-                ASSERT_TRUE(orvlib::MakePaintTarget(pixels.data(), w, h, bits, pixels.size(), &t));
-                const int x = int(next(w)), y = int(next(h)), style = int(next(2));
-                const std::vector<char> in = RegionByPixels(t, x, y, style == 1);
-                const std::vector<uint8_t> before = pixels;
-                const uint8_t fill[3] = {7, 8, 9};
-                EXPECT_EQ(orvlib::FloodFill(t, x, y, fill, style), orvlib::kFillDone)
-                    << "case " << n;
-                for (int py = 0; py < h; ++py)
-                    for (int px = 0; px < w; ++px) {
-                        const size_t at = rowBytes * (h - 1 - py) + size_t(px) * b;
-                        const uint8_t* expect = in[size_t(py) * w + px] ? fill : &before[at];
-                        ASSERT_EQ(std::memcmp(&pixels[at], expect, size_t(b)), 0)
-                            << "case " << n << " style " << style << " pixel " << px << "," << py;
-                    }
-            }
 }
 
 TEST(SprayDab, DotsStayInTheirSquareAndRepeatWithTheSeed) {
