@@ -71,8 +71,19 @@ struct RegionMask {
 // is cleared when found, and its two neighbour rows are searched over its
 // reach (one bit further on each side when diagonals connect, R = 1) when
 // it is taken off the list.
+// Packed in one word (y in the top 22 bits, then left and right in 21
+// each; pictures are at most 65535 pixels a side): the list's top is
+// nearly always the run just stored, and a load the processor can serve
+// from that one store costs far less than one that spans several.
 struct Run {
-    int32_t y, left, right;
+    uint64_t packed;
+
+    static Run Of(int y, int left, int right) {
+        return {uint64_t(y) << 42 | uint64_t(left) << 21 | uint64_t(right)};
+    }
+    int y() const { return int(packed >> 42); }
+    int left() const { return int((packed >> 21) & 0x1FFFFF); }
+    int right() const { return int(packed & 0x1FFFFF); }
 };
 
 // The masks of a large picture take megabytes, and memory written for the
@@ -366,7 +377,7 @@ __attribute__((noinline)) RunList TakeAll(RunStore& store, RunList l, uint64_t* 
         const int left = RunLeft(row, at), right = RunRight(row, at);
         ClearBits(row, left, right);
         if (l.top == l.limit) l = store.Grow(l);
-        *l.top++ = {y, left, right};
+        *l.top++ = Run::Of(y, left, right);
         x = right + 2;
     }
     return l;
@@ -385,7 +396,7 @@ inline RunList TakeWithin(RunStore& store, RunList l, uint64_t* row, int y, int 
     const int left = HighestBit(below) + 1, right = LowestBit(above) - 1;
     const uint64_t rest = w & ~Ones(left, right);
     row[k] = rest;
-    *l.top++ = {y, k * 64 + left, k * 64 + right};
+    *l.top++ = Run::Of(y, k * 64 + left, k * 64 + right);
     if (rest & reach) return TakeAll(store, l, row, y, k * 64 + right + 2, to);
     return l;
 }
@@ -399,18 +410,19 @@ void SearchRegion(const RegionMask& m, std::vector<Run>& runs, int x0, int y0, E
     while (l.top != l.bottom) {
         if (l.limit - l.top < 2) l = store.Grow(l);
         const Run r = *--l.top;
-        ensure(r.y - 1);
-        ensure(r.y + 1);
-        const int from = r.left - R, to = r.right + R, k = from >> 6;
+        const int y = r.y();
+        ensure(y - 1);
+        ensure(y + 1);
+        const int from = r.left() - R, to = r.right() + R, k = from >> 6;
         if (k != to >> 6) {
-            l = TakeAll(store, l, m.OpenRow(r.y - 1), r.y - 1, from, to);
-            l = TakeAll(store, l, m.OpenRow(r.y + 1), r.y + 1, from, to);
+            l = TakeAll(store, l, m.OpenRow(y - 1), y - 1, from, to);
+            l = TakeAll(store, l, m.OpenRow(y + 1), y + 1, from, to);
             continue;
         }
         const uint64_t reach = Ones(from & 63, to & 63);
-        l = TakeWithin(store, l, m.OpenRow(r.y - 1), r.y - 1, k, reach, from, to);
+        l = TakeWithin(store, l, m.OpenRow(y - 1), y - 1, k, reach, from, to);
         if (l.limit == l.top) l = store.Grow(l);
-        l = TakeWithin(store, l, m.OpenRow(r.y + 1), r.y + 1, k, reach, from, to);
+        l = TakeWithin(store, l, m.OpenRow(y + 1), y + 1, k, reach, from, to);
     }
 }
 
