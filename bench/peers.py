@@ -189,12 +189,14 @@ peers = {
     # Flood fill from (1, 1). GraphicsMagick is the peer on the flat region,
     # libvips on the maze (ImageMagick gives up on the maze, so it is not
     # timed there). draw_flood paints its file in place, so each run fills a
-    # fresh copy.
+    # fresh copy, and the command without the fill is the same in-place draw
+    # of one pixel: a copy to a new file reads and writes the whole picture,
+    # which draw_flood never does, and would take that from its time.
     "flood-fill-flat": ("gm -draw floodfill",
                         "gm convert flat24.ppm -fill 'rgb(16,32,48)' -draw 'color 1,1 floodfill' out.ppm",
                         "gm convert flat24.ppm out.ppm"),
     "flood-fill-maze": ("vips draw_flood", "cp maze24.v m.v && vips draw_flood m.v '16 32 48' 1 1",
-                        "cp maze24.v m.v && vips copy m.v out.v"),
+                        "cp maze24.v m.v && vips draw_rect m.v '16 32 48' 0 0 1 1"),
     "tiff-none-encode": [("convert -compress none", f"{convert} photo24.ppm -compress none out.tif", f"{convert} photo24.ppm null:"),
                          ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }
