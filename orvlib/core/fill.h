@@ -40,10 +40,11 @@ enum FillResult { kFillNothing = 0, kFillDone = 1, kFillNoMemory = -1 };
 // caller keeps a copy to go back to).
 FillResult FloodFill(const PaintTarget& t, int x, int y, const uint8_t colour[3], int style);
 
-// Styles 0 and 1 build their masks and paint with SSSE3 where the
-// processor has it; true keeps them to the plain loops (for tests that
-// compare the two on one machine).
-void UsePlainFillLoops(bool plain);
+// Styles 0 and 1 read and paint pixels with the widest vector
+// instructions the processor has; a cap keeps them to narrower ones (for
+// tests that compare every form on one machine).
+enum class FillVectors { kPlain, kSsse3, kAvx2 };
+void CapFillVectors(FillVectors cap);
 
 // The airbrush's random numbers: a small generator whose whole state is a
 // seed, so a test can make the dots repeatable.

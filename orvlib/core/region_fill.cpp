@@ -24,19 +24,22 @@ namespace {
 // The pixels are read once, row by row as the search reaches them, and
 // painted once at the end in memory order.
 
-std::atomic<bool> gPlainLoops{false};
+std::atomic<int> gVectorCap{int(FillVectors::kAvx2)};
 
-// The byte loops of building and painting have SSSE3 forms; anything older
-// keeps the plain ones.
-bool UseVectors() {
+// The byte loops of building and painting have SSSE3 and AVX2 forms;
+// anything older keeps the plain ones.
+FillVectors VectorsToUse() {
 #if ORV_REGION_X86
-    static const bool ssse3 = [] {
+    static const FillVectors processor = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
+        if (__builtin_cpu_supports("avx2")) return FillVectors::kAvx2;
+        if (__builtin_cpu_supports("ssse3")) return FillVectors::kSsse3;
+        return FillVectors::kPlain;
     }();
-    return ssse3 && !gPlainLoops.load(std::memory_order_relaxed);
+    const int cap = gVectorCap.load(std::memory_order_relaxed);
+    return int(processor) < cap ? processor : FillVectors(cap);
 #else
-    return false;
+    return FillVectors::kPlain;
 #endif
 }
 
@@ -180,6 +183,50 @@ __attribute__((target("ssse3"))) size_t MatchWordsSsse3(const uint8_t* p, int wi
     return k;
 }
 
+__attribute__((target("avx2"))) inline __m256i TwoLanes(const uint8_t* low, const uint8_t* high) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i Twice(const uint8_t* lane) {
+    return TwoLanes(lane, lane);
+}
+
+// MatchSixteen on two stretches of 16 pixels at once, one in each half of
+// the registers (the byte moves stay within halves): the 32 pixels from p.
+template <int B>
+__attribute__((target("avx2"))) inline uint32_t MatchThirtyTwo(const uint8_t* p,
+                                                               const Lanes<B>& l) {
+    if (B == 1)
+        return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), Twice(l.target[0]))));
+    const __m256i e0 = _mm256_cmpeq_epi8(TwoLanes(p, p + 48), Twice(l.target[0]));
+    const __m256i e1 = _mm256_cmpeq_epi8(TwoLanes(p + 16, p + 64), Twice(l.target[1]));
+    const __m256i e2 = _mm256_cmpeq_epi8(TwoLanes(p + 32, p + 80), Twice(l.target[2]));
+    const __m256i a0 = _mm256_and_si256(
+        e0, _mm256_and_si256(_mm256_alignr_epi8(e1, e0, 1), _mm256_alignr_epi8(e1, e0, 2)));
+    const __m256i a1 = _mm256_and_si256(
+        e1, _mm256_and_si256(_mm256_alignr_epi8(e2, e1, 1), _mm256_alignr_epi8(e2, e1, 2)));
+    const __m256i a2 =
+        _mm256_and_si256(e2, _mm256_and_si256(_mm256_srli_si256(e2, 1), _mm256_srli_si256(e2, 2)));
+    const __m256i all =
+        _mm256_or_si256(_mm256_shuffle_epi8(a0, Twice(l.gather[0])),
+                        _mm256_or_si256(_mm256_shuffle_epi8(a1, Twice(l.gather[1])),
+                                        _mm256_shuffle_epi8(a2, Twice(l.gather[2]))));
+    return uint32_t(_mm256_movemask_epi8(all));
+}
+
+template <int B>
+__attribute__((target("avx2"))) size_t MatchWordsAvx2(const uint8_t* p, int width,
+                                                      const Lanes<B>& l, uint64_t* out) {
+    size_t k = 0;
+    for (; int64_t(k) * 64 + 64 <= width; ++k, p += 64 * B)
+        out[k] = uint64_t(MatchThirtyTwo<B>(p, l)) | uint64_t(MatchThirtyTwo<B>(p + 32 * B, l))
+                                                         << 32;
+    return k;
+}
+
 // Paints the pixels of the 16 from p whose bits are set in mask.
 template <int B>
 __attribute__((target("ssse3"))) inline void PaintSixteen(uint8_t* p, unsigned mask,
@@ -223,7 +270,7 @@ template <int B> bool Same(const uint8_t* p, const uint8_t* target) {
 template <int B> class RegionPixels {
   public:
     RegionPixels(const PaintTarget& t, const uint8_t* target, const uint8_t* colour)
-        : t_(t), lanes_(target, colour), vectors_(UseVectors()) {
+        : t_(t), lanes_(target, colour), vectors_(VectorsToUse()) {
         std::memcpy(target_, target, 3);
         std::memcpy(colour_, colour, 3);
     }
@@ -240,7 +287,10 @@ template <int B> class RegionPixels {
         size_t k = 0;
         open[0] = 0;
 #if ORV_REGION_X86
-        if (vectors_) k = MatchWordsSsse3<B>(p, t_.width, lanes_, open + 1);
+        if (vectors_ == FillVectors::kAvx2)
+            k = MatchWordsAvx2<B>(p, t_.width, lanes_, open + 1);
+        else if (vectors_ == FillVectors::kSsse3)
+            k = MatchWordsSsse3<B>(p, t_.width, lanes_, open + 1);
 #endif
         for (; k < pixelWords; ++k) {
             const int first = int(k) * 64;
@@ -273,7 +323,7 @@ template <int B> class RegionPixels {
     void PaintRow(uint8_t* row, const uint64_t* filled) const {
         int x = 0;
 #if ORV_REGION_X86
-        if (vectors_) x = PaintWordsSsse3<B>(row, t_.width, filled, lanes_);
+        if (vectors_ != FillVectors::kPlain) x = PaintWordsSsse3<B>(row, t_.width, filled, lanes_);
 #endif
         for (; x < t_.width; x += 64) {
             uint64_t f = filled[x / 64];
@@ -302,7 +352,7 @@ template <int B> class RegionPixels {
 
     const PaintTarget& t_;
     Lanes<B> lanes_;
-    bool vectors_;
+    FillVectors vectors_;
     uint8_t target_[3];
     uint8_t colour_[3];
 };
@@ -472,8 +522,8 @@ void FillRegion(const PaintTarget& t, int x, int y, const uint8_t target[3],
         FillWithStorage<1>(t, x, y, target, colour, diagonals);
 }
 
-void UsePlainFillLoops(bool plain) {
-    gPlainLoops.store(plain, std::memory_order_relaxed);
+void CapFillVectors(FillVectors cap) {
+    gVectorCap.store(int(cap), std::memory_order_relaxed);
 }
 
 } // namespace orvlib

@@ -289,7 +289,7 @@ std::vector<char> RegionByPixels(const PaintTarget& t, int x0, int y0, bool diag
 // Random pictures of two to four colours in runs of random length (long
 // ones cross the 16-pixel steps and the 64-pixel mask words), in buffers
 // that end exactly where the last row does, so a read past a row's end is
-// caught; each with the vector loops and with the plain ones.
+// caught; each with every form of the pixel loops.
 TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
     uint32_t seed = 99;
     auto next = [&seed](uint32_t n) {
@@ -299,7 +299,8 @@ TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
     const int kSizes[][2] = {{1, 1},   {8, 1},   {1, 9},   {16, 3}, {17, 5},  {24, 8},
                              {40, 30}, {64, 17}, {33, 40}, {65, 4}, {128, 9}, {200, 7}};
     int n = 0;
-    for (bool plain : {false, true})
+    for (auto vectors :
+         {orvlib::FillVectors::kAvx2, orvlib::FillVectors::kSsse3, orvlib::FillVectors::kPlain})
         for (int bits : {8, 24})
             for (const auto& size : kSizes)
                 for (int round = 0; round < 12; ++round, ++n) {
@@ -328,10 +329,10 @@ TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
                     const std::vector<char> in = RegionByPixels(t, x, y, style == 1);
                     const std::vector<uint8_t> before = pixels;
                     const uint8_t fill[3] = {7, 8, 9};
-                    orvlib::UsePlainFillLoops(plain);
+                    orvlib::CapFillVectors(vectors);
                     EXPECT_EQ(orvlib::FloodFill(t, x, y, fill, style), orvlib::kFillDone)
                         << "case " << n;
-                    orvlib::UsePlainFillLoops(false);
+                    orvlib::CapFillVectors(orvlib::FillVectors::kAvx2);
                     for (int py = 0; py < h; ++py)
                         for (int px = 0; px < w; ++px) {
                             const size_t at = rowBytes * (h - 1 - py) + size_t(px) * b;
