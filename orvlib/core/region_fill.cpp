@@ -433,11 +433,21 @@ __attribute__((noinline)) RunList TakeAll(RunStore& store, RunList l, uint64_t* 
     return l;
 }
 
-// The runs of row y that meet a reach lying within word k (as nearly always
-// in a maze): the first is found with a few bit operations when it ends
-// inside the word too. There is room for one more run on the list.
-inline RunList TakeWithin(RunStore& store, RunList l, uint64_t* row, int y, int k, uint64_t reach,
-                          int from, int to) {
+// The runs of row y, found from row y - d, that meet a reach lying within
+// word k (as nearly always in a maze): the first is found with a few bit
+// operations when it ends inside the word too. There is room for one more
+// run on the list.
+//
+// Without diagonals a run of one pixel is a passage: its own row holds
+// nothing open beside it, and the row behind holds the run it was found
+// from, cleared. So only the pixel ahead is left to look at, and that is
+// done at once: the run there (if any) goes on the list instead of the
+// passage. A maze's corridors cross every other row by such passages,
+// and each costs a trip through the list less.
+template <int R, class Ensure>
+__attribute__((always_inline)) inline RunList
+TakeWithin(const RegionMask& m, RunStore& store, RunList l, Ensure& ensure, uint64_t* row, int y,
+           int d, int k, uint64_t reach, int from, int to) {
     const uint64_t w = row[k], hit = w & reach;
     if (!hit) return l;
     const int at = LowestBit(hit);
@@ -446,7 +456,33 @@ inline RunList TakeWithin(RunStore& store, RunList l, uint64_t* row, int y, int 
     const int left = HighestBit(below) + 1, right = LowestBit(above) - 1;
     const uint64_t rest = w & ~Ones(left, right);
     row[k] = rest;
-    *l.top++ = Run::Of(y, k * 64 + left, k * 64 + right);
+    if (R == 0 && left == right) {
+        const ptrdiff_t step = d * ptrdiff_t(m.words);
+        uint64_t* at2 = row;
+        int y2 = y;
+        for (;;) {
+            ensure(y2 + d);
+            uint64_t* next = at2 + step;
+            const uint64_t ahead = next[k];
+            if (!((ahead >> left) & 1)) break;
+            const uint64_t gapsBelow = ~ahead & ((uint64_t(1) << left) - 1);
+            const uint64_t gapsAbove = ~ahead & (~uint64_t(0) << left);
+            if (!gapsBelow || !gapsAbove) {
+                l = TakeAll(store, l, next, y2 + d, k * 64 + left, k * 64 + left);
+                break;
+            }
+            const int from2 = HighestBit(gapsBelow) + 1, to2 = LowestBit(gapsAbove) - 1;
+            next[k] = ahead & ~Ones(from2, to2);
+            if (from2 != to2) {
+                *l.top++ = Run::Of(y2 + d, k * 64 + from2, k * 64 + to2);
+                break;
+            }
+            at2 = next;
+            y2 += d;
+        }
+    } else {
+        *l.top++ = Run::Of(y, k * 64 + left, k * 64 + right);
+    }
     if (rest & reach) return TakeAll(store, l, row, y, k * 64 + right + 2, to);
     return l;
 }
@@ -470,9 +506,9 @@ void SearchRegion(const RegionMask& m, std::vector<Run>& runs, int x0, int y0, E
             continue;
         }
         const uint64_t reach = Ones(from & 63, to & 63);
-        l = TakeWithin(store, l, m.OpenRow(y - 1), y - 1, k, reach, from, to);
+        l = TakeWithin<R>(m, store, l, ensure, m.OpenRow(y - 1), y - 1, -1, k, reach, from, to);
         if (l.limit == l.top) l = store.Grow(l);
-        l = TakeWithin(store, l, m.OpenRow(y + 1), y + 1, k, reach, from, to);
+        l = TakeWithin<R>(m, store, l, ensure, m.OpenRow(y + 1), y + 1, 1, k, reach, from, to);
     }
 }
 

@@ -286,8 +286,9 @@ std::vector<char> RegionByPixels(const PaintTarget& t, int x0, int y0, bool diag
     return in;
 }
 
-// Random pictures of two to four colours in runs of random length (long
-// ones cross the 16-pixel steps and the 64-pixel mask words), in buffers
+// Random pictures of two to four colours in runs of random length along
+// the rows or down the columns (long ones cross the 16-pixel steps and the
+// 64-pixel mask words, or make corridors one pixel wide), in buffers
 // that end exactly where the last row does, so a read past a row's end is
 // caught; each with every form of the pixel loops.
 TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
@@ -309,19 +310,24 @@ TEST(FloodFill, RunStylesPaintTheRegionFoundPixelByPixel) {
                     std::vector<uint8_t> pixels(size_t(rowBytes * h));
                     const int colours = 2 + round % 3;
                     const int longest = round < 6 ? 3 : round < 10 ? 20 : 150;
-                    for (int y = 0; y < h; ++y) {
-                        uint8_t* row = pixels.data() + rowBytes * y;
-                        for (int x = 0; x < w;) {
+                    // Every other picture has its runs down the columns,
+                    // which makes long regions one pixel wide.
+                    const bool down = round % 2 == 1;
+                    const int lines = down ? w : h, length = down ? h : w;
+                    for (int i = 0; i < lines; ++i)
+                        for (int j = 0; j < length;) {
                             // Colour 0 is grey 5; colour c sets byte c - 1 to
                             // 40, so at 24 bits two colours may differ in
                             // one byte only.
                             const int c = int(next(colours));
-                            for (int run = 1 + int(next(longest)); run > 0 && x < w; --run, ++x)
+                            for (int run = 1 + int(next(longest)); run > 0 && j < length;
+                                 --run, ++j) {
+                                uint8_t* p = pixels.data() + rowBytes * (down ? j : i) +
+                                             size_t(down ? i : j) * b;
                                 for (int k = 0; k < b; ++k)
-                                    row[x * b + k] =
-                                        uint8_t(c == k + 1 || (b == 1 && c) ? 40 * c : 5);
+                                    p[k] = uint8_t(c == k + 1 || (b == 1 && c) ? 40 * c : 5);
+                            }
                         }
-                    }
                     PaintTarget t;
                     ASSERT_TRUE(
                         orvlib::MakePaintTarget(pixels.data(), w, h, bits, pixels.size(), &t));
