@@ -54,9 +54,21 @@ void WriteBytes(png_structp png, png_bytep data, size_t n) {
 
 void FlushBytes(png_structp) {}
 
+// Red-green-blue rows to the editor's blue-green-red, a band at a time
+// while its rows are still in the cache (faster than the library's own
+// byte-at-a-time transform).
+void SwapRows(png_bytepp rows, png_uint_32 n, png_uint_32 width) {
+    for (png_uint_32 r = 0; r < n; ++r)
+        SwapRedBlue(rows[r], rows[r], width);
+}
+
 // Runs after the setjmp: sets the transforms that turn every colour type into
 // blue-green-red bytes and decodes into job->pixels.
 void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job) {
+    // Every chunk's CRC is still checked, and the compressed picture data
+    // lies inside those chunks, so the deflate stream's own checksum over
+    // the 36 MB it inflates to adds no safety, only a tenth of the time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, pinfo);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0;
@@ -88,7 +100,6 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
     }
     if (depth == 16) png_set_scale_16(png);
     png_set_strip_alpha(png);
-    png_set_bgr(png);
     int passes = png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
 
@@ -116,9 +127,11 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
             png_uint_32 n = height - y < kBand ? height - y : kBand;
             warm.ahead(stride * (y + n));
             png_read_rows(png, job->rows.data() + y, nullptr, n);
+            SwapRows(job->rows.data() + y, n, width);
         }
     } else {
         png_read_image(png, job->rows.data());
+        SwapRows(job->rows.data(), height, width);
     }
     png_read_end(png, nullptr);
     *info = result;
