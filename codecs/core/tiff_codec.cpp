@@ -1,5 +1,7 @@
 #include "tiff_codec.h"
 
+#include "tiff_lzw.h"
+
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -532,8 +534,9 @@ bool WriteImage(TIFF* tif, const orv::InfoBlock& info, const uint8_t* pixels, in
     // must stay as they are. Rows go in top first, without the DIB padding.
     uint64_t stride = orv::RowBytes64(w, bits);
     uint64_t copy = scanline < stride ? scanline : stride;
-    std::vector<uint8_t> strip;
+    std::vector<uint8_t> strip, coded;
     if (!TryResize(&strip, size_t(scanline * rowsPerStrip))) return false;
+    const int samples = bits == 24 ? 3 : 1;
     for (uint32_t y = 0; y < height; y += rowsPerStrip) {
         uint32_t rows = height - y < rowsPerStrip ? height - y : rowsPerStrip;
         for (uint32_t r = 0; r < rows; ++r) {
@@ -543,10 +546,23 @@ bool WriteImage(TIFF* tif, const orv::InfoBlock& info, const uint8_t* pixels, in
                 SwapRedBlue(in, out, w);
             else
                 std::memcpy(out, in, size_t(copy));
+            if (predict) PredictRow(out, size_t(scanline), samples);
         }
-        if (TIFFWriteEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(),
-                                  tmsize_t(scanline * rows)) < 0)
+        const uint64_t bytes = scanline * rows;
+        const uint32_t index = TIFFComputeStrip(tif, y, 0);
+        if (lzw) {
+            // LZW strips are coded here and handed over as they are.
+            coded.clear();
+            try {
+                LzwEncodeStrip(strip.data(), size_t(bytes), &coded);
+            } catch (...) {
+                return false;
+            }
+            if (TIFFWriteRawStrip(tif, index, coded.data(), tmsize_t(coded.size())) < 0)
+                return false;
+        } else if (TIFFWriteEncodedStrip(tif, index, strip.data(), tmsize_t(bytes)) < 0) {
             return false;
+        }
     }
     return TIFFWriteDirectory(tif) != 0;
 }

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "orv/pixbuf.h"
 #include "tiff_codec.h"
 #include "tiff_fixture.h"
+#include "tiff_lzw.h"
 
 namespace {
 
@@ -209,5 +211,124 @@ TEST(TiffCore, AlphaIsDroppedAndTheStoredColourKept) {
                 }
         EXPECT_EQ(orvtest::FirstDifference(Loaded(info, px), expected), "") << c.name;
         orv::PixFree(px, info.h.biSizeImage);
+    }
+}
+
+namespace {
+
+// Writes codes as the one strip of a one-row, 8-bit grey LZW file and has
+// libtiff decode it: an independent reader of the codec's LZW.
+std::vector<uint8_t> DecodedByLibtiff(const std::vector<uint8_t>& codes, uint32_t width) {
+    const std::string path = orvtest::TempPath("lzw-strip.tif");
+    std::vector<uint8_t> out;
+    if (TIFF* tif = TIFFOpen(path.c_str(), "w")) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+        TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(codes.data()), tmsize_t(codes.size()));
+        TIFFClose(tif);
+    }
+    if (TIFF* tif = TIFFOpen(path.c_str(), "r")) {
+        out.resize(width);
+        if (TIFFReadEncodedStrip(tif, 0, out.data(), tmsize_t(width)) != tmsize_t(width))
+            out.clear();
+        TIFFClose(tif);
+    }
+    std::remove(path.c_str());
+    return out;
+}
+
+// libtiff's own LZW codes for bytes, as one strip.
+std::vector<uint8_t> CodedByLibtiff(const std::vector<uint8_t>& bytes) {
+    const std::string path = orvtest::TempPath("lzw-libtiff.tif");
+    const uint32_t width = uint32_t(bytes.size());
+    std::vector<uint8_t> codes;
+    if (TIFF* tif = TIFFOpen(path.c_str(), "w")) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+        TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(bytes.data()), tmsize_t(width));
+        TIFFClose(tif);
+    }
+    if (TIFF* tif = TIFFOpen(path.c_str(), "r")) {
+        uint64_t* counts = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) && counts) {
+            codes.resize(size_t(counts[0]));
+            if (TIFFReadRawStrip(tif, 0, codes.data(), tmsize_t(codes.size())) !=
+                tmsize_t(codes.size()))
+                codes.clear();
+        }
+        TIFFClose(tif);
+    }
+    std::remove(path.c_str());
+    return codes;
+}
+
+} // namespace
+
+// The strip coder against libtiff's decoder: one byte, runs long enough to
+// widen the codes to 12 bits and fill the table, noise that fills it every
+// few kilobytes, noise of the lengths whose last code falls on each
+// widening and on a full table (the end code's width follows the last
+// code), few-symbol data of many lengths, and the predictor's differences
+// on grey and colour rows; short inputs against libtiff's own coder too.
+TEST(TiffLzw, StripsDecodeInLibtiff) {
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one byte", {42}});
+    cases.push_back({"zeros", std::vector<uint8_t>(300000, 0)});
+    std::vector<uint8_t> noise(200000), ramp(100000);
+    for (auto& b : noise)
+        b = uint8_t(next());
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = uint8_t(i % 251 + i / 977);
+    cases.push_back({"noise", noise});
+    cases.push_back({"ramp", ramp});
+    for (uint32_t n = 2; n < 12000; n += n < 600 ? 1 : 37) {
+        std::vector<uint8_t> few(n);
+        for (auto& b : few)
+            b = uint8_t(next() % (n % 3 ? 4 : 2));
+        cases.push_back({"few symbols " + std::to_string(n), few});
+    }
+    // Noise repeats few pairs of bytes, so nearly every byte ends a code:
+    // these lengths put the last code on each widening and on a full table.
+    for (uint32_t around : {254u, 766u, 1790u, 3838u})
+        for (uint32_t n = around - 24; n < around + 24; ++n)
+            cases.push_back({"noise " + std::to_string(n),
+                             std::vector<uint8_t>(noise.begin(), noise.begin() + n)});
+    for (int samples : {1, 3}) {
+        std::vector<uint8_t> row(3 * 4000);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t(i / 37 + next() % 5);
+        std::vector<uint8_t> predicted = row;
+        orvcodec::PredictRow(predicted.data(), predicted.size(), samples);
+        for (size_t i = size_t(samples); i < row.size(); ++i)
+            ASSERT_EQ(uint8_t(predicted[i] + row[i - size_t(samples)]), row[i]) << i;
+        cases.push_back({"predicted " + std::to_string(samples), predicted});
+    }
+    for (const Case& c : cases) {
+        std::vector<uint8_t> codes;
+        orvcodec::LzwEncodeStrip(c.bytes.data(), c.bytes.size(), &codes);
+        ASSERT_EQ(DecodedByLibtiff(codes, uint32_t(c.bytes.size())), c.bytes) << c.name;
+        // Below 10000 bytes libtiff's coder never starts a table early to
+        // follow the compression ratio, so its codes are these to the bit
+        // (the end code's width included, which its decoder never reads).
+        if (c.bytes.size() < 10000) ASSERT_EQ(codes, CodedByLibtiff(c.bytes)) << c.name;
     }
 }
