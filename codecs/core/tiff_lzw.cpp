@@ -33,18 +33,19 @@ class CodeWriter {
     int count_ = 0;
 };
 
-// The strings seen so far, as (code, next byte) -> code. 8192 slots of one
-// word each (32 KB): at most 3836 are used before the table is full, so
-// probes stay short. A slot holds the key above its code; 0 is empty (no
-// code below 258 is ever stored).
+// The strings seen so far, as (code, next byte) -> code. 16384 slots of
+// one word each (64 KB): at most 3836 are used before the table is full,
+// so it stays under a quarter full and a lookup rarely probes a second
+// slot. A slot holds the key above its code; 0 is empty (no code below 258
+// is ever stored).
 class CodeTable {
   public:
-    static constexpr uint32_t kSlots = 8192;
+    static constexpr uint32_t kSlots = 16384;
 
     void Clear() { std::memset(slots_, 0, sizeof slots_); }
     // The slot of key: where it is stored, or the empty slot it would take.
     uint32_t Find(uint32_t key) const {
-        uint32_t at = (key * 0x9E3779B1u) >> 19;
+        uint32_t at = (key * 0x9E3779B1u) >> 18;
         while (slots_[at] && (slots_[at] >> 12) != key)
             at = (at + 1) & (kSlots - 1);
         return at;

@@ -1,7 +1,7 @@
 // TIFF's LZW coding of one strip, written by the codec itself: the
-// library's coder looks codes up in a hash table with long probe chains and
-// costs most of a TIFF save; this one keeps its table small enough for the
-// processor's first-level cache.
+// library's coder looks codes up in a crowded hash table and costs most of
+// a TIFF save; this one keeps its table at most a quarter full, so nearly
+// every lookup is one probe.
 #pragma once
 #include <cstddef>
 #include <cstdint>
