@@ -2,6 +2,9 @@
 // reader, and damaged and cut-short files, which must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -294,6 +297,98 @@ TEST(PngCore, AncillaryChunksAreSkippedUnread) {
     orv::InfoBlock none{};
     EXPECT_EQ(orvcodec::PngDecode(huge.data(), huge.size(), &none, &refused), nullptr);
     EXPECT_TRUE(refused.set);
+}
+
+namespace {
+
+void AppendBytes(png_structp png, png_bytep data, size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void NoFlush(png_structp) {}
+
+// An 8-bit red-green-blue PNG of rgb (top row first) made by libpng with one
+// filter for every row and IDAT chunks of at most chunk bytes.
+std::vector<uint8_t> LibpngFile(const std::vector<uint8_t>& rgb, int w, int h, int filter,
+                                size_t chunk) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop pinfo = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &pinfo);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    png_set_compression_buffer_size(png, chunk);
+    png_set_IHDR(png, pinfo, uint32_t(w), uint32_t(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, filter);
+    png_write_info(png, pinfo);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, rgb.data() + size_t(y) * w * 3);
+    png_write_end(png, pinfo);
+    png_destroy_write_struct(&png, &pinfo);
+    return out;
+}
+
+} // namespace
+
+// Colour PNGs made by libpng with each of the five filters (and the mix it
+// chooses), IDAT chunks of 7 bytes or one chunk, widths of 1, 2 and 37 read
+// back exactly; a CRC error inside the picture data (whose deflate checksum
+// the reader skips), a file cut short and an unknown filter byte are
+// refused.
+TEST(PngCore, EveryFilterAndChunkSizeOfColourFiles) {
+    const int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                            PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+    uint32_t seed = 5;
+    for (int w : {1, 2, 37})
+        for (int filter : kFilters)
+            for (size_t chunk : {size_t(7), size_t(1) << 20}) {
+                const int h = 23;
+                std::vector<uint8_t> rgb(size_t(w) * h * 3);
+                for (size_t i = 0; i < rgb.size(); ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    rgb[i] = uint8_t(i % 3 == 0 ? (seed >> 20) : i / 7 + (seed >> 29));
+                }
+                const std::vector<uint8_t> file = LibpngFile(rgb, w, h, filter, chunk);
+                ASSERT_FALSE(file.empty());
+                orv::InfoBlock info{};
+                CodecError err;
+                uint8_t* px = orvcodec::PngDecode(file.data(), file.size(), &info, &err);
+                ASSERT_NE(px, nullptr) << err.text;
+                const uint64_t stride = orv::RowBytes64(w, 24);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(px[stride * y + size_t(x) * 3 + size_t(c)],
+                                      rgb[(size_t(y) * w + size_t(x)) * 3 + size_t(2 - c)])
+                                << w << " " << filter << " " << chunk << " " << x << "," << y;
+                orv::PixFree(px, info.h.biSizeImage);
+            }
+    std::vector<uint8_t> rgb(40 * 30 * 3, 9);
+    const std::vector<uint8_t> file = LibpngFile(rgb, 40, 30, PNG_FILTER_UP, 64);
+    const size_t firstIdat = 8 + 25 + 8; // signature, IHDR, the IDAT's length and type
+    ASSERT_EQ(std::string(file.begin() + firstIdat - 4, file.begin() + firstIdat), "IDAT");
+    std::vector<uint8_t> badCrc = file, cut = file;
+    badCrc[firstIdat + 20] ^= 1;
+    cut.resize(file.size() / 2);
+    // Two rows of two pixels, the second row's filter byte 7.
+    const uint8_t raw[] = {0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6};
+    uLongf packedSize = compressBound(sizeof raw);
+    std::vector<uint8_t> packed(packedSize);
+    ASSERT_EQ(compress(packed.data(), &packedSize, raw, sizeof raw), Z_OK);
+    packed.resize(packedSize);
+    std::vector<uint8_t> badFilter = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const auto& chunk : {PngChunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 2, 8, 2, 0, 0, 0}),
+                              PngChunk("IDAT", packed), PngChunk("IEND", {})})
+        badFilter.insert(badFilter.end(), chunk.begin(), chunk.end());
+    for (const auto* bytes : {&badCrc, &cut, &badFilter}) {
+        orv::InfoBlock info{};
+        CodecError err;
+        EXPECT_EQ(orvcodec::PngDecode(bytes->data(), bytes->size(), &info, &err), nullptr);
+        EXPECT_TRUE(err.set);
+    }
 }
 
 // A picture of several bands is made present band by band, all of it and
