@@ -216,19 +216,27 @@ TEST(TiffCore, AlphaIsDroppedAndTheStoredColourKept) {
 
 namespace {
 
+// A new file of one row of 8-bit grey samples in one LZW strip, its tags
+// set, or null.
+TIFF* CreateOneRowLzw(const std::string& path, uint32_t width) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return nullptr;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+    return tif;
+}
+
 // Writes codes as the one strip of a one-row, 8-bit grey LZW file and has
 // libtiff decode it: an independent reader of the codec's LZW.
 std::vector<uint8_t> DecodedByLibtiff(const std::vector<uint8_t>& codes, uint32_t width) {
     const std::string path = orvtest::TempPath("lzw-strip.tif");
     std::vector<uint8_t> out;
-    if (TIFF* tif = TIFFOpen(path.c_str(), "w")) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+    if (TIFF* tif = CreateOneRowLzw(path, width)) {
         TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(codes.data()), tmsize_t(codes.size()));
         TIFFClose(tif);
     }
@@ -247,14 +255,7 @@ std::vector<uint8_t> CodedByLibtiff(const std::vector<uint8_t>& bytes) {
     const std::string path = orvtest::TempPath("lzw-libtiff.tif");
     const uint32_t width = uint32_t(bytes.size());
     std::vector<uint8_t> codes;
-    if (TIFF* tif = TIFFOpen(path.c_str(), "w")) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+    if (TIFF* tif = CreateOneRowLzw(path, width)) {
         TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(bytes.data()), tmsize_t(width));
         TIFFClose(tif);
     }

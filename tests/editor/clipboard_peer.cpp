@@ -61,28 +61,12 @@ int Read(const char* file) {
     return std::fclose(f) == 0 && written ? 0 : 5;
 }
 
-HBITMAP MakeBitmap() {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 6;
-    bi.bmiHeader.biHeight = 4;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) return nullptr;
-    const std::vector<uint8_t> rows = orvtest::BitmapObjectRows();
-    std::memcpy(bits, rows.data(), rows.size());
-    GdiFlush();
-    return bitmap;
-}
-
 // The block or bitmap the arguments name; false when they name none.
 bool Place(HWND owner, const std::string& what, int row) {
     HANDLE data = nullptr;
     UINT format = CF_DIB;
     if (what == "bitmap") {
-        data = MakeBitmap();
+        data = orvtest::MakeBitmapObject();
         format = CF_BITMAP;
     } else {
         std::vector<uint8_t> bytes;

@@ -174,18 +174,6 @@ struct Peer {
     }
 };
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 } // namespace
 
 // Copy puts the selection at the image's logical depth: packed rows, a table
@@ -288,18 +276,9 @@ TEST(Clipboard, PasteReadsABitmapObject) {
     HWND main = MakeMainWindow("clip_paste_bitmap");
     ASSERT_TRUE(main);
     ASSERT_TRUE(NewPatternImage(12, 10, 24));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 6;
-    bi.bmiHeader.biHeight = 4;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = orvtest::MakeBitmapObject();
     ASSERT_TRUE(bitmap);
-    std::vector<uint8_t> rows = orvtest::BitmapObjectRows();
-    std::memcpy(bits, rows.data(), rows.size());
-    GdiFlush();
+    const std::vector<uint8_t> rows = orvtest::BitmapObjectRows();
     ASSERT_TRUE(OpenClipboard(main));
     EmptyClipboard();
     ASSERT_TRUE(SetClipboardData(CF_BITMAP, bitmap));
@@ -350,6 +329,22 @@ TEST(Clipboard, PasteIntoOneBitStaysInTheDepth) {
     CloseMainWindow(main);
 }
 
+namespace {
+
+// Paste of what the clipboard holds is refused with one message box:
+// nothing floats, and the image and its pages are as they were.
+void ExpectPasteRefused(HWND main, const std::vector<uint8_t>& before, int pages,
+                        const char* name) {
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+    EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u) << name;
+    EXPECT_FALSE(FloatingSelection()) << name;
+    EXPECT_TRUE(ImageBytes() == before) << name;
+    EXPECT_EQ(gUndo.newest, pages) << name;
+}
+
+} // namespace
+
 // Malformed blocks are refused with a message; nothing floats and the
 // image is as it was.
 TEST(Clipboard, MalformedBlocksAreRefused) {
@@ -361,13 +356,7 @@ TEST(Clipboard, MalformedBlocksAreRefused) {
     const std::vector<orvtest::MalformedDib> cases = orvtest::MalformedDibs();
     for (size_t i = 0; i < cases.size(); ++i) {
         PlaceOnClipboard(main, cases[i].bytes);
-        orvtest::ExpectMessageBox(IDOK);
-        SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
-        auto boxes = orvtest::TakeMessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u) << "row " << i << ": " << cases[i].name;
-        EXPECT_FALSE(FloatingSelection()) << "row " << i;
-        EXPECT_TRUE(ImageBytes() == before) << "row " << i;
-        EXPECT_EQ(gUndo.newest, pages) << "row " << i;
+        ExpectPasteRefused(main, before, pages, cases[i].name);
     }
     CloseMainWindow(main);
 }
@@ -447,7 +436,8 @@ TEST(Clipboard, AnotherProcessReadsTheCopiedPicture) {
         const std::string file = orvtest::TempPath("clip_peer_read.dib");
         Peer peer;
         ASSERT_EQ(peer.run("read \"" + file + "\""), 0) << depth;
-        EXPECT_EQ(PackedDifference(FileBytes(file), depth, 7, 3, selected), "") << depth;
+        EXPECT_EQ(PackedDifference(orvtest::ReadFileBytes(file), depth, 7, 3, selected), "")
+            << depth;
         CloseMainWindow(main);
     }
 }
@@ -541,13 +531,7 @@ TEST(Clipboard, MalformedBlocksFromAnotherProcessAreRefused) {
     for (size_t i = 0; i < cases.size(); ++i) {
         Peer peer;
         ASSERT_EQ(peer.run("put malformed " + std::to_string(i)), 0) << cases[i].name;
-        orvtest::ExpectMessageBox(IDOK);
-        SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
-        auto boxes = orvtest::TakeMessageBoxes();
-        EXPECT_EQ(boxes.size(), 1u) << "row " << i << ": " << cases[i].name;
-        EXPECT_FALSE(FloatingSelection()) << cases[i].name;
-        EXPECT_TRUE(ImageBytes() == before) << cases[i].name;
-        EXPECT_EQ(gUndo.newest, pages) << cases[i].name;
+        ExpectPasteRefused(main, before, pages, cases[i].name);
     }
     CloseMainWindow(main);
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace orvtest {
 
 inline void PutLE16(uint8_t* p, uint32_t v) {
@@ -152,6 +156,25 @@ inline std::vector<NamedLayout> HeaderKindDibs() {
 inline std::vector<uint8_t> BitmapObjectRows() {
     return CountingRows(6, 4, 24, 21);
 }
+
+#ifdef _WIN32
+// That bitmap object: a DIB section holding BitmapObjectRows, or null.
+inline HBITMAP MakeBitmapObject() {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 6;
+    bi.bmiHeader.biHeight = 4;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    const std::vector<uint8_t> rows = BitmapObjectRows();
+    std::memcpy(bits, rows.data(), rows.size());
+    GdiFlush();
+    return bitmap;
+}
+#endif
 
 struct MalformedDib {
     const char* name;
