@@ -145,9 +145,9 @@ enum RowKind {
 
 struct RowPlan {
     RowKind kind;
-    int samples;     // per pixel, as stored
-    int pixelBits;   // bits of one stored pixel, every sample
-    uint64_t stride; // of the loaded image
+    int samples;        // per pixel, as stored
+    uint64_t pixelBits; // bits of one stored pixel, every sample (up to 65535 x 65535)
+    uint64_t stride;    // of the loaded image
     uint32_t width;
     uint8_t* pixels;
     uint64_t maxBytes; // cap of every working buffer
@@ -261,7 +261,7 @@ bool ReadRows(TIFF* tif, const RowPlan& plan, uint32_t height) {
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     uint64_t tileRow = uint64_t(TIFFTileRowSize64(tif));
     uint64_t tileBytes = uint64_t(TIFFTileSize64(tif));
-    uint64_t pixelBits = uint64_t(plan.pixelBits);
+    const uint64_t pixelBits = plan.pixelBits;
     if (tw == 0 || th == 0 || tileRow == 0 || tileBytes < tileRow * th) return false;
     // Each tile row and each picture row must hold the pixels copied from it.
     if (tileRow * 8 < pixelBits * tw || scanline * 8 < pixelBits * plan.width) return false;
@@ -393,7 +393,7 @@ uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, uint64_t maxBytes, CodecErro
     bool unsignedInts = format == SAMPLEFORMAT_UINT;
     bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
-    RowPlan plan{kCopy, spp, int(bps) * spp, 0, w, nullptr, maxBytes};
+    RowPlan plan{kCopy, spp, uint64_t(bps) * spp, 0, w, nullptr, maxBytes};
     int bits = 0;
     if (contiguous && unsignedInts && compression != COMPRESSION_OJPEG) {
         if (grey && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8)) {
