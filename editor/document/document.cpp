@@ -59,7 +59,7 @@ ImageDocument gDocument = InitialDocument();
 
 void FreeImage(int full) {
     ImageRelease(&gDocument.image);
-    // No image, nothing to save: a failed open must not make Exit ask.
+    // No image, nothing to save: Exit must not ask about what is gone.
     gDocument.modified = 0;
     if (full) DeleteDisplayPalette();
 }

@@ -97,8 +97,19 @@ struct BusyCursor {
 
 void OnOpen(HWND window) {
     if (SavePrompt() == PromptResult::kCancelled) return;
+    // The dialog names the file and format to read; when the file cannot be
+    // read, the image that stays open gets its own name and format back, so
+    // a later Save cannot write it over the file that was refused.
+    char keptPath[sizeof gDocument.filePath];
+    lstrcpynA(keptPath, gDocument.filePath, sizeof keptPath);
+    const int keptCode = CurrentFormatCode();
     if (!FileDialog(window, 0)) return;
-    if (LoadImageFile(CurrentFormatCode())) AdoptOpenedImage();
+    if (LoadImageFile(CurrentFormatCode())) {
+        AdoptOpenedImage();
+        return;
+    }
+    SetFormatCode(keptCode);
+    SetFilePath(keptPath);
 }
 
 void OnSave(HWND window) {

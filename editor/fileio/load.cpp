@@ -256,25 +256,26 @@ BYTE* BitfieldsTo24(HGLOBAL info, BYTE* pixels, const DWORD* masks, int warn) {
 }
 
 int LoadImageFile(int code) {
-    BeforeImageReplaced();
-    FreeImage(1);
+    // The file is read before anything of the open image is touched: a file
+    // that cannot be read leaves the image, its undo pages and its view as
+    // they were.
     const FileFormat* format = FindFormat(code);
     ReadResult r;
-    const bool ok = format && format->read(*format, gDocument.filePath, ReadFor::kDocument, &r) &&
-                    ImageHolds(r.image);
-    if (ok) {
-        AdoptImage(r.image, code - 1);
-        SetGifTransparency(r.gifTransparentIndex >= 0, r.gifTransparentIndex);
-        RebuildDisplayPalette(0);
+    if (!format || !format->read(*format, gDocument.filePath, ReadFor::kDocument, &r) ||
+        !ImageHolds(r.image)) {
+        ReportLoadFailure(format);
+        return 0;
     }
+    BeforeImageReplaced();
+    FreeImage(1);
+    AdoptImage(r.image, code - 1);
+    SetGifTransparency(r.gifTransparentIndex >= 0, r.gifTransparentIndex);
+    RebuildDisplayPalette(0);
     // The window follows the new state before any box's message loop can
     // paint it.
     AfterImageReplaced();
-    if (!ok)
-        ReportLoadFailure(format);
-    else if (r.irregularMasks)
-        ReportIrregularMasks();
-    return ok ? 1 : 0;
+    if (r.irregularMasks) ReportIrregularMasks();
+    return 1;
 }
 
 BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {

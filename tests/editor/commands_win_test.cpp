@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,17 +138,20 @@ TEST(FileNew, PromptsAsksAndMakesTheImage) {
     CloseMain(main);
 }
 
-// A failed open leaves no image and nothing to save, so Exit asks nothing;
-// and the scroll bars of the image that is gone go with it.
-TEST(FailedOpen, NothingToSaveAndNoScrollRange) {
+// A failed open leaves the image as it was: the same pixels, still modified
+// (Exit still asks), and the scroll bars of its view.
+TEST(FailedOpen, KeepsTheImageItsChangesAndScrollRange) {
     HWND main = edtest::MakeMainWindow("commands_failed", 300, 250);
     ASSERT_TRUE(main);
     ASSERT_TRUE(edtest::NewImage(2000, 1500, 8));
     SendMessageA(main, WM_SIZE, kSizeRelayout, 0);
-    int lo = 0, hi = 0;
+    int lo = 0, hi = 0, vhi = 0;
     GetScrollRange(gUi.imageWindow, SB_HORZ, &lo, &hi);
+    GetScrollRange(gUi.imageWindow, SB_VERT, &lo, &vhi);
     ASSERT_GT(hi, 0);
     SetModified(true);
+    const ImageRecord before = gDocument.image;
+    const std::vector<BYTE> pixels(before.pixels, before.pixels + ImagePixelBytes(before));
     for (int code : {scan::kFormatGif, scan::kFormatBmp}) {
         const std::string path = orvtest::TempPath("damaged" + std::to_string(code));
         ASSERT_TRUE(orvtest::WriteFileBytes(path, {'G', 'I', 'F', '8', '9', 'a', 1}));
@@ -155,18 +159,19 @@ TEST(FailedOpen, NothingToSaveAndNoScrollRange) {
         orvtest::ExpectMessageBox(IDOK);
         EXPECT_EQ(LoadImageFile(code), 0) << code;
         EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u) << code;
-        EXPECT_FALSE(HasImage()) << code;
-        EXPECT_EQ(gDocument.modified, 0) << code;
-        GetScrollRange(gUi.imageWindow, SB_HORZ, &lo, &hi);
-        EXPECT_EQ(hi, 0) << code;
-        GetScrollRange(gUi.imageWindow, SB_VERT, &lo, &hi);
-        EXPECT_EQ(hi, 0) << code;
-        EXPECT_EQ(SavePrompt(), PromptResult::kGoOn) << code;
-        EXPECT_TRUE(orvtest::TakeMessageBoxes().empty()) << code;
-        ASSERT_TRUE(edtest::NewImage(2000, 1500, 8));
-        SendMessageA(main, WM_SIZE, kSizeRelayout, 0);
-        SetModified(true);
+        EXPECT_EQ(gDocument.image.info, before.info) << code;
+        ASSERT_EQ(gDocument.image.pixels, before.pixels) << code;
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), gDocument.image.pixels)) << code;
+        EXPECT_EQ(gDocument.modified, 1) << code;
+        int now = 0;
+        GetScrollRange(gUi.imageWindow, SB_HORZ, &lo, &now);
+        EXPECT_EQ(now, hi) << code;
+        GetScrollRange(gUi.imageWindow, SB_VERT, &lo, &now);
+        EXPECT_EQ(now, vhi) << code;
     }
+    orvtest::ExpectMessageBox(IDNO);
+    EXPECT_EQ(SavePrompt(), PromptResult::kGoOn);
+    EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u);
     CloseMain(main);
 }
 

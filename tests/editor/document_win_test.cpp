@@ -139,8 +139,8 @@ TEST(Document, FreeImageLeavesNoImage) {
     EXPECT_EQ(gDocument.image.info, nullptr);
 }
 
-// No image, nothing to save: a failed open frees the image, and Exit or
-// Open must not then ask to save what is not there.
+// No image, nothing to save: once the image is freed, Exit or Open must
+// not ask to save what is not there.
 TEST(Document, FreeImageLeavesNothingToSave) {
     edtest::UseFreshProgramDirectory("nothing");
     NewImage(4, 4, 8);

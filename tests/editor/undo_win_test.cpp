@@ -150,15 +150,39 @@ TEST(UndoPages, APageOfAFourBitImageRestoresDepthFour) {
     CloseMainWindow(main);
 }
 
-namespace {
-
-// A failed open frees the image and leaves the pages as they were.
-void FreeTheImage() {
+// With the image gone and pages kept, both steps are gray, and neither may
+// touch the document or the kept pages.
+TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
+    HWND main = MakeMainWindow("undo_noimage");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(4, 2, 8));
+    Change(1);
+    Change(2);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    ASSERT_EQ(gUndo.current, 1);
     FreeImage(1);
+    EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
+    EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels);
+    EXPECT_EQ(gUndo.current, 1);
+    RecordPage(); // nothing to record
+    EXPECT_EQ(gUndo.newest, 2);
+    CloseMainWindow(main);
 }
 
-// A real failed open: the reader refuses a damaged file with its message.
-void OpenADamagedFile() {
+// A damaged file refused by its reader leaves the image and its pages: both
+// steps still walk them.
+TEST(UndoPages, AFailedOpenKeepsTheImageAndItsPages) {
+    HWND main = MakeMainWindow("undo_failedopen");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewImage(4, 2, 8));
+    Change(1);
+    Change(2);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    ASSERT_EQ(gUndo.current, 1);
     const std::string path = orvtest::TempPath("undo_damaged.bmp");
     ASSERT_TRUE(orvtest::WriteFileBytes(path, {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0}));
     lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
@@ -167,43 +191,15 @@ void OpenADamagedFile() {
     const auto boxes = orvtest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Error was ocured while reading/loading a image");
-}
-
-} // namespace
-
-// With the image gone and pages kept, both steps are gray, and neither may
-// touch the document or the kept pages.
-TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
-    struct Row {
-        const char* how;
-        void (*dropImage)();
-    };
-    static const Row kRows[] = {
-        {"image freed", FreeTheImage},
-        {"damaged file opened", OpenADamagedFile},
-    };
-    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
-        SCOPED_TRACE(std::string("row ") + std::to_string(i) + ": " + kRows[i].how);
-        HWND main = MakeMainWindow("undo_noimage");
-        ASSERT_TRUE(main);
-        ASSERT_TRUE(NewImage(4, 2, 8));
-        Change(1);
-        Change(2);
-        SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-        ASSERT_EQ(gUndo.current, 1);
-        kRows[i].dropImage();
-        EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels);
-        EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
-        EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
-        SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-        SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
-        SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-        EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels);
-        EXPECT_EQ(gUndo.current, 1);
-        RecordPage(); // nothing to record
-        EXPECT_EQ(gUndo.newest, 2);
-        CloseMainWindow(main);
-    }
+    EXPECT_EQ(Pixel(0, 0)[0], 1);
+    EXPECT_FALSE(Grayed(main, IDM_UNDO_FORWARD));
+    EXPECT_FALSE(Grayed(main, IDM_UNDO_BACK));
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+    EXPECT_EQ(Pixel(0, 0)[0], 2);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    EXPECT_EQ(Pixel(0, 0)[0], 1);
+    EXPECT_EQ(gUndo.newest, 2);
+    CloseMainWindow(main);
 }
 
 TEST(UndoPages, CtrlZIsUndoFowardAndDoesNothingWhileGray) {

@@ -97,6 +97,7 @@ TEST(CutFiles, RefusedWhenCutInThePictureData) {
         orvtest::TakeMessageBoxes();
         for (int b = 0; b < kBoxesAllowed; ++b)
             orvtest::ExpectMessageBox(IDOK);
+        const HGLOBAL before = gDocument.image.info;
         const int result = LoadImageFile(r.code);
         std::vector<orvtest::MessageBoxRecord> boxes = orvtest::TakeMessageBoxes();
         // Use up the boxes that were allowed but not shown.
@@ -105,7 +106,7 @@ TEST(CutFiles, RefusedWhenCutInThePictureData) {
         orvtest::TakeMessageBoxes();
 
         EXPECT_EQ(result, 0) << r.name;
-        EXPECT_FALSE(gDocument.image.info || gDocument.image.pixels) << r.name;
+        EXPECT_EQ(gDocument.image.info, before) << r.name; // nothing replaced
         ASSERT_FALSE(boxes.empty()) << r.name;
         EXPECT_EQ(boxes.back().text, kLoadFailed) << r.name;
         FreeImage(1);

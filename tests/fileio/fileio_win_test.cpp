@@ -385,14 +385,16 @@ TEST(Open, DamagedFilesAreRefused) {
             kDamages[d].apply(bytes);
             std::string bad = orvtest::TempPath("bad" + std::to_string(d) + "." + kFormats[f].ext);
             ASSERT_TRUE(orvtest::WriteFileBytes(bad, bytes));
-            // An image before the failed open is gone afterwards.
+            // The image open before the failed open stays, pixel for pixel.
             ASSERT_EQ(LoadPath(good, kFormats[f].code), 1) << kFormats[f].ext;
+            const RgbImage before = DocumentPicture();
+            const HGLOBAL info = gDocument.image.info;
             std::vector<uint8_t> settings = SettingsBytes();
             int result = -1;
             auto boxes = WithBoxes(3, [&] { result = LoadPath(bad, kFormats[f].code); });
             EXPECT_EQ(result, 0) << kFormats[f].ext << " " << kDamages[d].name;
-            EXPECT_EQ(gDocument.image.info, nullptr) << kFormats[f].ext << " " << kDamages[d].name;
-            EXPECT_EQ(gDocument.image.pixels, nullptr)
+            ASSERT_EQ(gDocument.image.info, info) << kFormats[f].ext << " " << kDamages[d].name;
+            EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), before), "")
                 << kFormats[f].ext << " " << kDamages[d].name;
             ASSERT_FALSE(boxes.empty()) << kFormats[f].ext << " " << kDamages[d].name;
             EXPECT_EQ(boxes.back().text, kFormats[f].lastText)
@@ -574,12 +576,31 @@ TEST(Open, OpenCommandUsesTheChosenFilter) {
     ASSERT_NE(gDocument.image.info, nullptr);
     EXPECT_EQ(gDocument.fileType, 1);
     EXPECT_STREQ(gDocument.titleName, gif.c_str());
-    // The BMP filter on the same file: refused.
+    // The BMP filter on another file that is a GIF: refused. The GIF stays
+    // open under its own name and format, so Save writes the GIF again
+    // rather than over the refused file.
+    const HGLOBAL info = gDocument.image.info;
+    std::string other = Backslashed(orvtest::TempPath("also-a-gif.bmp"));
+    ASSERT_TRUE(Make("%M %I -colors 16 GIF:%O", SourcePpm(), other));
+    const std::vector<uint8_t> otherBytes = orvtest::ReadFileBytes(other);
+    gAnswer.name = other;
     gAnswer.filter = 1;
     auto boxes = WithBoxes(1, [&] { Command(standIn.main, IDM_OPEN); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kLoadFailed);
-    EXPECT_EQ(gDocument.image.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, info);
+    EXPECT_STREQ(gDocument.filePath, gif.c_str());
+    EXPECT_STREQ(gDocument.titleName, gif.c_str());
+    EXPECT_EQ(gSettings.formatCode, 2);
+    gDocument.modified = 1;
+    orvtest::ExpectMessageBox(IDYES);
+    Command(standIn.main, IDM_SAVE);
+    orvtest::TakeMessageBoxes();
+    EXPECT_EQ(gDocument.modified, 0);
+    EXPECT_TRUE(orvtest::ReadFileBytes(other) == otherBytes);
+    RgbImage saved;
+    ASSERT_TRUE(orvtest::DecodeWith("giftopnm", gif, &saved));
+    EXPECT_EQ(orvtest::FirstDifference(saved, DocumentPicture()), "");
     gRunFileDialog = nullptr;
 }
 
@@ -958,9 +979,10 @@ TEST(Open, BmpMasksRunLengthAndDepthKept) {
 
     std::string rle = orvtest::TempPath("runlength.bmp");
     ASSERT_TRUE(Make("%M %I -colors 100 -compress RLE BMP3:%O", SourcePpm(), rle));
+    const HGLOBAL kept = gDocument.image.info;
     boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(gDocument.image.info, nullptr);
+    EXPECT_EQ(gDocument.image.info, kept);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, kLoadFailed);
 
