@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 
@@ -153,6 +157,96 @@ void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& pro
     progress.End();
 }
 
+namespace {
+
+// Set by tests, so the plain loop is checked on machines with SSSE3.
+bool gPlainTurn = false;
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) inline __m128i SpreadRow(const uint8_t* p, __m128i spread) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), spread);
+}
+
+// Turns a block of 4 x 4 24-bit pixels: the four pixels of source row y0+k
+// starting at s + k * srcRow (16 bytes readable in each row) become column
+// 3-k of four result rows starting at d + j * outRow, 12 bytes each.
+__attribute__((target("ssse3"))) inline void TurnBlock24(const uint8_t* s, uint64_t srcRow,
+                                                         uint8_t* d, uint64_t outRow) {
+    // Pixels spread to one per 32-bit lane, the lanes transposed, then each
+    // column packed back to 3 bytes a pixel with the top source row first.
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i pack = _mm_setr_epi8(12, 13, 14, 8, 9, 10, 4, 5, 6, 0, 1, 2, -1, -1, -1, -1);
+    const __m128i r0 = SpreadRow(s, spread), r1 = SpreadRow(s + srcRow, spread);
+    const __m128i r2 = SpreadRow(s + 2 * srcRow, spread), r3 = SpreadRow(s + 3 * srcRow, spread);
+    const __m128i lo01 = _mm_unpacklo_epi32(r0, r1), hi01 = _mm_unpackhi_epi32(r0, r1);
+    const __m128i lo23 = _mm_unpacklo_epi32(r2, r3), hi23 = _mm_unpackhi_epi32(r2, r3);
+    const __m128i columns[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                                _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+    for (int j = 0; j < 4; ++j) {
+        const __m128i v = _mm_shuffle_epi8(columns[j], pack);
+        uint8_t* q = d + outRow * unsigned(j);
+        // Exactly 12 bytes: the pixels beside them may be written already.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q), v);
+        const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+        std::memcpy(q + 8, &last, 4);
+    }
+}
+
+// The 4 x 4 blocks of one tile of a 24-bit turn; returns the first source
+// column the blocks did not cover (every row of the tile from y0 to
+// yBlocks is done up to it).
+__attribute__((target("ssse3"))) int TurnTileBlocks24(const uint8_t* src, const PixelGeometry& g,
+                                                      uint8_t* out, uint64_t outRow, int y0,
+                                                      int yBlocks, int c0, int c1) {
+    // A block reads 16 bytes of each source row: 4 past its pixels, which
+    // must still lie in the row.
+    int cBlocks = c0;
+    while (cBlocks + 4 <= c1 && uint64_t(cBlocks) * 3 + 16 <= g.rowBytes)
+        cBlocks += 4;
+    for (int y = y0; y < yBlocks; y += 4) {
+        const uint8_t* s = src + uint64_t(y) * g.rowBytes;
+        uint8_t* d = out + size_t(g.height - 4 - y) * 3;
+        for (int c = c0; c < cBlocks; c += 4)
+            TurnBlock24(s + size_t(c) * 3, g.rowBytes, d + uint64_t(c) * outRow, outRow);
+    }
+    return cBlocks;
+}
+
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// Pixels of source rows [y0, y1) and columns [c0, c1) to their places in the
+// turned picture, one at a time.
+void TurnPixels(const uint8_t* src, const PixelGeometry& g, uint8_t* out, uint64_t outRow, int y0,
+                int y1, int c0, int c1) {
+    const int bpp = g.bits / 8;
+    for (int c = c0; c < c1; ++c) {
+        uint8_t* d = out + uint64_t(c) * outRow;
+        const uint8_t* s = src + size_t(c) * bpp;
+        if (bpp == 1) {
+            for (int y = y0; y < y1; ++y)
+                d[g.height - 1 - y] = s[uint64_t(y) * g.rowBytes];
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t* p = s + uint64_t(y) * g.rowBytes;
+                uint8_t* q = d + size_t(g.height - 1 - y) * 3;
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void UsePlainQuarterTurns(bool plain) {
+    gPlainTurn = plain;
+}
+
 uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress& progress) {
     // The result is height pixels wide and width rows high. Source row sy
     // (from the bottom), column c lands in result row c, column height-1-sy:
@@ -162,28 +256,25 @@ uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress&
     const uint64_t outRow = orv::RowBytes64(g.height, g.bits);
     uint8_t* out = orv::PixAlloc(outBytes);
     if (!out) return nullptr;
-    const int bpp = g.bits / 8;
+#if defined(__x86_64__) || defined(__i386__)
+    const bool blocks = g.bits == 24 && HasSsse3() && !gPlainTurn;
+#else
+    const bool blocks = false;
+#endif
     progress.Begin(g.height);
     for (int y0 = 0; y0 < g.height; y0 += kTurnTile) {
         const int y1 = std::min(g.height, y0 + kTurnTile);
+        const int yBlocks = blocks ? y0 + (y1 - y0) / 4 * 4 : y0;
         for (int c0 = 0; c0 < g.width; c0 += kTurnTile) {
             const int c1 = std::min(g.width, c0 + kTurnTile);
-            for (int c = c0; c < c1; ++c) {
-                uint8_t* d = out + uint64_t(c) * outRow;
-                const uint8_t* s = src + size_t(c) * bpp;
-                if (bpp == 1) {
-                    for (int y = y0; y < y1; ++y)
-                        d[g.height - 1 - y] = s[uint64_t(y) * g.rowBytes];
-                } else {
-                    for (int y = y0; y < y1; ++y) {
-                        const uint8_t* p = s + uint64_t(y) * g.rowBytes;
-                        uint8_t* q = d + size_t(g.height - 1 - y) * 3;
-                        q[0] = p[0];
-                        q[1] = p[1];
-                        q[2] = p[2];
-                    }
-                }
-            }
+            int cBlocks = c0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (yBlocks > y0) cBlocks = TurnTileBlocks24(src, g, out, outRow, y0, yBlocks, c0, c1);
+#endif
+            // What the blocks left: the columns beside them, then the rows
+            // above them.
+            TurnPixels(src, g, out, outRow, y0, yBlocks, cBlocks, c1);
+            TurnPixels(src, g, out, outRow, yBlocks, y1, c0, c1);
         }
         progress.Steps(y1 - y0);
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -293,6 +294,36 @@ TEST(Flip, FourQuarterTurnsRestoreThePicture) {
     }
     EXPECT_EQ(std::vector<uint8_t>(cur, cur + g.imageBytes), start);
     orv::PixFree(cur, g.imageBytes);
+}
+
+// The 24-bit turn moves 4 x 4 blocks with vector instructions and leaves the
+// columns and rows beside them, and columns whose block would read past the
+// row, to the plain loop. Every size around those edges and the 64-pixel
+// tiles, both ways, against the turn written out pixel by pixel; the row
+// padding of the result stays zero.
+TEST(Flip, QuarterTurnOfEverySizeAroundBlocksAndTiles) {
+    const int sizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 63, 64, 65, 67, 130};
+    for (bool plain : {false, true}) {
+        orvlib::UsePlainQuarterTurns(plain);
+        for (int bits : {8, 24})
+            for (int w : sizes)
+                for (int h : sizes) {
+                    Buffer img(w, h, bits, uint32_t(w * 1000 + h));
+                    const int bpp = bits / 8;
+                    const uint64_t outRow = ((uint64_t(h) * bits + 31) / 32) * 4;
+                    std::vector<uint8_t> expect(outRow * uint64_t(w), 0);
+                    for (int y = 0; y < h; ++y)
+                        for (int c = 0; c < w; ++c)
+                            std::memcpy(&expect[uint64_t(c) * outRow + size_t(h - 1 - y) * bpp],
+                                        img.Pixel(c, y), size_t(bpp));
+                    uint8_t* out = orvlib::QuarterTurn(img.pixels, img.g, Progress());
+                    ASSERT_NE(out, nullptr);
+                    EXPECT_TRUE(std::equal(expect.begin(), expect.end(), out))
+                        << (plain ? "plain " : "blocks ") << bits << " bits " << w << " x " << h;
+                    orv::PixFree(out, expect.size());
+                }
+    }
+    orvlib::UsePlainQuarterTurns(false);
 }
 
 TEST(Flip, QuarterTurnTopRowIsTheOldRightColumn) {
