@@ -240,6 +240,20 @@ void SafeWriter::write(const void* data, size_t n) {
     }
 }
 
+bool SafeWriter::seek(uint64_t pos) {
+    flush();
+    if (!ok_) return false;
+#ifdef _WIN32
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(pos);
+    if (!SetFilePointerEx(static_cast<HANDLE>(file_), to, nullptr, FILE_BEGIN)) ok_ = false;
+#else
+    if (pos > uint64_t(INT64_MAX) || fseeko(static_cast<FILE*>(file_), off_t(pos), SEEK_SET) != 0)
+        ok_ = false;
+#endif
+    return ok_;
+}
+
 bool SafeWriter::commit() {
     if (!file_) return false;
     flush();

@@ -43,14 +43,11 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
-// A TIFF handle over bytes in memory: the mapped input file, or the growing
-// output that is written out in one piece when it is complete.
+// A TIFF handle over the bytes of a file to read, mapped or in memory.
 struct MemFile {
     const uint8_t* data = nullptr;
     uint64_t size = 0;
     uint64_t pos = 0;
-    std::vector<uint8_t>* out = nullptr; // writable files only
-    PageWarmer warm;                     // over the output's reserved room
 };
 
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
@@ -62,35 +59,8 @@ tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     return tmsize_t(take);
 }
 
-void Append(MemFile* f, const uint8_t* in, tmsize_t n, uint64_t end) {
-    std::vector<uint8_t>& v = *f->out;
-    // Appending is the common case: the bytes go in once, without first
-    // zero-filling the room they take, and the buffer doubles when full.
-    if (end > v.capacity()) v.reserve(size_t(end > 2 * v.capacity() ? end : 2 * v.capacity()));
-    if (v.data() != f->warm.base) f->warm = PageWarmer{v.data(), v.capacity()};
-    f->warm.ahead(end);
-    if (f->pos > v.size()) v.resize(size_t(f->pos));
-    size_t inside = size_t(v.size() - f->pos) < size_t(n) ? size_t(v.size() - f->pos) : size_t(n);
-    if (inside) std::memcpy(v.data() + f->pos, in, inside);
-    v.insert(v.end(), in + inside, in + n);
-}
-
-tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
-    MemFile* f = static_cast<MemFile*>(h);
-    if (!f->out || n < 0) return -1;
-    uint64_t end = f->pos + uint64_t(n);
-    if (end > orv::kMaxImageBytes * 2) return -1;
-    // libtiff is C: a failed allocation must become a failed write here, not
-    // an exception unwinding through the library's frames.
-    try {
-        Append(f, static_cast<const uint8_t*>(buf), n, end);
-    } catch (...) {
-        return -1;
-    }
-    f->pos = end;
-    f->data = f->out->data();
-    f->size = f->out->size();
-    return n;
+tmsize_t NoWrite(thandle_t, void*, tmsize_t) {
+    return -1;
 }
 
 toff_t MemSeek(thandle_t h, toff_t off, int whence) {
@@ -102,24 +72,66 @@ toff_t MemSeek(thandle_t h, toff_t off, int whence) {
     return target;
 }
 
-int MemClose(thandle_t) {
+int NoClose(thandle_t) {
     return 0;
 }
+
 toff_t MemSize(thandle_t h) {
     return static_cast<MemFile*>(h)->size;
 }
 
 int MemMap(thandle_t h, void** base, toff_t* size) {
     MemFile* f = static_cast<MemFile*>(h);
-    if (f->out) return 0;
     *base = const_cast<uint8_t*>(f->data);
     *size = f->size;
     return 1;
 }
 
-void MemUnmap(thandle_t, void*, toff_t) {}
+int NoMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
 
-TIFF* OpenMem(MemFile* f, const char* mode, CodecError* err, uint64_t maxBytes) {
+void NoUnmap(thandle_t, void*, toff_t) {}
+
+// A TIFF handle writing straight into the new file (a temporary one until
+// the save commits): strips go out as they are coded, so a save holds no
+// copy of the whole file. libtiff seeks back only to link the directory.
+struct FileSink {
+    orv::SafeWriter* out = nullptr;
+    uint64_t pos = 0;
+    uint64_t size = 0; // bytes written so far, for seeks from the end
+};
+
+tmsize_t NoRead(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+tmsize_t SinkWrite(thandle_t h, void* buf, tmsize_t n) {
+    FileSink* f = static_cast<FileSink*>(h);
+    if (n < 0 || f->pos + uint64_t(n) > orv::kMaxImageBytes * 2) return -1;
+    f->out->write(buf, size_t(n));
+    if (!f->out->ok()) return -1;
+    f->pos += uint64_t(n);
+    if (f->pos > f->size) f->size = f->pos;
+    return n;
+}
+
+toff_t SinkSeek(thandle_t h, toff_t off, int whence) {
+    FileSink* f = static_cast<FileSink*>(h);
+    uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+    uint64_t target = base + off;
+    if (target > orv::kMaxImageBytes * 2) return toff_t(-1);
+    // Most seeks name the place the writer is at already.
+    if (target != f->pos && !f->out->seek(target)) return toff_t(-1);
+    f->pos = target;
+    return target;
+}
+
+toff_t SinkSize(thandle_t h) {
+    return static_cast<FileSink*>(h)->size;
+}
+
+TIFF* OpenHandle(thandle_t h, const char* mode, bool reading, CodecError* err, uint64_t maxBytes) {
     SilenceGlobalHandlers();
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return nullptr;
@@ -128,8 +140,10 @@ TIFF* OpenMem(MemFile* f, const char* mode, CodecError* err, uint64_t maxBytes) 
     // No single block the library allocates for a file may exceed what a
     // picture may take.
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(maxBytes));
-    TIFF* tif = TIFFClientOpenExt("image", mode, f, MemRead, MemWrite, MemSeek, MemClose, MemSize,
-                                  MemMap, MemUnmap, opts);
+    TIFF* tif = reading ? TIFFClientOpenExt("image", mode, h, MemRead, NoWrite, MemSeek, NoClose,
+                                            MemSize, MemMap, NoUnmap, opts)
+                        : TIFFClientOpenExt("image", mode, h, NoRead, SinkWrite, SinkSeek, NoClose,
+                                            SinkSize, NoMap, NoUnmap, opts);
     TIFFOpenOptionsFree(opts);
     return tif;
 }
@@ -597,7 +611,7 @@ uint8_t* Decode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecErr
     MemFile mem;
     mem.data = data;
     mem.size = data ? size : 0;
-    TIFF* tif = OpenMem(&mem, "r", err, maxBytes);
+    TIFF* tif = OpenHandle(&mem, "r", true, err, maxBytes);
     if (!tif) {
         err->say("This is not a TIFF file.", name);
         return nullptr;
@@ -636,36 +650,25 @@ TiffSaveResult TiffWrite(const char* path, const orv::InfoBlock& info, const uin
             "CCITT TIFF types of TIFF compression can save only 1 BPP (Black and White) image.");
         return kTiffNeedsBilevel;
     }
-    std::vector<uint8_t> bytes;
-    // Room for the picture and a little growth: reserved, not touched, so a
-    // file that compresses well costs only what it uses.
-    uint64_t raw = 0;
-    orv::ImageBytes(info.h.biWidth, info.h.biHeight, info.h.biBitCount, &raw);
-    try {
-        bytes.reserve(size_t(raw + raw / 8 + 65536));
-    } catch (...) {
-        err->say("Not enough memory to write the TIFF file.");
+    orv::SafeWriter out;
+    if (!out.open(path)) {
+        err->say("The file cannot be created.", path);
         return kTiffFailed;
     }
-    MemFile mem;
-    mem.out = &bytes;
-    TIFF* tif = OpenMem(&mem, "w", err, orv::kMaxImageBytes);
+    FileSink sink;
+    sink.out = &out;
+    TIFF* tif = OpenHandle(&sink, "w", false, err, orv::kMaxImageBytes);
     if (!tif) {
         err->say("The TIFF file cannot be written.");
         return kTiffFailed;
     }
     bool written = WriteImage(tif, info, pixels, scheme);
     TIFFClose(tif);
-    if (!written) {
-        err->say("The TIFF file cannot be written.");
+    // A failed file is never committed: the old one stays as it was.
+    if (!written || !out.ok()) {
+        err->say("The TIFF file cannot be written.", path);
         return kTiffFailed;
     }
-    orv::SafeWriter out;
-    if (!out.open(path)) {
-        err->say("The file cannot be created.", path);
-        return kTiffFailed;
-    }
-    out.write(bytes.data(), bytes.size());
     if (!out.commit()) {
         err->say("The TIFF file cannot be written.", path);
         return kTiffFailed;

@@ -53,6 +53,10 @@ class SafeWriter {
         buf_[fill_++] = b;
     }
     bool ok() const { return ok_; }
+    // Moves to a byte of the new file (written bytes are flushed first), for
+    // formats whose writers fill in a header after the data; false, and the
+    // writer failed, when the move is refused.
+    bool seek(uint64_t pos);
     // Finishes the file and replaces the target; true only if every write,
     // the close and the replace succeeded.
     bool commit();

@@ -116,12 +116,13 @@ TEST(CodecsOutOfMemory, SavesFailAndLeaveTheOldFile) {
         std::function<bool(const char*, orvcodec::CodecError*)> save;
         size_t limit;
     } cases[] = {
-        // The TIFF file is assembled in a buffer the size of the picture.
+        // The TIFF writer goes strip by strip, each held while it is coded:
+        // no room for even one row of 3000 bytes.
         {"TIFF",
          [&](const char* path, orvcodec::CodecError* err) {
              return orvcodec::TiffWrite(path, info, pixels.data(), 5, err) == orvcodec::kTiffSaved;
          },
-         1 << 20},
+         2 << 10},
         // The JPEG writer hands the library a 64 KB output buffer.
         {"JPEG",
          [&](const char* path, orvcodec::CodecError* err) {

@@ -76,3 +76,8 @@ TEST(SafeWriter, FailuresLeaveTheFolderAsItWas) {
     EXPECT_FALSE(out.open(nullptr));
     EXPECT_EQ(orvtest::FolderEntries(folder), (std::vector<std::string>{"kept.ppm", "sub.bmp"}));
 }
+
+// Moves within the new file, for writers that fill in a header last.
+TEST(SafeWriter, SeeksPatchTheNewFile) {
+    EXPECT_EQ(safewritertest::SeekAndPatch(orvtest::TempPath("seek.tif")), "");
+}

@@ -34,6 +34,31 @@ inline std::string SaveAndCheck(const std::string& folder, const std::string& na
     return "";
 }
 
+// Writes `target` with moves back into bytes still in the writer's buffer,
+// into bytes written out already and past a write larger than the buffer,
+// then on at the end; reports the first difference from the file those
+// writes make, or "".
+inline std::string SeekAndPatch(const std::string& target) {
+    orv::SafeWriter out;
+    if (out.seek(0)) return "a writer with no file moved";
+    if (!out.open(target.c_str())) return "not opened";
+    const std::string large(100000, 'x');
+    const std::string expect = "01ab4Z6789" + large + "end";
+    out.write("0123456789", 10);
+    if (!out.seek(2)) return "no move into the buffer";
+    out.write("ab", 2);
+    if (!out.seek(10)) return "no move to the end";
+    out.write(large.data(), large.size());
+    if (!out.seek(5)) return "no move into what was written out";
+    out.put('Z');
+    if (!out.seek(expect.size() - 3)) return "no move back to the end";
+    out.write("end", 3);
+    if (!out.commit()) return "not committed";
+    if (orvtest::ReadFileBytes(target) != std::vector<uint8_t>(expect.begin(), expect.end()))
+        return "the file differs from the writes";
+    return "";
+}
+
 // Target names of every length class: too short for any marker, room for
 // "~" and digits, room for ".tmp", and long.
 inline std::vector<std::string> TargetNames(size_t longest) {

@@ -57,3 +57,8 @@ TEST(SafeWriter, ConcurrentWritersOnOneTarget) {
     EXPECT_EQ(orvtest::FolderEntries(folder), std::vector<std::string>{"pic.bmp"});
     EXPECT_EQ(orvtest::ReadFileBytes(target), std::vector<uint8_t>{uint8_t('A' + kWriters - 1)});
 }
+
+// Moves within the new file, for writers that fill in a header last.
+TEST(SafeWriter, SeeksPatchTheNewFile) {
+    EXPECT_EQ(safewritertest::SeekAndPatch(orvtest::TempPath("seek.tif")), "");
+}
