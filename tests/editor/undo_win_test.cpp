@@ -150,16 +150,26 @@ TEST(UndoPages, APageOfAFourBitImageRestoresDepthFour) {
     CloseMainWindow(main);
 }
 
-// With the image gone and pages kept, both steps are gray, and neither may
-// touch the document or the kept pages.
-TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
-    HWND main = MakeMainWindow("undo_noimage");
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(4, 2, 8));
+namespace {
+
+// A main window whose 4 x 2 image has three pages (pixel 0, 1, 2) and shows
+// the middle one; null when any of that fails.
+HWND MainWindowOnMiddlePage(const char* name) {
+    HWND main = MakeMainWindow(name);
+    if (!main || !NewImage(4, 2, 8)) return nullptr;
     Change(1);
     Change(2);
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    ASSERT_EQ(gUndo.current, 1);
+    return gUndo.current == 1 && Pixel(0, 0)[0] == 1 ? main : nullptr;
+}
+
+} // namespace
+
+// With the image gone and pages kept, both steps are gray, and neither may
+// touch the document or the kept pages.
+TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
+    HWND main = MainWindowOnMiddlePage("undo_noimage");
+    ASSERT_TRUE(main);
     FreeImage(1);
     EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
     EXPECT_TRUE(Grayed(main, IDM_UNDO_BACK));
@@ -176,13 +186,8 @@ TEST(UndoPages, WithoutAnImageUndoIsGrayAndDoesNothing) {
 // A damaged file refused by its reader leaves the image and its pages: both
 // steps still walk them.
 TEST(UndoPages, AFailedOpenKeepsTheImageAndItsPages) {
-    HWND main = MakeMainWindow("undo_failedopen");
+    HWND main = MainWindowOnMiddlePage("undo_failedopen");
     ASSERT_TRUE(main);
-    ASSERT_TRUE(NewImage(4, 2, 8));
-    Change(1);
-    Change(2);
-    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    ASSERT_EQ(gUndo.current, 1);
     const std::string path = orvtest::TempPath("undo_damaged.bmp");
     ASSERT_TRUE(orvtest::WriteFileBytes(path, {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0}));
     lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
