@@ -326,7 +326,7 @@ std::vector<Row> MakeRows() {
     rows.push_back({"attach-size-24-fresh", [] {},
                     [] {
                         freshBytes = CanvasInfo().h.biSizeImage;
-                        fresh = orv::PixAlloc(freshBytes);
+                        fresh = orv::PixAllocFilled(freshBytes);
                         return fresh && AttachInto(fresh);
                     },
                     [] { return bench::PixelChecksum(made, fresh); }, FreeFresh});

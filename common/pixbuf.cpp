@@ -20,6 +20,16 @@ uint8_t* PixAlloc(uint64_t bytes) {
 #endif
 }
 
+uint8_t* PixAllocFilled(uint64_t bytes) {
+    uint8_t* p = PixAlloc(bytes);
+#ifdef _WIN32
+    // Locking makes the range present; unlocked at once, it stays so.
+    const size_t total = size_t(bytes + kPixelSlack);
+    if (p && VirtualLock(p, total)) VirtualUnlock(p, total);
+#endif
+    return p;
+}
+
 void PixFree(void* buffer, uint64_t bytes) {
     if (!buffer) return;
 #ifdef _WIN32

@@ -10,7 +10,15 @@ namespace orv {
 // the cap or the memory is not available.
 uint8_t* PixAlloc(uint64_t bytes);
 
-// Frees a buffer from PixAlloc; bytes is the size it was allocated with
+// As PixAlloc, for a buffer its caller fills whole straight away (a copy, a
+// turn, a depth change, a file whose pixels are all there): the pages are
+// made present in one call instead of faulting in one at a time on first
+// touch, which under Wine costs about as much as the filling itself. Not for
+// a reader's picture whose size only a header claims. Where the system
+// refuses (a working-set quota), the pages fault in as usual.
+uint8_t* PixAllocFilled(uint64_t bytes);
+
+// Frees a buffer from PixAlloc or PixAllocFilled; bytes is the size it was allocated with
 // (without the slack). Null is ignored.
 void PixFree(void* buffer, uint64_t bytes);
 

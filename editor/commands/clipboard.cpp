@@ -183,7 +183,7 @@ bool ConvertToImage(Picture* p, const orv::InfoBlock& image, int imageDepth) {
     if (!orv::ImageBytes(w, h, bits, &bytes)) return false;
     const int n = imageDepth < 8 ? 1 << imageDepth : 256;
     if (p->block.h.biBitCount == 24 && bits == 8) {
-        BYTE* out = orv::PixAlloc(bytes);
+        BYTE* out = orv::PixAllocFilled(bytes);
         if (!out) return false;
         orv::PalEntry pal[256];
         for (int i = 0; i < n; ++i)
@@ -195,7 +195,7 @@ bool ConvertToImage(Picture* p, const orv::InfoBlock& image, int imageDepth) {
         ReleasePicture(p);
         p->pixels = out;
     } else if (p->block.h.biBitCount == 8 && bits == 24) {
-        BYTE* out = orv::PixAlloc(bytes);
+        BYTE* out = orv::PixAllocFilled(bytes);
         if (!out) return false;
         scan::ExpandIndicesTo24(p->pixels, p->block.colors, w, h, out);
         ReleasePicture(p);

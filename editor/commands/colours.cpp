@@ -30,7 +30,7 @@ bool DocumentRows(scan::Rows* rows, uint32_t* bytes) {
 }
 
 BYTE* AllocPixels(uint64_t bytes) {
-    return orv::PixAlloc(bytes);
+    return orv::PixAllocFilled(bytes);
 }
 
 } // namespace

@@ -159,7 +159,7 @@ bool AttachSize(int left, int top, int width, int height) {
     const int64_t newWidth = int64_t(width) + left, newHeight = int64_t(height) + top;
     uint64_t bytes = 0;
     if (!orv::ImageBytes(newWidth, newHeight, bits, &bytes)) return false;
-    BYTE* canvas = orv::PixAlloc(bytes);
+    BYTE* canvas = orv::PixAllocFilled(bytes);
     if (!canvas) return false;
     uint8_t fill[3] = {0, 0, 0};
     if (image.logicalDepth > 8) {

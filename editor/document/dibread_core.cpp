@@ -192,7 +192,7 @@ uint8_t* BitfieldsTo24Core(orv::InfoBlock& info, const uint8_t* pixels, const ui
     else
         DefaultMasks(h.biBitCount, use);
     Channels ch = PrepareChannels(use, irregular);
-    uint8_t* out = orv::PixAlloc(dstBytes);
+    uint8_t* out = orv::PixAllocFilled(dstBytes);
     if (!out) return nullptr;
     const uint64_t srcStride = orv::RowBytes64(h.biWidth, h.biBitCount);
     const uint64_t dstStride = orv::RowBytes64(h.biWidth, 24);
@@ -258,7 +258,7 @@ BmpStatus DecodeParsed(const uint8_t* data, size_t size, const BmpHeader& h,
     if (pixelOffset > size || srcBytes > size - pixelOffset) return kBmpTruncated;
 
     if (into && intoBytes < dstBytes) return kBmpTooLarge;
-    uint8_t* pixels = into ? into : orv::PixAlloc(dstBytes);
+    uint8_t* pixels = into ? into : orv::PixAllocFilled(dstBytes);
     if (!pixels) return kBmpNoMemory;
     const uint8_t* src = data + pixelOffset;
     const uint64_t srcStride = orv::RowBytes64(h.width, bits);

@@ -58,7 +58,7 @@ bool ImageCopy(const ImageRecord& from, ImageRecord* out) {
     if (!from.pixels || !ImageReadHeader(from, &block)) return false;
     const uint32_t bytes = block.h.biSizeImage;
     HGLOBAL info = NewInfoBlock(&block);
-    BYTE* pixels = info ? orv::PixAlloc(bytes) : nullptr;
+    BYTE* pixels = info ? orv::PixAllocFilled(bytes) : nullptr;
     if (!pixels) {
         if (info) GlobalFree(info);
         return false;

@@ -31,7 +31,7 @@ BYTE* TakeBuffer(uint32_t bytes) {
         gSpare = {};
         return p;
     }
-    return orv::PixAlloc(bytes);
+    return orv::PixAllocFilled(bytes);
 }
 
 // Keeps the buffer as the spare, in place of an older one.

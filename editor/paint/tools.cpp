@@ -333,7 +333,7 @@ void CropToFrame() {
     if (!scan::CropAreaOf(d.width, d.height, bits, a.x, a.y, b.x, b.y, &area)) return;
     orv::InfoBlock block;
     if (!ImageReadHeader(d, &block)) return;
-    BYTE* out = orv::PixAlloc(area.bytes);
+    BYTE* out = orv::PixAllocFilled(area.bytes);
     if (!out) {
         KovMessages(nullptr, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
         return;

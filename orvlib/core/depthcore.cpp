@@ -80,7 +80,7 @@ uint8_t* ChangeBitsCore(orv::InfoBlock& info, uint8_t* pixels, int from, int to,
     uint64_t oldBytes, newBytes;
     if (!pixels || !supported || !SizeOf(info.h, from, &oldBytes) || !SizeOf(info.h, to, &newBytes))
         return nullptr;
-    uint8_t* out = orv::PixAlloc(newBytes);
+    uint8_t* out = orv::PixAllocFilled(newBytes);
     if (!out) return nullptr;
     const int64_t w = info.h.biWidth, h = info.h.biHeight;
     const uint64_t sStride = orv::RowBytes64(w, from), dStride = orv::RowBytes64(w, to);
@@ -262,7 +262,7 @@ uint8_t* To24Core(orv::InfoBlock& info, const uint8_t* pixels, const Progress& p
     if (!pixels || info.h.biBitCount != 8 || !SizeOf(info.h, 8, &oldBytes) ||
         !SizeOf(info.h, 24, &newBytes))
         return nullptr;
-    uint8_t* out = orv::PixAlloc(newBytes);
+    uint8_t* out = orv::PixAllocFilled(newBytes);
     if (!out) return nullptr;
     const int64_t w = info.h.biWidth, h = info.h.biHeight;
     const uint64_t sStride = orv::RowBytes64(w, 8), dStride = orv::RowBytes64(w, 24);

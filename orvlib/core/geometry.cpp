@@ -79,7 +79,7 @@ uint8_t* ResizePixels(const uint8_t* src, const PixelGeometry& g, int newWidth, 
 
     std::vector<int32_t> rowMap(static_cast<size_t>(newHeight));
     ResizeMap(g.height, newHeight, rowMap.data());
-    uint8_t* out = orv::PixAlloc(outBytes);
+    uint8_t* out = orv::PixAllocFilled(outBytes);
     if (!out) return nullptr;
 
     // Both passes are done straight into the result: the first output row
@@ -254,7 +254,7 @@ uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress&
     uint64_t outBytes = 0;
     if (!orv::ImageBytes(g.height, g.width, g.bits, &outBytes)) return nullptr;
     const uint64_t outRow = orv::RowBytes64(g.height, g.bits);
-    uint8_t* out = orv::PixAlloc(outBytes);
+    uint8_t* out = orv::PixAllocFilled(outBytes);
     if (!out) return nullptr;
 #if defined(__x86_64__) || defined(__i386__)
     const bool blocks = g.bits == 24 && HasSsse3() && !gPlainTurn;
