@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/undo.h"
 #include "fileio/codec_link.h"
 #include "fileio/fileio.h"
 #include "fileio/formats.h"
@@ -271,6 +272,9 @@ int LoadImageFile(int code) {
     AdoptImage(r.image, code - 1);
     SetGifTransparency(r.gifTransparentIndex >= 0, r.gifTransparentIndex);
     RebuildDisplayPalette(0);
+    // The loaded image is page 0 of fresh pages: Undo Back never reaches
+    // pages of the image that was open before.
+    ResetPages();
     // The window follows the new state before any box's message loop can
     // paint it.
     AfterImageReplaced();

@@ -604,6 +604,36 @@ TEST(Open, OpenCommandUsesTheChosenFilter) {
     gRunFileDialog = nullptr;
 }
 
+// An opened image starts fresh undo pages as page 0, unmodified: Undo Back
+// steps back to the loaded pixels, never to pages of the image before.
+TEST(Open, TheLoadedImageIsPageZero) {
+    StandIn standIn;
+    std::string first = orvtest::TempPath("pages-first.bmp");
+    std::string second = orvtest::TempPath("pages-second.ppm");
+    ASSERT_TRUE(Make("%M %I BMP3:%O", SourcePpm(), first));
+    ASSERT_TRUE(Make("%M %I -negate %O", SourcePpm(), second));
+    ASSERT_EQ(LoadPath(first, 1), 1);
+    gDocument.image.pixels[0] ^= 0xFF;
+    RecordPage();
+    gDocument.image.pixels[0] ^= 0x0F;
+    RecordPage();
+    ASSERT_EQ(gUndo.newest, 2);
+    ASSERT_EQ(LoadPath(second, 4), 1);
+    EXPECT_EQ(gUndo.current, 0);
+    EXPECT_EQ(gUndo.newest, 0);
+    EXPECT_EQ(gDocument.modified, 0);
+    const RgbImage loaded = DocumentPicture();
+    gDocument.image.pixels[0] ^= 0xFF;
+    RecordPage();
+    EXPECT_EQ(gDocument.modified, 1);
+    Command(standIn.main, IDM_UNDO_BACK);
+    EXPECT_EQ(gUndo.current, 0);
+    EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), loaded), "");
+    Command(standIn.main, IDM_UNDO_BACK); // page 0: nothing further back
+    EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), loaded), "");
+    ResetFileTestDocument();
+}
+
 // The save prompt's Yes goes through Save As in the chosen format; Cancel in
 // the dialog or a failed save keeps the image and answers Cancel.
 TEST(SavePrompt, YesSavesInTheChosenFormat) {
