@@ -6,19 +6,13 @@
 #include "codec_common.h"
 #include "orv/dibtypes.h"
 #include "orv/lockedblock.h"
+#include "orv/pixbuf.h"
 
 namespace orvcodec {
 
 using orv::LockedInfo;
 
 using CoreRead = uint8_t* (*)(const char*, orv::InfoBlock*, CodecError*);
-
-// Locking a range makes its pages present in one call instead of one fault
-// per page; they stay present once unlocked. Where the system refuses the
-// lock (a working-set quota) the pages simply fault in as they are written.
-inline void PopulatePages(void* start, size_t bytes) {
-    if (VirtualLock(start, bytes)) VirtualUnlock(start, bytes);
-}
 
 // Runs a core reader on a copy of the block, so a refused file leaves the
 // caller's block as it was, and shows the reason when asked to. The cores
@@ -29,7 +23,7 @@ inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, 
                              const char* caption) {
     CodecError err;
     uint8_t* pixels = nullptr;
-    SetPopulate(PopulatePages);
+    SetPopulate(orv::MakePresent);
     {
         LockedInfo locked(info);
         if (!locked.data || !fileName) {

@@ -9,8 +9,6 @@ BYTE* _TIFFLoad(const char* fileName, HGLOBAL info, int messages) {
 }
 
 int _TIFFSave(const char* fileName, HGLOBAL info, BYTE* pixels, int compression) {
-    // The file is assembled in memory before it is written out.
-    orvcodec::SetPopulate(orvcodec::PopulatePages);
     return orvcodec::SaveThroughCore(
         fileName, info, [&](const orv::InfoBlock& copy, orvcodec::CodecError* err) {
             return orvcodec::TiffWrite(fileName, copy, pixels, compression, err) ==

@@ -22,12 +22,17 @@ uint8_t* PixAlloc(uint64_t bytes) {
 
 uint8_t* PixAllocFilled(uint64_t bytes) {
     uint8_t* p = PixAlloc(bytes);
-#ifdef _WIN32
-    // Locking makes the range present; unlocked at once, it stays so.
-    const size_t total = size_t(bytes + kPixelSlack);
-    if (p && VirtualLock(p, total)) VirtualUnlock(p, total);
-#endif
+    if (p) MakePresent(p, size_t(bytes + kPixelSlack));
     return p;
+}
+
+void MakePresent(void* start, size_t bytes) {
+#ifdef _WIN32
+    if (VirtualLock(start, bytes)) VirtualUnlock(start, bytes);
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }
 
 void PixFree(void* buffer, uint64_t bytes) {

@@ -2,6 +2,7 @@
 // bytes, allocated and freed the same way by every library of the system so
 // that any of them can free a buffer another returned.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace orv {
@@ -17,6 +18,12 @@ uint8_t* PixAlloc(uint64_t bytes);
 // a reader's picture whose size only a header claims. Where the system
 // refuses (a working-set quota), the pages fault in as usual.
 uint8_t* PixAllocFilled(uint64_t bytes);
+
+// Makes the pages of [start, start + bytes) present in one call (locking the
+// range, then unlocking it: they stay present). Where the system refuses
+// the lock, or has no need of it, nothing happens and pages fault in as
+// they are written.
+void MakePresent(void* start, size_t bytes);
 
 // Frees a buffer from PixAlloc or PixAllocFilled; bytes is the size it was allocated with
 // (without the slack). Null is ignored.
