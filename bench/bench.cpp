@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/colours_core.h"
+#include "pickers/colours_core.h"
 #include "commands/filter_core.h"
 #include "commands/geometry_core.h"
-#include "commands/pixel_paths_core.h"
+#include "pickers/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "document/dibread_core.h"
-#include "fileio/bmpread_core.h"
+#include "imageio/formats_core.h"
 #include "images.h"
 #include "orv/fileio.h"
 #include "orv/imagesize.h"

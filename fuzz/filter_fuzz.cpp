@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/filter_core.h"
-#include "commands/pixel_paths_core.h"
+#include "pickers/pixel_paths_core.h"
 
 namespace {
 

@@ -3,14 +3,16 @@
 # its own folder or from a folder below it, and a feature folder never
 # includes another feature folder. Prints every include that breaks this and
 # fails when there is one.
+#   check-layers.sh [editor folder]     (default: this repository's editor/)
 set -euo pipefail
-cd "$(dirname "$0")/../editor"
+cd "${1:-$(dirname "$0")/../editor}"
 
-# Rank of each folder: lower ranks are lower layers. Feature folders share a
-# rank, so they may not include each other.
-declare -A rank=([ui]=0 [document]=1 [view]=2
-                 [fileio]=3 [paint]=3 [commands]=3 [viewer]=3 [capture_print]=3
-                 [shell]=4 [build_tools]=5)
+# Rank of each folder: lower ranks are lower layers. pickers and imageio are
+# the shared floors that several features use; feature folders share a rank,
+# so they may not include each other, and the shell on top composes them.
+declare -A rank=([ui]=0 [document]=1 [view]=2 [pickers]=3 [imageio]=4
+                 [fileio]=5 [paint]=5 [commands]=5 [viewer]=5 [capture_print]=5
+                 [shell]=6 [build_tools]=7)
 status=0
 while IFS= read -r file; do
   folder=${file%%/*}

@@ -15,6 +15,7 @@ win32=$(win_args i686)
 failed=0
 echo "== checking the editor's layers and the formatting"
 bash "$top/scripts/check-layers.sh" || failed=1
+bash "$top/scripts/check-layers-test.sh" || failed=1
 bash "$top/scripts/check-format.sh" || failed=1
 
 run_ctest() { # name

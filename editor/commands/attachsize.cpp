@@ -12,6 +12,7 @@
 #include "commands/geometry_ids.h"
 #include "document/document.h"
 #include "orv/lockedblock.h"
+#include "pickers/pickers.h"
 #include "resource.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kHelpContext = 358;
 // The arrows' reach: a canvas side of up to 2320 pixels.
 constexpr int kArrowSide = 2320;
-
-void (*gAttachColourPicker)(HWND owner) = nullptr;
 
 struct AttachState {
     int oldWidth, oldHeight;
@@ -136,7 +135,7 @@ LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
 }
 
 LRESULT OnColour(HWND dialog, WORD, WORD, LPARAM) {
-    if (gAttachColourPicker) gAttachColourPicker(dialog);
+    PickAttachColour(dialog);
     return 0;
 }
 
@@ -167,10 +166,6 @@ INT_PTR CALLBACK AttachProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 } // namespace
-
-void SetAttachColourPicker(void (*picker)(HWND owner)) {
-    gAttachColourPicker = picker;
-}
 
 LRESULT OnAttachSizeCommand(HWND window, WORD, WORD, LPARAM) {
     if (!HasImage()) return 0;

@@ -3,14 +3,16 @@
 #include <cstdio>
 
 #include "commands/bits_core.h"
-#include "commands/colourmap_core.h"
 #include "commands/commands.h"
 #include "document/colours.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "imageio/write.h"
 #include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
+#include "pickers/colourmap_core.h"
 #include "resource.h"
+#include "ui/busy.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
 #include "ui/statusbar.h"
@@ -24,7 +26,6 @@ namespace {
 
 constexpr DWORD kBitsHelpContext = 277;
 
-ReduceTo8Proc gReduceTo8;
 // Set while a conversion runs, so that a second one cannot start inside it.
 bool gConverting;
 
@@ -32,7 +33,6 @@ bool gConverting;
 // the fallback of the reduction, which keeps the exact colours when there
 // are few enough. The work record's old buffer is freed on success.
 bool ReduceTo8(ImageRecord* work) {
-    if (!gReduceTo8) return false;
     HPALETTE palette = nullptr;
     {
         auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(work->info));
@@ -44,8 +44,8 @@ bool ReduceTo8(ImageRecord* work) {
     const uint32_t oldBytes = ImagePixelBytes(*work);
     BYTE* eight = nullptr;
     if (FillColorTable(work->info, palette) > 0)
-        eight =
-            gReduceTo8(work->info, work->pixels, palette, ProgressBegin, ProgressStep, ProgressEnd);
+        eight = gTestSeamReduceTo8(work->info, work->pixels, palette, ProgressBegin, ProgressStep,
+                                   ProgressEnd);
     DeleteObject(palette);
     if (!eight) return false;
     orv::PixFree(work->pixels, oldBytes);
@@ -90,9 +90,7 @@ void SetBitsChoices(const BitsChoices& choices) {
     gBitsChoices = choices;
 }
 
-void SetReduceTo8(ReduceTo8Proc reduce) {
-    gReduceTo8 = reduce;
-}
+ReduceTo8Proc gTestSeamReduceTo8 = ReduceForGif;
 
 int ChangeImageDepth(int target) {
     if (!HasImage() || gConverting) return 0;
@@ -207,12 +205,8 @@ LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
     if (!target) return 0;
     CloseHelp();
     EndDialog(dialog, IDOK);
-    HWND main = gUi.mainWindow;
-    if (main) SetCapture(main);
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    BusyCursor busy(gUi.mainWindow);
     if (target != gDocument.image.logicalDepth) ChangeImageDepth(target);
-    if (main) ReleaseCapture();
-    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
     return 0;
 }
 

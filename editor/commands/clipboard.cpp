@@ -5,38 +5,32 @@
 // owner.
 #include "commands/clipboard.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "commands/clipboard_core.h"
 #include "document/dibread_core.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "imageio/formats_core.h"
+#include "imageio/replace.h"
+#include "imageio/save_prompt.h"
 #include "msgids.h"
 #include "nearest.h"
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 #include "orvlib.h"
 #include "resource.h"
+#include "ui/busy.h"
+#include "ui/ids.h"
+#include "ui/notify.h"
 #include "ui/statusbar.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
-#include "view/view_commands.h"
 
 BOOL(WINAPI* gOpenClipboardSeam)(HWND owner) = OpenClipboard;
 
 namespace {
-
-ClipboardShellHooks gHooks{};
-
-struct WaitCursor {
-    HCURSOR old;
-    WaitCursor() : old(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW)); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void Tell(HWND owner, UINT message) {
     KovMessages(owner, message, nullptr, MB_ICONERROR);
@@ -227,39 +221,26 @@ void PasteIntoImage(HWND window, Picture* p) {
         return;
     }
     p->pixels = nullptr; // the selection's now
-    if (gHooks.chooseSelectTool)
-        gHooks.chooseSelectTool();
-    else
-        SetTool(kToolSelect);
+    // The style bar presses the select tool's button; without a main
+    // window the view takes the tool itself.
+    if (!NotifyMainWindow(kMsgToolChosen, kToolSelect)) SetTool(kToolSelect);
 }
 
+// Paste Window replaces the image as Open does: a floating selection goes
+// down first, then a modified image is offered for saving.
 void PasteAsImage(Picture* p) {
-    if (HasImage() && gDocument.modified && !(gHooks.savePrompt && gHooks.savePrompt())) return;
+    DropFloatingSelection();
+    if (SavePrompt() == PromptResult::kCancelled) return;
     HGLOBAL info = NewInfoBlock(&p->block);
     if (!info) {
         Tell(gUi.mainWindow, MSG_PASTE_FAILED);
         return;
     }
-    BeforeImageReplaced();
-    FreeImage(1);
-    AdoptImage(ImageFromParts(info, p->pixels, p->depth), 0);
+    ReplaceDocumentImage(ImageFromParts(info, p->pixels, p->depth), nullptr, scan::kFormatBmp);
     p->pixels = nullptr; // the document's now
-    RebuildDisplayPalette(0);
-    ResetPages();
-    char path[kDocumentPathBytes];
-    std::snprintf(path, sizeof path, "%s\\Untiled%d.bmp", gUi.programDirectory,
-                  gDocument.untitledCounter);
-    SetFilePath(path);
-    TakeUntitledNumber();
-    SetTitleName(gDocument.filePath);
-    AfterImageReplaced();
 }
 
 } // namespace
-
-void SetClipboardShellHooks(const ClipboardShellHooks& hooks) {
-    gHooks = hooks;
-}
 
 LRESULT OnCopyCommand(HWND window, WORD, WORD, LPARAM) {
     if (!FloatingSelection()) return 0;
@@ -310,7 +291,7 @@ LRESULT OnPasteCommand(HWND window, WORD id, WORD, LPARAM) {
         Tell(window, MSG_CLIPBOARD_OPEN_FAILED);
         return 0;
     }
-    WaitCursor wait;
+    BusyCursor busy;
     Picture picture;
     UINT failure = ReadClipboardPicture(&picture);
     CloseClipboard();

@@ -2,10 +2,10 @@
 // bars, previewed in the dialog; 24-bit pixels change only with Apply.
 #include <windows.h>
 
-#include "commands/colour_copies.h"
 #include "commands/filters.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "pickers/colour_dialog.h"
 #include "resource.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
@@ -24,7 +24,7 @@ struct AdjustDialogState {
 };
 
 AdjustDialogState* StateOf(HWND dialog) {
-    return reinterpret_cast<AdjustDialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return DialogState<AdjustDialogState>(dialog);
 }
 
 bool TrueColour() {
@@ -72,8 +72,7 @@ void RestoreOpening(const AdjustDialogState* s) {
 }
 
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
-    auto* s = reinterpret_cast<AdjustDialogState*>(lParam);
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
+    auto* s = KeepDialogState<AdjustDialogState>(dialog, lParam);
     EnableWindow(GetDlgItem(dialog, IDC_ADJUST_APPLY), FALSE);
     s->changed = false;
     CheckDlgButton(dialog, IDC_ADJUST_ZOOM, gAdjustZoom ? BST_CHECKED : BST_UNCHECKED);
@@ -119,18 +118,12 @@ LRESULT OnZoom(HWND dialog, WORD, WORD, LPARAM) {
 }
 
 LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
-    RecordPage();
-    CloseHelp();
-    EndDialog(dialog, 1);
-    RepaintImage();
+    FinishColourDialog(dialog);
     return 0;
 }
 
 LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
-    CloseHelp();
-    EndDialog(dialog, 0);
-    RestoreOpening(StateOf(dialog));
-    RepaintImage();
+    CancelColourDialog(dialog, StateOf(dialog)->copies);
     return 0;
 }
 
@@ -184,10 +177,7 @@ INT_PTR CALLBACK AdjustDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 } // namespace
 
 LRESULT OnColorAdjustCommand(HWND window, WORD, WORD, LPARAM) {
-    if (!HasImage()) return 0;
     AdjustDialogState s{};
-    if (!MakeOpeningCopies(window, &s.copies)) return 0;
-    DialogBoxParamA(GetModuleHandleA(nullptr), "IMG_DI", window, AdjustDialogProc, LPARAM(&s));
-    FreeOpeningCopies(&s.copies);
+    RunColourDialog(window, "IMG_DI", AdjustDialogProc, &s.copies, &s);
     return 0;
 }

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "commands/colour_copies.h"
 #include "commands/filters.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "pickers/colour_dialog.h"
 #include "resource.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
@@ -23,7 +23,7 @@ struct ColorizeDialogState {
 };
 
 ColorizeDialogState* StateOf(HWND dialog) {
-    return reinterpret_cast<ColorizeDialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return DialogState<ColorizeDialogState>(dialog);
 }
 
 const int kBars[] = {IDC_COLORIZE_RED, IDC_COLORIZE_GREEN, IDC_COLORIZE_BLUE};
@@ -87,8 +87,7 @@ void RestoreOpening(HWND dialog, ColorizeDialogState* s) {
 }
 
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
-    auto* s = reinterpret_cast<ColorizeDialogState*>(lParam);
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
+    auto* s = KeepDialogState<ColorizeDialogState>(dialog, lParam);
     RECT area;
     GetClientRect(GetDlgItem(dialog, IDC_COLORIZE_PREVIEW), &area);
     // Narrower or shorter images are drawn at their own size, centred.
@@ -135,19 +134,13 @@ LRESULT OnUndo(HWND dialog, WORD, WORD, LPARAM) {
 
 LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
     ColorizeDialogState* s = StateOf(dialog);
-    CloseHelp();
     if (s->changed) PixelPass(dialog, s);
-    EndDialog(dialog, 1);
-    RecordPage();
-    RepaintImage();
+    FinishColourDialog(dialog);
     return 0;
 }
 
 LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
-    CloseHelp();
-    RestoreOpening(dialog, StateOf(dialog));
-    EndDialog(dialog, 0);
-    RepaintImage();
+    CancelColourDialog(dialog, StateOf(dialog)->copies);
     return 0;
 }
 
@@ -186,11 +179,7 @@ INT_PTR CALLBACK ColorizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 } // namespace
 
 LRESULT OnColorizeCommand(HWND window, WORD, WORD, LPARAM) {
-    if (!HasImage()) return 0;
     ColorizeDialogState s{};
-    if (!MakeOpeningCopies(window, &s.copies)) return 0;
-    DialogBoxParamA(GetModuleHandleA(nullptr), "IDD_COLORIZE", window, ColorizeDialogProc,
-                    LPARAM(&s));
-    FreeOpeningCopies(&s.copies);
+    RunColourDialog(window, "IDD_COLORIZE", ColorizeDialogProc, &s.copies, &s);
     return 0;
 }

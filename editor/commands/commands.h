@@ -8,42 +8,8 @@
 
 #include "orvlib.h"
 
-// The colour map (dialog LOCKDLG), also the program's colour picker.
-
-// The slot (ColourSlot) the colour map opens on; callers set it first. A
-// value outside 0-4 is ignored. Kept for the run.
-void SetColourMapSlot(int slot);
-int ColourMapSlot();
-
-// Lock value that disables the five slot buttons.
-constexpr int kColourMapLocked = 3;
-
-// Opens the colour map over owner on the current slot; lock 3 keeps the
-// slot fixed. Does nothing without an image (result 0); otherwise IDOK or
-// IDCANCEL. The pen status is shown again afterwards.
-INT_PTR OpenColourMap(HWND owner, int lock);
-
-// The style bar's button: the pen or brush slot is kept, any other slot
-// goes back to the pen; the colour map opens over owner without the lock.
-void OpenColourMapFromStyleBar(HWND owner);
-
-// The graphics-format preferences' pick of a palette index: the colour map
-// on the reserved slot, locked. 1 with the reserved slot's index when the
-// map was closed with OK, else 0.
-int PickPaletteIndex(HWND owner, int* index);
-
-// The Attach Size dialog's colour button: the colour map on the background
-// slot, locked, so that the new canvas takes the colour chosen there.
-void PickAttachColour(HWND owner);
-
-// Test seam: the usage count an open colour map dialog holds for an
-// index.
-uint32_t ColourMapUsage(HWND dialog, int index);
-
-// The system colour dialog as the colour map calls it: owner, the initial
-// colour and the 16 custom colours; returns the colour chosen (the initial
-// one on Cancel). Tests replace it.
-extern COLORREF (*gChooseColour)(HWND owner, COLORREF initial, COLORREF* custom);
+// The colour map itself and the other pickers live one floor below
+// (pickers/pickers.h).
 
 // Command 50203 (Colors > Palette colors box): the colour map on the
 // current slot, owned by the main window.
@@ -74,12 +40,11 @@ struct BitsChoices {
 extern BitsChoices gBitsChoices;
 void SetBitsChoices(const BitsChoices& choices);
 
-// The editor's 24-to-8 reduction (the GIF writer's): the shell hands it in,
-// since it belongs to the file family. Until then a 24-bit image cannot be
-// brought below 24 bits.
+// Test seam: the 24-to-8 reduction Bits per pixel uses (the GIF writer's,
+// ReduceForGif); tests make it fail.
 typedef BYTE* (*ReduceTo8Proc)(HGLOBAL info, BYTE* pixels24, HPALETTE palette,
                                ProgressBeginProc begin, ProgressStepProc step, ProgressEndProc end);
-void SetReduceTo8(ReduceTo8Proc reduce);
+extern ReduceTo8Proc gTestSeamReduceTo8;
 
 // Changes the image to the logical depth target (1, 4, 8 or 24) through
 // the library's conversions, a floating selection put down first. The whole

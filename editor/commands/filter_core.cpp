@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/pixel_paths_core.h"
+#include "pickers/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "orv/bytes.h"
 

@@ -13,6 +13,7 @@
 #include "orv/fileio.h"
 #include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
+#include "ui/busy.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
@@ -185,8 +186,7 @@ LRESULT OnShippedFilterCommand(HWND, WORD id, WORD, LPARAM) {
     if (!name) return 0;
     SetCurrentFilterName(name);
     if (!LoadFilterFile()) return 0;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    SetCapture(gUi.mainWindow);
+    BusyCursor busy(gUi.mainWindow);
     const bool floating = FloatingSelection();
     // Successive filters on a selection build on each other: the pass reads
     // the reserve, so it first takes what the selection shows now.
@@ -198,7 +198,5 @@ LRESULT OnShippedFilterCommand(HWND, WORD id, WORD, LPARAM) {
     ApplyFilterMatrix(gFilters.matrix);
     if (!floating) RecordPage();
     RepaintImage();
-    SetCursor(old);
-    ReleaseCapture();
     return 0;
 }

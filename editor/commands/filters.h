@@ -51,14 +51,6 @@ void FreeFilterScratch();
 // into the new filter name. True on OK.
 bool AskNewFilterName(HWND owner, const char* text);
 
-// The grey-scale dialog: 1 when it ended with OK, 0 with Cancel. The JPEG
-// save of a palette image asks through it.
-int OpenGrayScaleDialog(HWND owner);
-
-// Test seam: how the dialogs allocate their copy of the pixels (the pixel
-// buffer allocator; tests make it fail to see the dialogs refuse to open).
-extern BYTE* (*gTestSeamPixelCopyAlloc)(uint64_t bytes);
-
 LRESULT OnShippedFilterCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnFilterDialogCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnNegativeCommand(HWND window, WORD id, WORD code, LPARAM lParam);

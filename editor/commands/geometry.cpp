@@ -15,26 +15,13 @@
 #include "orv/pixbuf.h"
 #include "orvlib.h"
 #include "resource.h"
+#include "ui/busy.h"
 #include "ui/statusbar.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
 
 namespace {
-
-struct WaitCursor {
-    HWND window;
-    HCURSOR old;
-    explicit WaitCursor(HWND w) : window(w), old(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {
-        SetCapture(window);
-    }
-    ~WaitCursor() {
-        ReleaseCapture();
-        SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 orvlib::Progress StatusProgress() {
     orvlib::Progress p;
@@ -119,7 +106,7 @@ bool Turn() {
 
 LRESULT OnRotateCommand(HWND window, WORD id, WORD, LPARAM) {
     if (!HasImage()) return 0;
-    WaitCursor wait(window);
+    BusyCursor wait(window);
     // A failed mirror or turn leaves the picture as it was, silently.
     if (id == IDM_ROTATE_HV)
         Turn();
@@ -135,7 +122,7 @@ bool ResizeTo(HWND window, int width, int height) {
     uint64_t bytes = 0;
     BYTE* resized = nullptr;
     {
-        WaitCursor wait(window);
+        BusyCursor wait(window);
         if (ImageReadHeader(t, &block) &&
             orvlib::MakeGeometry(block.h.biWidth, block.h.biHeight, block.h.biBitCount, &g) &&
             orv::ImageBytes(width, height, g.bits, &bytes))

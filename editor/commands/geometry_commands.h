@@ -9,11 +9,6 @@ LRESULT OnRotateCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnResizeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnAttachSizeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 
-// The Attach Size dialog's colour button opens the colour map in its
-// attach-colour mode; the main window installs it when it is made. Null:
-// the button does nothing.
-void SetAttachColourPicker(void (*picker)(HWND owner));
-
 // Carries out a resize of the floating selection or the image to width x
 // height (the dialog's OK, after its checks). False with a message when it
 // failed; the picture then stays as it was.

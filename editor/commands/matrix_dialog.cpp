@@ -10,7 +10,9 @@
 #include "document/document.h"
 #include "document/undo.h"
 #include "orv/pixbuf.h"
+#include "pickers/colour_dialog.h"
 #include "resource.h"
+#include "ui/busy.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
 #include "ui/ui.h"
@@ -64,11 +66,8 @@ void CopySelectionReserveToWorking() {
 }
 
 void RunPass(HWND dialog, MatrixDialogState* s) {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    SetCapture(GetParent(dialog) ? GetParent(dialog) : dialog);
+    BusyCursor busy(GetParent(dialog) ? GetParent(dialog) : dialog);
     ApplyFilterMatrix(gFilters.matrix, SourceOf(s));
-    ReleaseCapture();
-    SetCursor(old);
 }
 
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {

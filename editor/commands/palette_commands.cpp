@@ -8,7 +8,9 @@
 #include "document/document.h"
 #include "document/undo.h"
 #include "msgids.h"
+#include "pickers/pickers.h"
 #include "resource.h"
+#include "ui/busy.h"
 #include "ui/statusbar.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
@@ -39,14 +41,6 @@ bool LoadPaletteFilter(char* out, size_t size) {
         if (out[i] == '|') out[i] = '\0';
     return true;
 }
-
-struct BusyCursor {
-    HCURSOR old;
-    BusyCursor() : old(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-    ~BusyCursor() { SetCursor(old); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Whether the name has a "." four characters from its end (an extension of
 // three letters).
@@ -148,5 +142,10 @@ LRESULT OnLoadPaletteCommand(HWND window, WORD, WORD, LPARAM) {
     ReplaceDisplayPalette(CreateDIBPalette(gDocument.image.info));
     RepaintImage();
     RecordPage();
+    return 0;
+}
+
+LRESULT OnPaletteBoxCommand(HWND window, WORD, WORD, LPARAM) {
+    OpenColourMap(window, 0);
     return 0;
 }

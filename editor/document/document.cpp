@@ -145,15 +145,12 @@ void RebuildDisplayPalette(int mode) {
     if (palette && (mode == 100 || d.image.logicalDepth > 8)) FillColorTable(d.image.info, palette);
 }
 
-int CreateNewImage() {
+bool MakeNewImage(ImageRecord* out, int* paletteMode) {
     ImageDocument& d = gDocument;
     scan::NewImageLayout layout;
-    // The new image is complete before the old one goes.
     ImageRecord image = MakeBlankImage(d.newImage, &layout);
-    if (!ImageHolds(image)) return 0;
+    if (!ImageHolds(image)) return false;
     if (layout.logicalDepth == 24) d.newImage.paletteFile[0] = 0;
-    FreeImage(1);
-    AdoptImage(image, 0);
 
     // Tables of 1 bit and of the grey choice are in the block already.
     const bool paletteChoice =
@@ -167,14 +164,10 @@ int CreateNewImage() {
                              ProgressEnd) != 0;
     }
     if (layout.logicalDepth == 4 && !loaded) FillHalftoneTable(image.info);
-    if ((paletteChoice && layout.logicalDepth == 8 && !loaded) || layout.logicalDepth == 24)
-        RebuildDisplayPalette(100);
-
-    char path[kDocumentPathBytes];
-    std::snprintf(path, sizeof path, "%s\\Untiled%d.bmp", gUi.programDirectory, d.untitledCounter);
-    SetFilePath(path);
-    ++d.untitledCounter;
-    // The new image is page 0; this also clears the modified flag.
-    ResetPages();
-    return 1;
+    const bool fixedPalette =
+        (paletteChoice && layout.logicalDepth == 8 && !loaded) || layout.logicalDepth == 24;
+    // The others show through the table without a display palette.
+    *paletteMode = fixedPalette ? 100 : -1;
+    *out = image;
+    return true;
 }

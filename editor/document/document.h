@@ -82,7 +82,9 @@ void ResetDocument();
 // above 8 bits, writes it into the colour table.
 void RebuildDisplayPalette(int mode);
 
-// Builds a blank image from the new-image choices. 1 on success; 0 when the
-// choices are unusable or memory is short, and then the old image stays.
-// A floating selection must have been dropped first.
-int CreateNewImage();
+// Builds a blank image from the new-image choices, its colour table filled
+// (from the chosen palette file, the halftone palette for 4 bits), for the
+// caller to make the document's image with the display palette of
+// *paletteMode (RebuildDisplayPalette's mode; -1 none). False when the choices are unusable or
+// memory is short.
+bool MakeNewImage(ImageRecord* out, int* paletteMode);

@@ -9,10 +9,10 @@
 #include "document/document.h"
 #include "document/settings_core.h"
 #include "fileio/fileio.h"
+#include "imageio/replace.h"
 #include "resource.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
-#include "view/view_commands.h"
 
 namespace {
 
@@ -165,8 +165,6 @@ LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
     c.paletteFileType = s->paletteFileType;
     std::memcpy(c.paletteFile, s->paletteFile, sizeof c.paletteFile);
     SetNewImageChoices(c);
-    // A floating selection goes down on the old image before it is replaced.
-    BeforeImageReplaced();
     s->result = CreateNewImage();
     // Otherwise New would go on with no image and the user would not know why.
     if (!s->result) KovMessages(dialog, MSG_CANNOT_CREATE_BITMAP, nullptr, MB_ICONHAND);

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include "commands/shipped_filters.h"
 #include "resource.h"
 
 // When a command can be chosen.
@@ -55,7 +56,6 @@ enum class Enable {
     X(IDM_COLOR_ADJUST, OnColorAdjustCommand, Enable::kImage)                                      \
     X(IDM_COLORIZE, OnColorizeCommand, Enable::kImage)                                             \
     ORV_FILTER_COMMANDS(X)                                                                         \
-    X(IDM_FILTER_BLUER, OnShippedFilterCommand, Enable::kTrueColour)                               \
     X(IDM_FILTER_DIALOG, OnFilterDialogCommand, Enable::kTrueColour)                               \
     X(IDM_CUT, OnCutCommand, Enable::kSelection)                                                   \
     X(IDM_COPY, OnCopyCommand, Enable::kSelection)                                                 \
@@ -84,43 +84,12 @@ enum class Enable {
     X(IDM_OPTIONS, Enable::kAlways)                                                                \
     X(IDM_AUTHOR, Enable::kAlways)
 
-// The shipped filters 50430-50461 (and 50465, Bluer) work on 24-bit pixels
-// only; one handler maps each id to its filter file.
-// clang-format off
-#define ORV_FILTER_COMMANDS(X) \
-    X(50430, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50431, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50432, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50433, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50434, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50435, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50436, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50437, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50438, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50439, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50440, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50441, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50442, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50443, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50444, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50445, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50446, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50447, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50448, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50449, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50450, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50451, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50452, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50453, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50454, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50455, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50456, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50457, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50458, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50459, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50460, OnShippedFilterCommand, Enable::kTrueColour) \
-    X(50461, OnShippedFilterCommand, Enable::kTrueColour)
-// clang-format on
+// The shipped filters (50430-50461 and 50465, Bluer) come from the shipped
+// filters' own list; they work on 24-bit pixels only, and one handler maps
+// each id to its filter file.
+#define ORV_FILTER_COMMAND_ROW(X, command, name, divisor, bias, weights)                           \
+    X(command, OnShippedFilterCommand, Enable::kTrueColour)
+#define ORV_FILTER_COMMANDS(X) ORV_SHIPPED_FILTERS(ORV_FILTER_COMMAND_ROW, X)
 
 // The paint tools of the toolbar (ids 500-507) that do nothing yet. The
 // style bar keeps their buttons disabled.

@@ -4,14 +4,9 @@
 
 #include <cstring>
 
-#include "commands/commands.h"
-#include "commands/filters.h"
-#include "commands/clipboard.h"
-#include "commands/geometry_commands.h"
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
-#include "fileio/prefs.h"
 #include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
@@ -171,15 +166,6 @@ LRESULT OnStatusBarCommand(HWND window, WORD, WORD, LPARAM) {
 
 namespace {
 
-// Paste Window replaces the image as Open does: after the same prompt.
-bool PromptBeforePasteWindow() {
-    return SavePrompt() == PromptResult::kGoOn;
-}
-
-void ChooseSelectTool() {
-    ChooseTool(kToolSelect);
-}
-
 LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     UiSetMainWindow(window);
     UiReadScreen();
@@ -190,14 +176,6 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     gShell.zOrder = HWND_NOTOPMOST;
     gShell.layoutSuppressed = 0;
     UiSetFullScreen(false);
-    // The feature folders cannot call each other; the links between them are
-    // made here.
-    SetPaletteIndexPicker(PickPaletteIndex);
-    SetAttachColourPicker(PickAttachColour);
-    SetReduceTo8(ReduceForGif);
-    // A JPEG save of a palette image asks for its grey level first.
-    SetGrayScaleForJpeg(OpenGrayScaleDialog);
-    SetClipboardShellHooks({PromptBeforePasteWindow, ChooseSelectTool});
     // The status bar first, then the image window, then the style bar with
     // the toolbar.
     CreateStatusBar(window);
@@ -219,8 +197,6 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     if (gUi.mainWindow == window) UiSetMainWindow(nullptr);
-    // The question needs a main window to own it.
-    SetGrayScaleForJpeg(nullptr);
     PostQuitMessage(0);
     return 0;
 }
@@ -328,11 +304,17 @@ LRESULT OnCommandStateChanged(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT OnToolChosen(HWND, UINT, WPARAM tool, LPARAM) {
+    ChooseTool(WORD(tool));
+    return 1;
+}
+
 const MessageEntry kMainMessages[] = {
     {kMsgBackgroundMenu, OnBackgroundMenu},
     {kMsgImageReplaced, OnImageReplaced},
     {kMsgHelpOpened, OnHelpOpened},
     {kMsgCommandStateChanged, OnCommandStateChanged},
+    {kMsgToolChosen, OnToolChosen},
     {WM_CREATE, OnCreate},
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},

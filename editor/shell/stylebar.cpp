@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-#include "commands/commands.h"
+#include "pickers/pickers.h"
 #include "document/document.h"
 #include "orvlib.h"
 #include "resource.h"

@@ -44,4 +44,14 @@ LRESULT DispatchMessageTable(const MessageTable* table, HWND window, UINT messag
 // without one the default kind is applied to WM_COMMAND.
 LRESULT DispatchCommandTable(const CommandTable* table, HWND window, WPARAM wParam, LPARAM lParam);
 
+// A dialog's state record travels in its creation parameter: WM_INITDIALOG
+// keeps it in the window, every later handler takes it from there.
+template <class State> State* KeepDialogState(HWND dialog, LPARAM parameter) {
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(parameter));
+    return reinterpret_cast<State*>(parameter);
+}
+template <class State> State* DialogState(HWND dialog) {
+    return reinterpret_cast<State*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+}
+
 #define ORV_TABLE_SIZE(entries) int(sizeof(entries) / sizeof((entries)[0]))

@@ -26,3 +26,7 @@ constexpr UINT kMsgHelpOpened = WM_APP + 3;
 // What the commands may do changed (undo pages, selection, image): the
 // toolbar's buttons are enabled again by the command list's rules.
 constexpr UINT kMsgCommandStateChanged = WM_APP + 4;
+// A command chose a paint tool (wParam the tool id, 500-507): the style bar
+// presses its button, as a click on it does. Paste chooses the select tool
+// for the picture that floats.
+constexpr UINT kMsgToolChosen = WM_APP + 5;

@@ -11,6 +11,7 @@
 #include "orv/pixbuf.h"
 #include "msgids.h"
 #include "orvlib.h"
+#include "ui/busy.h"
 #include "ui/ids.h"
 #include "ui/stylecontrols.h"
 #include "ui/ui.h"
@@ -293,13 +294,12 @@ void LiftBand(HWND window, int x1, int y1, int x2, int y2) {
     // A band wholly in the margin holds no image pixel: nothing to lift.
     if (x1 >= x2 || y1 >= y2) return;
     if (FloatingSelection()) PlaceSelection(Placement::kPlace);
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    BusyCursor busy;
     if (LiftSelection(window, gDocument.image.info, gDocument.image.pixels, x1, y1, x2, y2, 0)) {
         SelectionState& s = gSelection;
         if (gView.g.destX > 0 && s.screenX < gView.g.destX) s.screenX = gView.g.destX;
         if (gView.g.destY > 0 && s.screenY < gView.g.destY) s.screenY = gView.g.destY;
     }
-    SetCursor(old);
 }
 
 } // namespace

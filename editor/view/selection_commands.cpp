@@ -2,6 +2,7 @@
 #include "document/document.h"
 #include "document/undo.h"
 #include "resource.h"
+#include "ui/busy.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
@@ -15,11 +16,10 @@ LRESULT OnUndoStepCommand(HWND window, WORD id, WORD, LPARAM) {
     if (!gDocument.image.info) return 0;
     if (FloatingSelection()) CommitSelection();
     if (forward ? !CanUndoForward() : !CanUndoBack()) return 0;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    SetCapture(window);
-    StepPage(forward);
-    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
-    ReleaseCapture();
+    {
+        BusyCursor busy(window);
+        StepPage(forward);
+    }
     ComputeView(gView.anchorX, gView.anchorY, kViewKeepAnchor);
     return 0;
 }

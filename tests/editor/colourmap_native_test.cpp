@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/bits_core.h"
-#include "commands/colourmap_core.h"
+#include "pickers/colourmap_core.h"
 
 TEST(ColourMapCore, PointsHitTheCellsOfTheColourCount) {
     struct Row {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/colours_core.h"
-#include "commands/pixel_paths_core.h"
+#include "pickers/colours_core.h"
+#include "pickers/pixel_paths_core.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/colours_core.h"
+#include "pickers/colours_core.h"
+#include "pickers/pickers.h"
+#include "pickers/colour_dialog.h"
 #include "commands/filters.h"
 #include "dialog_script.h"
 #include "fileio/fileio.h"

@@ -157,7 +157,7 @@ TEST(FailedOpen, KeepsTheImageItsChangesAndScrollRange) {
         ASSERT_TRUE(orvtest::WriteFileBytes(path, {'G', 'I', 'F', '8', '9', 'a', 1}));
         SetFilePath(path.c_str());
         orvtest::ExpectMessageBox(IDOK);
-        EXPECT_EQ(LoadImageFile(code), 0) << code;
+        EXPECT_EQ(OpenImageFile(gDocument.filePath, code), 0) << code;
         EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u) << code;
         EXPECT_EQ(gDocument.image.info, before.info) << code;
         ASSERT_EQ(gDocument.image.pixels, before.pixels) << code;

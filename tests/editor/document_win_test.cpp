@@ -185,7 +185,7 @@ TEST(Document, RebuildDisplayPaletteFromTheImage) {
     FreeImage(1);
 }
 
-TEST(Document, AdoptOpenedImageTitlesAndAsksForTheFit) {
+TEST(Document, ANewImageTitlesAndAsksForTheFit) {
     edtest::UseFreshProgramDirectory("adopt");
     HWND main = edtest::CreateStandInMainWindow();
     UiSetMainWindow(main);
@@ -194,14 +194,16 @@ TEST(Document, AdoptOpenedImageTitlesAndAsksForTheFit) {
     SetTitleName("old");
     SetZoomLevel(20);
     edtest::Received().clear();
-    AdoptOpenedImage();
+    ASSERT_EQ(CreateNewImage(), 1);
     EXPECT_STREQ(gDocument.titleName, gDocument.filePath);
     EXPECT_EQ(gView.level, scan::kZoomOneToOne);
     EXPECT_EQ(gView.anchorX, 0);
     EXPECT_EQ(gView.anchorY, 0);
-    auto& got = edtest::Received();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].message, kMsgImageReplaced);
+    // One fit and layout (the undo pages' own notice may come with it).
+    int fits = 0;
+    for (const auto& m : edtest::Received())
+        fits += m.message == kMsgImageReplaced;
+    EXPECT_EQ(fits, 1);
     UiSetMainWindow(nullptr);
     DestroyWindow(main);
     FreeImage(1);

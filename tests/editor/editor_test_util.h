@@ -11,6 +11,8 @@
 #include "document/colours.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "imageio/file_dialog.h"
+#include "imageio/replace.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
 #include "image_util.h"
@@ -82,6 +84,16 @@ inline bool NewImage(int width, int height, int depthChoice) {
     gDocument.newImage.depthChoice = depthChoice;
     gDocument.newImage.paletteFile[0] = 0;
     return CreateNewImage() == 1;
+}
+
+// The Open (mode 0) or Save As (mode 1) dialog with its choice adopted at
+// once, as a command does after a successful read or write: 1 when a file
+// was chosen.
+inline int ChooseAndAdopt(HWND owner, int mode) {
+    FileChoice choice;
+    if (!ChooseImageFile(owner, FileDialogMode(mode), &choice)) return 0;
+    AdoptFileChoice(choice);
+    return 1;
 }
 
 // Drops the WM_QUIT a destroyed main window posts, so that it cannot end a

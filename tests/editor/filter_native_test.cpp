@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/filter_core.h"
-#include "commands/pixel_paths_core.h"
+#include "pickers/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "image_util.h"
 #include "oracle.h"

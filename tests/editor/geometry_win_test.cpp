@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pickers/pickers.h"
+#include "pickers/colour_dialog.h"
 #include "commands/commands.h"
 #include "commands/geometry_commands.h"
 #include "commands/geometry_core.h"

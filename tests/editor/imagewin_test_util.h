@@ -42,8 +42,19 @@ inline void CloseMainWindow(HWND main) {
     edtest::DrainQuit();
 }
 
-// A new blank image of the depth choice; pages reset.
-using edtest::NewImage;
+// A new blank image of the depth choice; pages reset. A new image fits the
+// main window to its picture; these tests keep the window's own size, so that
+// zoomed views have room.
+inline bool NewImage(int width, int height, int depthChoice) {
+    HWND main = gUi.mainWindow;
+    RECT r{};
+    if (main) GetWindowRect(main, &r);
+    if (!edtest::NewImage(width, height, depthChoice)) return false;
+    if (main)
+        SetWindowPos(main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
 
 inline int BytesPerPixel() {
     return gDocument.image.logicalDepth > 8 ? 3 : 1;

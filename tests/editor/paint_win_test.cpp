@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "document/pen.h"
-#include "fileio/bmpread_core.h"
+#include "imageio/formats_core.h"
 #include "fileio/fileio.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
@@ -454,7 +454,7 @@ TEST(PaintTools, OpeningAnotherPictureDropsTheCropFrame) {
     const std::string path = orvtest::TempPath("crop_open.ppm");
     ASSERT_TRUE(orvtest::WritePpm(path, other));
     SetFilePath(path.c_str());
-    ASSERT_EQ(LoadImageFile(scan::kFormatPpm), 1);
+    ASSERT_EQ(OpenImageFile(gDocument.filePath, scan::kFormatPpm), 1);
     EXPECT_FALSE(CropFrameShown());
     EXPECT_FALSE(gCropFrame.onView);
     EXPECT_FALSE(IsWindowEnabled(gStyleControls.cropButton));

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "imageio/write.h"
+#include "pickers/pickers.h"
+#include "pickers/colour_dialog.h"
 #include "commands/bits_core.h"
 #include "commands/commands.h"
 #include "dialog_script.h"
@@ -297,7 +300,7 @@ TEST(ColourMap, StyleBarButtonAndPreferencesPicker) {
     MainFixture f("map_stylebar");
     ASSERT_TRUE(f.main);
     ASSERT_TRUE(MakeImage(4, 4, 8));
-    EXPECT_EQ(gPickPaletteIndex, &PickPaletteIndex);
+    EXPECT_EQ(gTestSeamPickPaletteIndex, &PickPaletteIndex);
     struct Row {
         int before, after;
     };
@@ -672,7 +675,8 @@ TEST(BitsPerPixel, ChainsReadBackWithIndependentTools) {
         EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), model), "") << "row " << i;
 
         const std::string path = Windows(orvtest::TempPath("chain" + std::to_string(i) + ".bmp"));
-        ASSERT_TRUE(SaveImageFile(path.c_str(), gDocument.image).saved) << "row " << i;
+        ASSERT_TRUE(SaveImageFile(path.c_str(), CurrentFormatCode(), gDocument.image).saved)
+            << "row " << i;
         EXPECT_EQ(Identify(path), r.told) << "row " << i;
         orvtest::RgbImage read;
         ASSERT_TRUE(orvtest::DecodeWith("bmptopnm", path, &read)) << "row " << i;
@@ -698,7 +702,7 @@ TEST(BitsPerPixel, AChainStopsWhenItsFirstStepFails) {
     const orvtest::RgbImage source = TwelveColours();
     ASSERT_TRUE(MakeImage(source.width, source.height, 24));
     PutPicture(source);
-    SetReduceTo8(FailingReduction);
+    gTestSeamReduceTo8 = FailingReduction;
     const int targets[3] = {1, 4, 8};
     for (int t : targets) {
         EXPECT_EQ(ChangeImageDepth(t), 0) << t;
@@ -707,7 +711,7 @@ TEST(BitsPerPixel, AChainStopsWhenItsFirstStepFails) {
         EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), source), "") << t;
         EXPECT_EQ(gUndo.newest, 0) << t;
     }
-    SetReduceTo8(ReduceForGif);
+    gTestSeamReduceTo8 = ReduceForGif;
 }
 
 TEST(BitsPerPixel, SlotIndicesFollowTheSmallerTable) {

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "fileio/prefs_core.h"
+#include "imageio/prefs_core.h"
 #include "orv/bytes.h"
 #include "document/settings_core.h"
 

@@ -13,6 +13,8 @@
 #include "editor_test_util.h"
 #include "fileio/fileio.h"
 #include "fileio/prefs.h"
+#include "imageio/save_prefs.h"
+#include "pickers/pickers.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
 #include "resource.h"
@@ -143,17 +145,21 @@ TEST(Preferences, CompressionValuesFollowTheChoicesOnlyThroughTheDialog) {
     RunPreferences([](HWND d) { PressButton(d, IDCANCEL); });
     EXPECT_EQ(PrefTiffCompression(), 1);
     EXPECT_EQ(PrefPngCompression(), 9);
-    // A choice made before Cancel stays, and counts at the next OK.
+    // A choice made before Cancel is dropped; the same choice with OK counts.
     gSettings.preferencesTab = scan::kPageTiff;
     INT_PTR result = RunPreferences([](HWND d) {
         PressButton(d, 102); // Pack Bits
         PressButton(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(gSettings.tiffChoice, 2);
+    EXPECT_EQ(gSettings.tiffChoice, 0);
     EXPECT_EQ(PrefTiffCompression(), 1);
-    result = RunPreferences([](HWND d) { PressButton(d, IDOK); });
+    result = RunPreferences([](HWND d) {
+        PressButton(d, 102);
+        PressButton(d, IDOK);
+    });
     EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(gSettings.tiffChoice, 2);
     EXPECT_EQ(PrefTiffCompression(), 32773);
     EXPECT_EQ(PrefPngCompression(), 0);
 }
@@ -178,7 +184,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         EXPECT_FALSE(Enabled(d, IDC_PREF_GET_COLOR));
         EXPECT_EQ(IsDlgButtonChecked(d, 100), BST_CHECKED);
         PressButton(d, 102);
-        EXPECT_EQ(gSettings.gifTransparencyChoice, 2);
+        EXPECT_EQ(gSettings.gifTransparencyChoice, 0); // stored by OK only
         EXPECT_TRUE(Enabled(d, IDC_PREF_GIF_INDEX));
         EXPECT_TRUE(Enabled(d, IDC_PREF_GET_COLOR));
         EXPECT_EQ(IsDlgButtonChecked(d, 102), BST_CHECKED);
@@ -200,7 +206,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         EXPECT_EQ(IsDlgButtonChecked(d, 101), BST_CHECKED);
         EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
         PressButton(d, 102);
-        EXPECT_EQ(gSettings.pngChoice, 2);
+        EXPECT_EQ(gSettings.pngChoice, 1);
 
         ChooseTab(d, scan::kPageTiff);
         EXPECT_EQ(DialogText(d, IDC_PREF_TITLE), "  TIFF - Compression method");
@@ -213,7 +219,7 @@ TEST(Preferences, PagesShowTheirChoices) {
         }
         EXPECT_EQ(IsDlgButtonChecked(d, 106), BST_CHECKED);
         PressButton(d, 103);
-        EXPECT_EQ(gSettings.tiffChoice, 3);
+        EXPECT_EQ(gSettings.tiffChoice, 6);
 
         // The JPEG page has no choices: its radio buttons are hidden.
         ChooseTab(d, scan::kPageJpeg);
@@ -280,7 +286,7 @@ TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
         {8, nullptr, "7"},
         {1, nullptr, "7"},
     };
-    gPickPaletteIndex = PickSeven;
+    gTestSeamPickPaletteIndex = PickSeven;
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         FreeImage(1);
         gFormatPreferences.gifNewTransparentIndex = 0;
@@ -303,7 +309,7 @@ TEST(Preferences, GetColorNeedsAnImageWithAColourTable) {
         }
         EXPECT_EQ(shown, kRows[i].index) << "row " << i;
     }
-    gPickPaletteIndex = nullptr;
+    gTestSeamPickPaletteIndex = PickPaletteIndex;
     FreeImage(1);
 }
 

@@ -192,7 +192,7 @@ TEST(UndoPages, AFailedOpenKeepsTheImageAndItsPages) {
     ASSERT_TRUE(orvtest::WriteFileBytes(path, {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 0x36, 0}));
     lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
     orvtest::ExpectMessageBox(IDOK);
-    EXPECT_EQ(LoadImageFile(1), 0);
+    EXPECT_EQ(OpenImageFile(gDocument.filePath, 1), 0);
     const auto boxes = orvtest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Error was ocured while reading/loading a image");

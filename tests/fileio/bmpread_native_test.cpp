@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fileio/bmpread_core.h"
+#include "imageio/formats_core.h"
 #include "fileio_test_util.h"
 #include "image_util.h"
 #include "oracle.h"

@@ -15,6 +15,7 @@
 #include "fileio/fileio.h"
 #include "orv/lockedblock.h"
 #include "fileio/prefs.h"
+#include "imageio/save_prefs.h"
 #include "image_util.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
@@ -86,7 +87,7 @@ TEST(GifTransparency, LoadKeepsTheIndexAndEachChoiceWritesItsRule) {
         ASSERT_EQ(inFile.on, r.sourceTransparent) << r.name;
 
         lstrcpynA(gDocument.filePath, source.c_str(), sizeof gDocument.filePath);
-        ASSERT_EQ(LoadImageFile(2), 1) << r.name;
+        ASSERT_EQ(OpenImageFile(gDocument.filePath, 2), 1) << r.name;
         EXPECT_EQ(gDocument.gifTransparencyPresent, r.sourceTransparent ? 1 : 0) << r.name;
         if (r.sourceTransparent) {
             EXPECT_EQ(gDocument.gifTransparentIndex, inFile.index) << r.name;

@@ -98,7 +98,7 @@ TEST(CutFiles, RefusedWhenCutInThePictureData) {
         for (int b = 0; b < kBoxesAllowed; ++b)
             orvtest::ExpectMessageBox(IDOK);
         const HGLOBAL before = gDocument.image.info;
-        const int result = LoadImageFile(r.code);
+        const int result = OpenImageFile(gDocument.filePath, r.code);
         std::vector<orvtest::MessageBoxRecord> boxes = orvtest::TakeMessageBoxes();
         // Use up the boxes that were allowed but not shown.
         for (size_t b = boxes.size(); b < size_t(kBoxesAllowed); ++b)

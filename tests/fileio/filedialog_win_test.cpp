@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include "editor_test_util.h"
 #include "fileio/fileio.h"
 #include "msgbox_hook.h"
 #include "document/settings.h"
@@ -108,7 +109,7 @@ TEST(FileDialog, StructureHandedToTheSystem) {
         gSettings.formatCode = r.formatCode;
         gDocument.untitledCounter = 4;
         gScript.result = FALSE;
-        EXPECT_EQ(FileDialog(nullptr, r.mode), 0) << "row " << i;
+        EXPECT_EQ(edtest::ChooseAndAdopt(nullptr, r.mode), 0) << "row " << i;
         ASSERT_EQ(gScript.calls, 1) << "row " << i;
         const OPENFILENAMEA& o = gScript.seen;
         EXPECT_EQ(gScript.mode, r.mode) << "row " << i;
@@ -161,7 +162,7 @@ TEST(FileDialog, ChosenNameSetsPathFormatDirectoryAndCounter) {
         gScript.fileTitle = r.fileTitle;
         gScript.filterIndex = r.filter;
         gScript.result = TRUE;
-        EXPECT_EQ(FileDialog(nullptr, r.mode), 1) << "row " << i;
+        EXPECT_EQ(edtest::ChooseAndAdopt(nullptr, r.mode), 1) << "row " << i;
         EXPECT_STREQ(gDocument.filePath, r.path) << "row " << i;
         EXPECT_EQ(gSettings.formatCode, int(r.filter)) << "row " << i;
         EXPECT_STREQ(gSettings.lastDirectory, r.directory) << "row " << i;
@@ -182,7 +183,7 @@ TEST(FileDialog, LongestPathIsCutToTheLastDirectoryField) {
         gScript.fileTitle = nullptr;
         gScript.filterIndex = 1;
         gScript.result = TRUE;
-        EXPECT_EQ(FileDialog(nullptr, mode), 1) << "mode " << mode;
+        EXPECT_EQ(edtest::ChooseAndAdopt(nullptr, mode), 1) << "mode " << mode;
         EXPECT_EQ(std::string(gDocument.filePath), path) << "mode " << mode;
         EXPECT_EQ(std::strlen(gSettings.lastDirectory), sizeof gSettings.lastDirectory - 1)
             << "mode " << mode;

@@ -20,6 +20,8 @@
 #include "fileio_test_util.h"
 #include "fileio/fileio.h"
 #include "fileio/prefs.h"
+#include "pickers/pickers.h"
+#include "imageio/save_prefs.h"
 #include "image_util.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
@@ -59,7 +61,7 @@ RgbImage DocumentPicture() {
 
 int LoadPath(const std::string& path, int code) {
     lstrcpynA(gDocument.filePath, path.c_str(), sizeof gDocument.filePath);
-    return LoadImageFile(code);
+    return OpenImageFile(gDocument.filePath, code);
 }
 
 // Largest difference of any sample; -1 when the sizes differ.
@@ -121,9 +123,13 @@ struct StandIn {
         gUi.mainWindow = main;
         gUi.imageWindow = nullptr;
         gRunFileDialog = nullptr;
+        // A stand-in is not the program's window: the JPEG grey question
+        // would wait for a user.
+        gTestSeamJpegGreyQuestion = nullptr;
         ResetFileTestDocument();
     }
     ~StandIn() {
+        gTestSeamJpegGreyQuestion = OpenGrayScaleDialog;
         ResetFileTestDocument();
         gUi.mainWindow = nullptr;
         DestroyWindow(main);
@@ -522,7 +528,7 @@ TEST(SaveAs, ForcedExtensionAsksForTheNameWritten) {
     gAnswer.name = typed;
     gAnswer.filter = 7;
     orvtest::ExpectMessageBox(IDNO);
-    EXPECT_EQ(FileDialog(standIn.main, 1), 0);
+    EXPECT_EQ(edtest::ChooseAndAdopt(standIn.main, 1), 0);
     auto boxes = orvtest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Save As");
@@ -531,7 +537,7 @@ TEST(SaveAs, ForcedExtensionAsksForTheNameWritten) {
     EXPECT_EQ(gAnswer.lastFlags & OFN_OVERWRITEPROMPT, DWORD(OFN_OVERWRITEPROMPT));
 
     orvtest::ExpectMessageBox(IDYES);
-    EXPECT_EQ(FileDialog(standIn.main, 1), 1);
+    EXPECT_EQ(edtest::ChooseAndAdopt(standIn.main, 1), 1);
     EXPECT_STREQ(gDocument.filePath, written.c_str());
     EXPECT_EQ(gSettings.formatCode, 7);
     EXPECT_STREQ(gSettings.lastDirectory, written.substr(0, written.rfind('\\')).c_str());
@@ -539,7 +545,7 @@ TEST(SaveAs, ForcedExtensionAsksForTheNameWritten) {
     // No file under the written name: no question.
     orvtest::TakeMessageBoxes();
     EXPECT_TRUE(DeleteFileA(written.c_str()));
-    EXPECT_EQ(FileDialog(standIn.main, 1), 1);
+    EXPECT_EQ(edtest::ChooseAndAdopt(standIn.main, 1), 1);
     for (const auto& box : orvtest::TakeMessageBoxes())
         ADD_FAILURE() << "box " << box.caption << ": " << box.text;
     // ".tiff" with the TIFF filter becomes ".tif"; a title starting with
@@ -548,14 +554,14 @@ TEST(SaveAs, ForcedExtensionAsksForTheNameWritten) {
     gAnswer.name = written.substr(0, written.rfind('\\')) + "\\Untiled9.tiff";
     DeleteFileA((gAnswer.name.substr(0, gAnswer.name.size() - 1)).c_str());
     gAnswer.filter = 5;
-    EXPECT_EQ(FileDialog(standIn.main, 1), 1);
+    EXPECT_EQ(edtest::ChooseAndAdopt(standIn.main, 1), 1);
     std::string path = gDocument.filePath;
     EXPECT_EQ(path.substr(path.size() - 4), ".tif");
     EXPECT_EQ(gDocument.untitledCounter, counter + 1);
     // Cancel changes nothing.
     gAnswer.ok = false;
     gSettings.formatCode = 3;
-    EXPECT_EQ(FileDialog(standIn.main, 0), 0);
+    EXPECT_EQ(edtest::ChooseAndAdopt(standIn.main, 0), 0);
     EXPECT_EQ(gSettings.formatCode, 3);
     EXPECT_STREQ(gDocument.filePath, path.c_str());
     gRunFileDialog = nullptr;
@@ -876,7 +882,6 @@ TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
     std::string bmp = orvtest::TempPath("selsrc.bmp");
     ASSERT_TRUE(Make("ppmtobmp -bpp 24 %I > %O", SourcePpm(), bmp));
     ASSERT_EQ(LoadPath(bmp, 1), 1);
-    AdoptOpenedImage();
     orv::InfoBlock docBefore = orvtest::Read(gDocument.image.info);
     ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 3, 2, 33,
                             19, 0),

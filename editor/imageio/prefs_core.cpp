@@ -1,4 +1,4 @@
-#include "fileio/prefs_core.h"
+#include "imageio/prefs_core.h"
 
 namespace scan {
 namespace {

@@ -2,10 +2,9 @@
 // on the image itself; Cancel puts the opening state back.
 #include <windows.h>
 
-#include "commands/colour_copies.h"
-#include "commands/filters.h"
 #include "document/document.h"
-#include "document/undo.h"
+#include "pickers/colour_dialog.h"
+#include "pickers/pickers.h"
 #include "resource.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
@@ -21,7 +20,7 @@ struct GreyDialogState {
 };
 
 GreyDialogState* StateOf(HWND dialog) {
-    return reinterpret_cast<GreyDialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return DialogState<GreyDialogState>(dialog);
 }
 
 // Always from the opening state, so switching levels never compounds.
@@ -42,8 +41,7 @@ void ShowLevel(GreyDialogState* s, int control) {
 }
 
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
-    auto* s = reinterpret_cast<GreyDialogState*>(lParam);
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
+    auto* s = KeepDialogState<GreyDialogState>(dialog, lParam);
     CheckRadioButton(dialog, IDC_GREY_BRIGHT2, IDC_GREY_DARK2, gGreyControl);
     ShowLevel(s, gGreyControl);
     return TRUE;
@@ -55,20 +53,12 @@ LRESULT OnLevel(HWND dialog, WORD id, WORD code, LPARAM) {
 }
 
 LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
-    RecordPage();
-    CloseHelp();
-    EndDialog(dialog, 1);
+    FinishColourDialog(dialog);
     return 0;
 }
 
 LRESULT OnCancel(HWND dialog, WORD, WORD, LPARAM) {
-    GreyDialogState* s = StateOf(dialog);
-    CloseHelp();
-    EndDialog(dialog, 0);
-    WriteTable(s->copies.restore, s->copies.entries);
-    RestorePixels(s->copies);
-    RebuildDisplayPalette(0);
-    RepaintImage();
+    CancelColourDialog(dialog, StateOf(dialog)->copies);
     return 0;
 }
 
@@ -98,14 +88,5 @@ INT_PTR CALLBACK GreyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 int OpenGrayScaleDialog(HWND owner) {
     GreyDialogState s{};
-    if (!MakeOpeningCopies(owner, &s.copies)) return 0;
-    const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), "GrayScaleBox", owner,
-                                           GreyDialogProc, LPARAM(&s));
-    FreeOpeningCopies(&s.copies);
-    return result == 1 ? 1 : 0;
-}
-
-LRESULT OnGrayScaleCommand(HWND window, WORD, WORD, LPARAM) {
-    if (HasImage()) OpenGrayScaleDialog(window);
-    return 0;
+    return RunColourDialog(owner, "GrayScaleBox", GreyDialogProc, &s.copies, &s) == 1 ? 1 : 0;
 }

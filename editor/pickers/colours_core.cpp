@@ -1,6 +1,6 @@
-#include "commands/colours_core.h"
+#include "pickers/colours_core.h"
 
-#include "commands/pixel_paths_core.h"
+#include "pickers/pixel_paths_core.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

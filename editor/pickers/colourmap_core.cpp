@@ -1,4 +1,4 @@
-#include "commands/colourmap_core.h"
+#include "pickers/colourmap_core.h"
 
 namespace scan {
 

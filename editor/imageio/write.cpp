@@ -1,29 +1,25 @@
 // The save dispatch. Writers always get their own copy of the info block, so
 // none of them can change the document's header; images of 1 and 4 bits are
 // narrowed into a separate buffer, never in place.
+#include "imageio/write.h"
+
 #include <cstring>
 
-#include "msgids.h"
 #include "document/document.h"
-#include "document/settings.h"
-#include "fileio/codec_link.h"
-#include "fileio/fileio.h"
-#include "fileio/formats.h"
-#include "fileio/prefs.h"
+#include "imageio/codec_link.h"
+#include "imageio/save_prefs.h"
+#include "msgids.h"
 #include "nearest.h"
 #include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
+#include "pickers/pickers.h"
 #include "trifmt.h"
 #include "ui/statusbar.h"
 #include "ui/ui.h"
 
 using orv::LockedInfo;
 
-int (*gGrayScaleForJpeg)(HWND owner) = nullptr;
-
-void SetGrayScaleForJpeg(int (*ask)(HWND owner)) {
-    gGrayScaleForJpeg = ask;
-}
+int (*gTestSeamJpegGreyQuestion)(HWND owner) = OpenGrayScaleDialog;
 
 namespace {
 
@@ -303,9 +299,9 @@ BYTE* ReduceForGif(HGLOBAL info, BYTE* pixels24, HPALETTE palette, ProgressBegin
     return eight;
 }
 
-SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
+SaveOutcome SaveImageFile(const char* path, int code, const ImageRecord& image) {
     SaveOutcome out;
-    const int code = Clamp(gSettings.formatCode, scan::kFormatBmp, scan::kFormatPcx);
+    code = Clamp(code, scan::kFormatBmp, scan::kFormatPcx);
     if (!ImageHolds(image)) {
         if (code == scan::kFormatGif)
             KovMessages(gUi.mainWindow, MSG_GIF_DEPTHS, nullptr, MB_ICONEXCLAMATION);
@@ -313,8 +309,9 @@ SaveOutcome SaveImageFile(const char* path, const ImageRecord& image) {
     }
     const FileFormat* format = FindFormat(code);
     const SavePrefs prefs = CurrentPrefs();
-    if (code == scan::kFormatJpeg && image.logicalDepth <= 8 && gGrayScaleForJpeg &&
-        !gGrayScaleForJpeg(gUi.mainWindow))
+    // The question needs a main window to own it.
+    if (code == scan::kFormatJpeg && image.logicalDepth <= 8 && gUi.mainWindow &&
+        gTestSeamJpegGreyQuestion && !gTestSeamJpegGreyQuestion(gUi.mainWindow))
         return out; // abandoned by the user: nothing written, nothing to report
     if (code == scan::kFormatTiff && IsCcitt(prefs.tiffValue) && image.logicalDepth != 1) {
         MessageBoxA(gUi.mainWindow, kCcittText, nullptr, MB_ICONEXCLAMATION);

@@ -1,17 +1,19 @@
-// The eight file formats in one table: the code, the name, the bit counts
-// its reader may hand back, the reader and the writer. Loading, the
-// viewer's thumbnails, saving and the file dialogs all go through it.
+// The eight file formats in one table, made from the one list of formats
+// (imageio/formats_core.h): the code, the name, the bit counts its reader
+// may hand back, the reader, the writer and the message of a failed read.
+// Loading, the viewer's thumbnails, saving and the file dialogs all go
+// through it.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
 #include "document/image.h"
-#include "fileio/bmpread_core.h"
+#include "imageio/formats_core.h"
 
 // What a reader hands back.
 struct ReadResult {
-    ImageRecord image;            // 8- or 24-bit rows, bottom-up, logical depth set
+    ImageRecord image{};          // 8- or 24-bit rows, bottom-up, logical depth set
     bool irregularMasks = false;  // BMP bit fields that are not one run of bits
     int gifTransparentIndex = -1; // the GIF's transparent colour; -1 when it has none
 };
@@ -60,7 +62,7 @@ struct FileFormat {
 // not linked into this build.
 const FileFormat* FindFormat(int code);
 
-// Readers and writers of the table (load.cpp, save.cpp).
+// Readers and writers of the table (read.cpp, write.cpp).
 bool ReadBmpFormat(const FileFormat& format, const char* path, ReadFor purpose, ReadResult* out);
 bool ReadGifFormat(const FileFormat& format, const char* path, ReadFor purpose, ReadResult* out);
 bool ReadTopDownFormat(const FileFormat& format, const char* path, ReadFor purpose,

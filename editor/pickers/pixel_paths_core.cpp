@@ -1,4 +1,4 @@
-#include "commands/pixel_paths_core.h"
+#include "pickers/pixel_paths_core.h"
 
 #include <atomic>
 

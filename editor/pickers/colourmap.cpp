@@ -5,13 +5,13 @@
 #include <cstring>
 #include <new>
 
-#include "commands/colourmap_core.h"
-#include "commands/commands.h"
 #include "document/colours.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "orv/imagesize.h"
 #include "orv/lockedblock.h"
+#include "pickers/colourmap_core.h"
+#include "pickers/pickers.h"
 #include "resource.h"
 #include "ui/dispatch.h"
 #include "ui/help.h"
@@ -50,7 +50,7 @@ struct MapDialog {
 };
 
 MapDialog* StateOf(HWND dialog) {
-    return reinterpret_cast<MapDialog*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return DialogState<MapDialog>(dialog);
 }
 
 void FillBaseTable(MapDialog* s) {
@@ -179,8 +179,7 @@ void EnableUndo(HWND dialog, bool enabled) {
 }
 
 LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
-    auto* s = reinterpret_cast<MapDialog*>(lParam);
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
+    auto* s = KeepDialogState<MapDialog>(dialog, lParam);
     CheckRadioButton(dialog, IDC_MAP_SLOT_PEN, IDC_MAP_SLOT_RESERVED,
                      IDC_MAP_SLOT_PEN + gKept.slot);
     if (s->lock == kColourMapLocked)
@@ -466,9 +465,4 @@ int PickPaletteIndex(HWND owner, int* index) {
 void PickAttachColour(HWND owner) {
     SetColourMapSlot(kSlotBackground);
     OpenColourMap(owner, kColourMapLocked);
-}
-
-LRESULT OnPaletteBoxCommand(HWND window, WORD, WORD, LPARAM) {
-    OpenColourMap(window, 0);
-    return 0;
 }

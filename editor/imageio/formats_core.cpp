@@ -1,4 +1,4 @@
-#include "fileio/bmpread_core.h"
+#include "imageio/formats_core.h"
 
 #include <cctype>
 #include <cstring>
@@ -14,7 +14,22 @@ bool EndsWith(const char* s, size_t n, const char* tail) {
     return n >= t && std::memcmp(s + n - t, tail, t) == 0;
 }
 
+#define ORV_FORMAT_INFO(code, name, extension, depths, ...) {code, name, extension, depths},
+constexpr FormatInfo kFormatInfo[kFormatCount] = {ORV_FILE_FORMATS(ORV_FORMAT_INFO)};
+#undef ORV_FORMAT_INFO
+
+constexpr bool InCodeOrder() {
+    for (int i = 0; i < kFormatCount; ++i)
+        if (kFormatInfo[i].code != i + 1) return false;
+    return true;
+}
+static_assert(InCodeOrder(), "the list of formats is in the order of their codes");
+
 } // namespace
+
+const FormatInfo* FindFormatInfo(int code) {
+    return code >= 1 && code <= kFormatCount ? &kFormatInfo[code - 1] : nullptr;
+}
 
 int FormatFromName(char* name) {
     if (!name) return kFormatUnknown;
@@ -25,17 +40,14 @@ int FormatFromName(char* name) {
     // ".jpeg" and ".tiff" by the first three letters of a four-letter ending.
     if (n >= 4 && std::memcmp(name + n - 4, "jpe", 3) == 0) return kFormatJpeg;
     if (n >= 4 && std::memcmp(name + n - 4, "tif", 3) == 0) return kFormatTiff;
-    static const char* const kEndings[kFormatCount] = {"bmp", "gif", "jpg", "ppm",
-                                                       "tif", "tga", "png", "pcx"};
-    for (int i = 0; i < kFormatCount; ++i)
-        if (EndsWith(name, n, kEndings[i])) return i + 1;
+    for (const FormatInfo& f : kFormatInfo)
+        if (EndsWith(name, n, f.extension)) return f.code;
     return kFormatUnknown;
 }
 
 const char* DefaultExtension(int code) {
-    static const char* const kExtensions[kFormatCount] = {"bmp", "gif", "jpg", "ppm",
-                                                          "tif", "tga", "png", "pcx"};
-    return code >= 1 && code <= kFormatCount ? kExtensions[code - 1] : "";
+    const FormatInfo* f = FindFormatInfo(code);
+    return f ? f->extension : "";
 }
 
 void ForceExtension(char* name, size_t size, int code) {

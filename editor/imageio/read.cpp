@@ -1,20 +1,18 @@
-// Reading files: the readers of the format table, the document's load and
-// the viewer's thumbnail load. Every reader's result is checked before it is
-// used; a failed load leaves no image.
+// Reading files: the readers of the format table, the document's read and
+// the viewer's thumbnail read. Every reader's result is checked before it is
+// used.
+#include "imageio/read.h"
+
 #include <cstring>
 
 #include "document/document.h"
-#include "document/undo.h"
-#include "fileio/codec_link.h"
-#include "fileio/fileio.h"
-#include "fileio/formats.h"
+#include "imageio/codec_link.h"
 #include "nearest.h"
 #include "orv/fileio.h"
 #include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
 #include "ui/statusbar.h"
 #include "ui/ui.h"
-#include "view/view_commands.h"
 
 using orv::LockedInfo;
 
@@ -22,11 +20,6 @@ namespace {
 
 constexpr char kLoadFailedText[] = "Error was ocured while reading/loading a image";
 constexpr char kBadMasksText[] = "Invalid Color Masks on 16/32 bit per pixel bitmap!!!";
-
-constexpr uint64_t Bits(int a) {
-    return uint64_t(1) << a;
-}
-constexpr uint64_t kPaletteBits = Bits(1) | Bits(4) | Bits(8);
 
 // The library's progress arguments for a read.
 struct LoadProgress {
@@ -107,11 +100,11 @@ void ReportLoadFailure(const FileFormat* format) {
         MessageBoxA(gUi.mainWindow, kLoadFailedText, nullptr, MB_ICONHAND);
 }
 
+} // namespace
+
 void ReportIrregularMasks() {
     MessageBoxA(nullptr, kBadMasksText, gUi.resourceName, MB_ICONINFORMATION);
 }
-
-} // namespace
 
 bool ReadBmpFormat(const FileFormat&, const char* path, ReadFor purpose, ReadResult* out) {
     const LoadProgress p = ProgressFor(purpose);
@@ -256,30 +249,16 @@ BYTE* BitfieldsTo24(HGLOBAL info, BYTE* pixels, const DWORD* masks, int warn) {
     return wide;
 }
 
-int LoadImageFile(int code) {
-    // The file is read before anything of the open image is touched: a file
-    // that cannot be read leaves the image, its undo pages and its view as
-    // they were.
+bool ReadImageFile(const char* path, int code, ReadResult* out) {
     const FileFormat* format = FindFormat(code);
     ReadResult r;
-    if (!format || !format->read(*format, gDocument.filePath, ReadFor::kDocument, &r) ||
-        !ImageHolds(r.image)) {
+    if (!format || !format->read(*format, path, ReadFor::kDocument, &r) || !ImageHolds(r.image)) {
+        ImageRelease(&r.image);
         ReportLoadFailure(format);
-        return 0;
+        return false;
     }
-    BeforeImageReplaced();
-    FreeImage(1);
-    AdoptImage(r.image, code - 1);
-    SetGifTransparency(r.gifTransparentIndex >= 0, r.gifTransparentIndex);
-    RebuildDisplayPalette(0);
-    // The loaded image is page 0 of fresh pages: Undo Back never reaches
-    // pages of the image that was open before.
-    ResetPages();
-    // The window follows the new state before any box's message loop can
-    // paint it.
-    AfterImageReplaced();
-    if (r.irregularMasks) ReportIrregularMasks();
-    return 1;
+    *out = r;
+    return true;
 }
 
 BYTE* LoadThumbnailImage(const char* path, HGLOBAL info, int code) {
