@@ -42,7 +42,7 @@ void AttachSpin(HWND dialog, int spinId, int editId, int low, int high, int valu
     SendMessageA(spin, UDM_SETPOS32, 0, value);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = reinterpret_cast<AttachState*>(lParam);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
     AttachSpin(dialog, IDC_ATTACH_LEFT_SPIN, IDC_ATTACH_LEFT, -(s->oldWidth + 1),
@@ -157,7 +157,8 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     return DispatchCommandTable(&kAttachCommandTable, dialog, wParam, lParam);
 }
 
-const MessageEntry kAttachMessages[] = {{WM_INITDIALOG, OnInitDialog}, {WM_COMMAND, OnCommand}};
+const MessageEntry kAttachMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+                                        {WM_COMMAND, OnCommand}};
 const MessageTable kAttachMessageTable = {ORV_TABLE_SIZE(kAttachMessages), kAttachMessages,
                                           kDefaultReturnZero};
 

@@ -164,7 +164,7 @@ void EnableEdits(HWND dialog, int target, int depth) {
     EnableWindow(GetDlgItem(dialog, IDC_NBIT_NEAREST_RGB), c.nearestRgb);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = reinterpret_cast<BitsDialog*>(lParam);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
     if (!HasImage()) {
@@ -239,7 +239,8 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     return DispatchCommandTable(&kBitsCommandTable, dialog, wParam, lParam);
 }
 
-const MessageEntry kBitsMessages[] = {{WM_INITDIALOG, OnInitDialog}, {WM_COMMAND, OnCommand}};
+const MessageEntry kBitsMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+                                      {WM_COMMAND, OnCommand}};
 const MessageTable kBitsMessageTable = {ORV_TABLE_SIZE(kBitsMessages), kBitsMessages,
                                         kDefaultReturnZero};
 

@@ -71,7 +71,7 @@ void RestoreOpening(const AdjustDialogState* s) {
     RebuildDisplayPalette(0);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = KeepDialogState<AdjustDialogState>(dialog, lParam);
     EnableWindow(GetDlgItem(dialog, IDC_ADJUST_APPLY), FALSE);
     s->changed = false;
@@ -80,11 +80,11 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     return TRUE;
 }
 
-LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
-    const int bar = GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) - IDC_ADJUST_BAR0;
+LRESULT OnHScroll(HWND dialog, HWND control, int request, int thumb) {
+    const int bar = GetDlgCtrlID(control) - IDC_ADJUST_BAR0;
     if (bar < 0 || bar > 3) return 0;
     int offset = 0;
-    if (StepOffsetBar(Bar(dialog, bar), wParam, &offset))
+    if (StepOffsetBar(Bar(dialog, bar), request, thumb, &offset))
         MoveBar(dialog, StateOf(dialog), bar, offset);
     return 0;
 }
@@ -135,11 +135,10 @@ LRESULT OnHelp(HWND, WORD, WORD, LPARAM) {
 // The preview: black behind; with ZOOM a larger image is halved until it
 // fits, otherwise shown at 1:1 (centred where smaller, clipped where
 // larger).
-LRESULT OnDrawItem(HWND, UINT, WPARAM, LPARAM lParam) {
-    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item->CtlID != IDC_ADJUST_PREVIEW) return FALSE;
-    const RECT& area = item->rcItem;
-    FillRect(item->hDC, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+LRESULT OnDrawItem(HWND, const DRAWITEMSTRUCT& item) {
+    if (item.CtlID != IDC_ADJUST_PREVIEW) return FALSE;
+    const RECT& area = item.rcItem;
+    FillRect(item.hDC, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (!HasImage()) return TRUE;
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
     int w = gDocument.image.width, h = gDocument.image.height;
@@ -152,7 +151,7 @@ LRESULT OnDrawItem(HWND, UINT, WPARAM, LPARAM lParam) {
     const int x = area.left + (w < areaWidth ? (areaWidth - w) / 2 : 0);
     const int y = area.top + (h < areaHeight ? (areaHeight - h) / 2 : 0);
     const RECT dest = {x, y, x + w, y + h};
-    PaintDocumentPreview(item->hDC, area, dest);
+    PaintDocumentPreview(item.hDC, area, dest);
     return TRUE;
 }
 
@@ -166,9 +165,9 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR CALLBACK AdjustDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
-                                             {WM_HSCROLL, OnHScroll},
-                                             {WM_DRAWITEM, OnDrawItem},
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+                                             {WM_HSCROLL, ScrollMessage<OnHScroll>},
+                                             {WM_DRAWITEM, DrawItemMessage<OnDrawItem>},
                                              {WM_COMMAND, OnCommand}};
     static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
     return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));

@@ -86,7 +86,7 @@ void RestoreOpening(HWND dialog, ColorizeDialogState* s) {
     RebuildDisplayPalette(0);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = KeepDialogState<ColorizeDialogState>(dialog, lParam);
     RECT area;
     GetClientRect(GetDlgItem(dialog, IDC_COLORIZE_PREVIEW), &area);
@@ -103,11 +103,11 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     return TRUE;
 }
 
-LRESULT OnHScroll(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
-    const int bar = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+LRESULT OnHScroll(HWND dialog, HWND control, int request, int thumb) {
+    const int bar = GetDlgCtrlID(control);
     if (bar < IDC_COLORIZE_RED || bar > IDC_COLORIZE_BLUE) return 0;
     int offset = 0;
-    if (StepOffsetBar(GetDlgItem(dialog, bar), wParam, &offset))
+    if (StepOffsetBar(control, request, thumb, &offset))
         MoveBar(dialog, StateOf(dialog), bar, offset);
     return 0;
 }
@@ -149,11 +149,10 @@ LRESULT OnHelp(HWND, WORD, WORD, LPARAM) {
     return 0;
 }
 
-LRESULT OnDrawItem(HWND dialog, UINT, WPARAM, LPARAM lParam) {
-    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item->CtlID != IDC_COLORIZE_PREVIEW) return FALSE;
-    FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    PaintDocumentPreview(item->hDC, item->rcItem, StateOf(dialog)->drawing);
+LRESULT OnDrawItem(HWND dialog, const DRAWITEMSTRUCT& item) {
+    if (item.CtlID != IDC_COLORIZE_PREVIEW) return FALSE;
+    FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    PaintDocumentPreview(item.hDC, item.rcItem, StateOf(dialog)->drawing);
     return TRUE;
 }
 
@@ -168,9 +167,9 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR CALLBACK ColorizeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
-                                             {WM_HSCROLL, OnHScroll},
-                                             {WM_DRAWITEM, OnDrawItem},
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+                                             {WM_HSCROLL, ScrollMessage<OnHScroll>},
+                                             {WM_DRAWITEM, DrawItemMessage<OnDrawItem>},
                                              {WM_COMMAND, OnCommand}};
     static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
     return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));

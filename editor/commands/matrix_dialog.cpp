@@ -70,7 +70,7 @@ void RunPass(HWND dialog, MatrixDialogState* s) {
     ApplyFilterMatrix(gFilters.matrix, SourceOf(s));
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = reinterpret_cast<MatrixDialogState*>(lParam);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
     if (FloatingSelection()) {
@@ -188,7 +188,7 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR CALLBACK MatrixDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
                                              {WM_COMMAND, OnCommand}};
     static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
     return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));

@@ -11,7 +11,7 @@ struct NewNameState {
     const char* text; // what the edit starts with
 };
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = reinterpret_cast<NewNameState*>(lParam);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
     SendDlgItemMessageA(dialog, IDC_NEW_NAME, EM_LIMITTEXT, sizeof gFilters.newName - 1, 0);
@@ -39,7 +39,7 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR CALLBACK NewNameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
                                              {WM_COMMAND, OnCommand}};
     static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
     return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));

@@ -86,7 +86,7 @@ void AttachSpin(HWND dialog, int spinId, int editId, int value) {
     SendMessageA(spin, UDM_SETPOS32, 0, value);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = reinterpret_cast<ResizeState*>(lParam);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
     char text[64];
@@ -219,7 +219,8 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     return DispatchCommandTable(&kResizeCommandTable, dialog, wParam, lParam);
 }
 
-const MessageEntry kResizeMessages[] = {{WM_INITDIALOG, OnInitDialog}, {WM_COMMAND, OnCommand}};
+const MessageEntry kResizeMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+                                        {WM_COMMAND, OnCommand}};
 const MessageTable kResizeMessageTable = {ORV_TABLE_SIZE(kResizeMessages), kResizeMessages,
                                           kDefaultReturnZero};
 

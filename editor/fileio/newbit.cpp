@@ -51,7 +51,7 @@ void AttachSpin(HWND dialog, int spinId, int editId, int value) {
     SendMessageA(spin, UDM_SETPOS32, 0, value);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = reinterpret_cast<NewBitState*>(lParam);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
     SetDlgItemTextA(dialog, IDC_NEWBIT_PALETTE, s->paletteFile);
@@ -188,7 +188,8 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
     return DispatchCommandTable(&kNewBitCommandTable, dialog, wParam, lParam);
 }
 
-const MessageEntry kNewBitMessages[] = {{WM_INITDIALOG, OnInitDialog}, {WM_COMMAND, OnCommand}};
+const MessageEntry kNewBitMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+                                        {WM_COMMAND, OnCommand}};
 const MessageTable kNewBitMessageTable = {ORV_TABLE_SIZE(kNewBitMessages), kNewBitMessages,
                                           kDefaultReturnZero};
 

@@ -162,7 +162,7 @@ void StoreState(const PreferencesState& s) {
     SetFormatPreferences(p);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     KeepDialogState<PreferencesState>(dialog, lParam);
     InitCommonControls();
     HWND tab = GetDlgItem(dialog, IDC_PREF_TAB);
@@ -184,8 +184,7 @@ LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
     return FALSE;
 }
 
-LRESULT OnNotify(HWND dialog, UINT, WPARAM, LPARAM lParam) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
+LRESULT OnNotify(HWND dialog, NMHDR* header) {
     if (header->idFrom == IDC_PREF_TAB && header->code == TCN_SELCHANGE) {
         int page = TabCtrl_GetCurSel(header->hwndFrom);
         if (page >= 0 && page < kPageCount) ShowPage(dialog, page);
@@ -313,8 +312,8 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 
 const MessageEntry kPreferencesMessages[] = {
     {WM_COMMAND, OnCommand},
-    {WM_INITDIALOG, OnInitDialog},
-    {WM_NOTIFY, OnNotify},
+    {WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
+    {WM_NOTIFY, NotifyMessage<OnNotify>},
 };
 const MessageTable kPreferencesMessageTable = {ORV_TABLE_SIZE(kPreferencesMessages),
                                                kPreferencesMessages, kDefaultReturnZero};

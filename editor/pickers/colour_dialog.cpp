@@ -67,9 +67,9 @@ void ResetOffsetBar(HWND bar) {
     SetScrollPos(bar, SB_CTL, 255, TRUE);
 }
 
-bool StepOffsetBar(HWND bar, WPARAM request, int* offset) {
+bool StepOffsetBar(HWND bar, int request, int thumb, int* offset) {
     int position = GetScrollPos(bar, SB_CTL);
-    if (!scan::MovePosition(LOWORD(request), short(HIWORD(request)), &position)) return false;
+    if (!scan::MovePosition(request, thumb, &position)) return false;
     SetScrollPos(bar, SB_CTL, position, TRUE);
     *offset = scan::OffsetOfPosition(position);
     return true;

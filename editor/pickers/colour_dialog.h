@@ -45,9 +45,10 @@ void RestorePixels(const OpeningCopies& c);
 
 // The dialogs' offset bars run from 0 to 510 with 255 as no change.
 void ResetOffsetBar(HWND bar);
-// Moves a bar by one WM_HSCROLL request; false when the request does not
-// move it (thumb tracking, end of scroll), else *offset is its new offset.
-bool StepOffsetBar(HWND bar, WPARAM request, int* offset);
+// Moves a bar by one WM_HSCROLL request (SB_*, with the thumb position it
+// carries); false when the request does not move it (thumb tracking, end of
+// scroll), else *offset is its new offset.
+bool StepOffsetBar(HWND bar, int request, int thumb, int* offset);
 
 // Paints the document into area of the dialog's control: the whole image
 // stretched into dest (in the control's coordinates), or at 1:1 from its

@@ -178,7 +178,7 @@ void EnableUndo(HWND dialog, bool enabled) {
     EnableWindow(GetDlgItem(dialog, IDC_MAP_UNDO), enabled);
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = KeepDialogState<MapDialog>(dialog, lParam);
     CheckRadioButton(dialog, IDC_MAP_SLOT_PEN, IDC_MAP_SLOT_RESERVED,
                      IDC_MAP_SLOT_PEN + gKept.slot);
@@ -219,10 +219,9 @@ void SetHover(HWND dialog, MapDialog* s, int cell) {
     RedrawGrid(dialog);
 }
 
-LRESULT OnMouseMove(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnMouseMove(HWND dialog, int x, int y, UINT) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
     const int cell = scan::CellAtPoint(x, y, s->colourCount);
     if (cell == s->hover) return 0;
     if (cell < 0) {
@@ -277,20 +276,18 @@ void EditEntry(HWND dialog, MapDialog* s, int cell) {
     AfterTableChange(dialog, s);
 }
 
-LRESULT OnLButtonUp(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnLButtonUp(HWND dialog, int x, int y, UINT) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell =
-        scan::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
+    const int cell = scan::CellAtPoint(x, y, s->colourCount);
     if (cell >= 0) ChooseCell(dialog, s, cell);
     return 0;
 }
 
-LRESULT OnLButtonDblClk(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnLButtonDblClk(HWND dialog, int x, int y, UINT) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell =
-        scan::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
+    const int cell = scan::CellAtPoint(x, y, s->colourCount);
     s->lastDownCell = -1;
     if (cell >= 0) EditEntry(dialog, s, cell);
     return 0;
@@ -298,14 +295,13 @@ LRESULT OnLButtonDblClk(HWND dialog, UINT, WPARAM, LPARAM lParam) {
 
 // The dialog class has no CS_DBLCLKS, so a second press on the same cell
 // within the double-click time is the double click.
-LRESULT OnLButtonDown(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnLButtonDown(HWND dialog, int x, int y, UINT keys) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell =
-        scan::CellAtPoint(short(LOWORD(lParam)), short(HIWORD(lParam)), s->colourCount);
+    const int cell = scan::CellAtPoint(x, y, s->colourCount);
     const DWORD now = DWORD(GetMessageTime());
     if (cell >= 0 && cell == s->lastDownCell && now - s->lastDown <= GetDoubleClickTime())
-        return OnLButtonDblClk(dialog, message, wParam, lParam);
+        return OnLButtonDblClk(dialog, x, y, keys);
     s->lastDownCell = cell;
     s->lastDown = now;
     return 0;
@@ -407,13 +403,13 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 const MessageEntry kMapMessages[] = {
-    {WM_INITDIALOG, OnInitDialog},
+    {WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
     {WM_COMMAND, OnCommand},
     {WM_PAINT, OnPaint},
-    {WM_MOUSEMOVE, OnMouseMove},
-    {WM_LBUTTONUP, OnLButtonUp},
-    {WM_LBUTTONDOWN, OnLButtonDown},
-    {WM_LBUTTONDBLCLK, OnLButtonDblClk},
+    {WM_MOUSEMOVE, MouseMessage<OnMouseMove>},
+    {WM_LBUTTONUP, MouseMessage<OnLButtonUp>},
+    {WM_LBUTTONDOWN, MouseMessage<OnLButtonDown>},
+    {WM_LBUTTONDBLCLK, MouseMessage<OnLButtonDblClk>},
 };
 const MessageTable kMapMessageTable = {ORV_TABLE_SIZE(kMapMessages), kMapMessages,
                                        kDefaultReturnZero};

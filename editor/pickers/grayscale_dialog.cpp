@@ -40,7 +40,7 @@ void ShowLevel(GreyDialogState* s, int control) {
     RepaintImage();
 }
 
-LRESULT OnInitDialog(HWND dialog, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnInitDialog(HWND dialog, LPARAM lParam) {
     auto* s = KeepDialogState<GreyDialogState>(dialog, lParam);
     CheckRadioButton(dialog, IDC_GREY_BRIGHT2, IDC_GREY_DARK2, gGreyControl);
     ShowLevel(s, gGreyControl);
@@ -78,7 +78,7 @@ LRESULT OnCommand(HWND dialog, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR CALLBACK GreyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    static const MessageEntry kMessages[] = {{WM_INITDIALOG, OnInitDialog},
+    static const MessageEntry kMessages[] = {{WM_INITDIALOG, InitDialogMessage<OnInitDialog>},
                                              {WM_COMMAND, OnCommand}};
     static const MessageTable kTable = {ORV_TABLE_SIZE(kMessages), kMessages, kDefaultReturnZero};
     return INT_PTR(DispatchMessageTable(&kTable, dialog, message, wParam, lParam));

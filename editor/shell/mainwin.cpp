@@ -32,8 +32,7 @@ constexpr DWORD kHelpCommandContext = 256;
 constexpr int kFullScreenCaptionOffset = 17;
 constexpr LONG kFrameStyles = WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_THICKFRAME;
 
-LRESULT OnInitMenu(HWND window, UINT, WPARAM wParam, LPARAM) {
-    HMENU menu = reinterpret_cast<HMENU>(wParam);
+LRESULT OnInitMenu(HWND window, HMENU menu) {
     if (menu != GetMenu(window)) return 0;
     EnableMenuCommands(window, menu);
     for (UINT id = IDM_MODE_NORMAL; id <= IDM_MODE_FULL_SCREEN; ++id)
@@ -208,9 +207,9 @@ LRESULT OnNcDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
-    if (wParam == SIZE_MINIMIZED || gShell.layoutSuppressed) return 0;
-    if (wParam == SIZE_RESTORED && gShell.windowMode == IDM_MODE_FULL_SCREEN) {
+LRESULT OnSize(HWND window, UINT state, int, int) {
+    if (state == SIZE_MINIMIZED || gShell.layoutSuppressed) return 0;
+    if (state == SIZE_RESTORED && gShell.windowMode == IDM_MODE_FULL_SCREEN) {
         OnRestoreWindowCommand(window, IDM_RESTORE_WINDOW, 0, 0);
         return 0;
     }
@@ -227,10 +226,10 @@ LRESULT OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT OnTimer(HWND window, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnTimer(HWND window, UINT_PTR timer) {
     // The outline would draw over the open pop-up menu.
-    if (wParam == kOutlineTimer && gShell.popupShown) return 0;
-    SelectionTimer(window, wParam);
+    if (timer == kOutlineTimer && gShell.popupShown) return 0;
+    SelectionTimer(window, timer);
     return 0;
 }
 
@@ -247,14 +246,14 @@ LRESULT OnSysColorChange(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT OnDisplayChange(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    UiSetScreen(LOWORD(lParam), HIWORD(lParam), int(wParam));
+LRESULT OnDisplayChange(HWND window, int bitsPerPixel, int width, int height) {
+    UiSetScreen(width, height, bitsPerPixel);
     SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
     return 0;
 }
 
-LRESULT OnRButtonUp(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    if (wParam & MK_CONTROL) ShowBackgroundMenu(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+LRESULT OnRButtonUp(HWND window, int x, int y, UINT keys) {
+    if (keys & MK_CONTROL) ShowBackgroundMenu(window, x, y);
     return 0;
 }
 
@@ -272,8 +271,8 @@ LRESULT OnPaletteMessage(HWND, UINT message, WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT OnBackgroundMenu(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    ShowBackgroundMenu(window, int(wParam), int(lParam));
+LRESULT OnBackgroundMenu(HWND window, int x, int y) {
+    ShowBackgroundMenu(window, x, y);
     return 0;
 }
 
@@ -310,7 +309,7 @@ LRESULT OnToolChosen(HWND, UINT, WPARAM tool, LPARAM) {
 }
 
 const MessageEntry kMainMessages[] = {
-    {kMsgBackgroundMenu, OnBackgroundMenu},
+    {kMsgBackgroundMenu, PointMessage<OnBackgroundMenu>},
     {kMsgImageReplaced, OnImageReplaced},
     {kMsgHelpOpened, OnHelpOpened},
     {kMsgCommandStateChanged, OnCommandStateChanged},
@@ -319,16 +318,16 @@ const MessageEntry kMainMessages[] = {
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},
     {WM_NCDESTROY, OnNcDestroy},
-    {WM_INITMENU, OnInitMenu},
-    {WM_MENUSELECT, OnMenuSelect},
-    {WM_TIMER, OnTimer},
-    {WM_SIZE, OnSize},
-    {WM_RBUTTONUP, OnRButtonUp},
+    {WM_INITMENU, InitMenuMessage<OnInitMenu>},
+    {WM_MENUSELECT, MenuSelectMessage<OnMenuSelect>},
+    {WM_TIMER, TimerMessage<OnTimer>},
+    {WM_SIZE, SizeMessage<OnSize>},
+    {WM_RBUTTONUP, MouseMessage<OnRButtonUp>},
     {WM_CLOSE, OnClose},
     {WM_QUERYNEWPALETTE, OnPaletteMessage},
     {WM_PALETTECHANGED, OnPaletteMessage},
     {WM_SYSCOLORCHANGE, OnSysColorChange},
-    {WM_DISPLAYCHANGE, OnDisplayChange},
+    {WM_DISPLAYCHANGE, DisplayChangeMessage<OnDisplayChange>},
 };
 const MessageTable kMainMessageTable = {ORV_TABLE_SIZE(kMainMessages), kMainMessages,
                                         kDefaultWindowProc};

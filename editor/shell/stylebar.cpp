@@ -249,10 +249,9 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
 
 // Tooltips of the toolbar: the help string of the button's command gives the
 // tip (before its ';') and the status text (after it).
-LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* header = reinterpret_cast<NMHDR*>(lParam);
+LRESULT OnNotify(HWND window, NMHDR* header) {
     if (header->code != TTN_NEEDTEXTA && header->code != TTN_NEEDTEXTW)
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcA(window, WM_NOTIFY, WPARAM(header->idFrom), LPARAM(header));
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     char text[260] = "";
     LoadStringA(instance, UINT(header->idFrom), text, sizeof text);
@@ -261,11 +260,11 @@ LRESULT OnNotify(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const char* status = "";
     scan::SplitHelpString(text, tip, sizeof tip, &status);
     if (header->code == TTN_NEEDTEXTA) {
-        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
         info->hinst = nullptr;
         info->lpszText = tip;
     } else {
-        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
         if (!MultiByteToWideChar(CP_ACP, 0, tip, -1, wideTip, scan::kTooltipChars + 1))
             wideTip[0] = 0;
         info->hinst = nullptr;
@@ -281,8 +280,9 @@ LRESULT OnSize(HWND, UINT, WPARAM, LPARAM) {
 }
 
 const MessageEntry kStyleBarMessages[] = {
-    {WM_COMMAND, OnCommand}, {WM_CREATE, OnCreate}, {WM_CLOSE, OnClose},
-    {WM_NOTIFY, OnNotify},   {WM_SIZE, OnSize},     {WM_DESTROY, OnDestroy},
+    {WM_COMMAND, OnCommand}, {WM_CREATE, OnCreate},
+    {WM_CLOSE, OnClose},     {WM_NOTIFY, NotifyMessage<OnNotify>},
+    {WM_SIZE, OnSize},       {WM_DESTROY, OnDestroy},
 };
 const MessageTable kStyleBarMessageTable = {ORV_TABLE_SIZE(kStyleBarMessages), kStyleBarMessages,
                                             kDefaultWindowProc};

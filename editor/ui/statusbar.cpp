@@ -89,9 +89,8 @@ void SetStatusText(const char* text, int part, int type) {
                  reinterpret_cast<LPARAM>(text));
 }
 
-LRESULT OnMenuSelect(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    UINT flags = HIWORD(wParam);
-    if ((flags == 0xFFFF && lParam == 0) || (flags & MF_SEPARATOR)) {
+LRESULT OnMenuSelect(HWND window, UINT item, UINT flags, HMENU menu) {
+    if ((flags == 0xFFFF && !menu) || (flags & MF_SEPARATOR)) {
         SetStatusText(kProgramName, 0, 0);
         return 0;
     }
@@ -99,7 +98,7 @@ LRESULT OnMenuSelect(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     // A pop-up item's number is its position, not a command: it has no help.
     if (!(flags & MF_POPUP)) {
         auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-        LoadStringA(instance, LOWORD(wParam), text, sizeof text);
+        LoadStringA(instance, item, text, sizeof text);
     }
     SetStatusText(text, 0, 0);
     return 0;

@@ -39,7 +39,7 @@ void SetStatusText(const char* text, int part, int type);
 // The main window's WM_MENUSELECT: the command's help string in part 0, the
 // program's name when the menu closes or on a separator, nothing for a
 // pop-up item.
-LRESULT OnMenuSelect(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT OnMenuSelect(HWND window, UINT item, UINT flags, HMENU menu);
 
 // Progress callbacks of long library operations. They draw nothing while
 // the status bar is hidden.

@@ -132,7 +132,7 @@ void Hover(HWND window, int x, int y) {
     }
 }
 
-LRESULT OnLButtonDown(HWND window, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnLButtonDown(HWND window, int x, int y, UINT) {
     if (GetFocus() != window) SetFocus(window);
     if (gView.popupClickPending) {
         gView.popupClickPending = 0;
@@ -142,14 +142,13 @@ LRESULT OnLButtonDown(HWND window, UINT, WPARAM, LPARAM lParam) {
     if (gView.tool != kToolCrop && CropFrameShown()) HideCropFrame();
     // The crop tool works on the image, not on a floating piece of it.
     if (gView.tool == kToolCrop && FloatingSelection()) CommitSelection();
-    ToolAction(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kActionDown);
+    ToolAction(window, x, y, kActionDown);
     return 0;
 }
 
-LRESULT OnMouseMove(HWND window, UINT, WPARAM, LPARAM lParam) {
+LRESULT OnMouseMove(HWND window, int x, int y, UINT) {
     if (gView.movingMouse) return 0;
     gView.movingMouse = 1;
-    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (gView.dragFlag)
         ToolAction(window, x, y, kActionMove);
     else
@@ -158,14 +157,13 @@ LRESULT OnMouseMove(HWND window, UINT, WPARAM, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnLButtonUp(HWND window, UINT, WPARAM, LPARAM lParam) {
-    if (gView.dragFlag) ToolAction(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), kActionUp);
+LRESULT OnLButtonUp(HWND window, int x, int y, UINT) {
+    if (gView.dragFlag) ToolAction(window, x, y, kActionUp);
     return 0;
 }
 
-LRESULT OnRButtonDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
-    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-    if (wParam & MK_CONTROL) {
+LRESULT OnRButtonDown(HWND window, int x, int y, UINT keys) {
+    if (keys & MK_CONTROL) {
         if (!gUi.mainWindow) return 0;
         POINT p = {x, y};
         MapWindowPoints(window, gUi.mainWindow, &p, 1);
@@ -177,22 +175,22 @@ LRESULT OnRButtonDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-void Scroll(HWND window, bool vertical, WPARAM wParam) {
+void Scroll(HWND window, bool vertical, int request, int position) {
     if (!gDocument.image.info) return;
     const bool floating = FloatingSelection();
     if (floating) SetOutlineState(2);
     scan::ViewGeometry& g = gView.g;
-    int& position = vertical ? g.sourceY : g.sourceX;
+    int& source = vertical ? g.sourceY : g.sourceX;
     const int size = vertical ? gDocument.image.height : gDocument.image.width;
     const int shown = vertical ? g.sourceHeight : g.sourceWidth;
-    const int target = scan::ScrollTarget(LOWORD(wParam), HIWORD(wParam), position, size, shown);
+    const int target = scan::ScrollTarget(request, position, source, size, shown);
     if (target >= 0) {
-        position = target;
+        source = target;
         ComputeViewAxis(vertical);
         SetScrollPagePos(
             window, vertical ? SB_VERT : SB_HORZ,
             scan::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right),
-            position);
+            source);
         if (gView.dragFlag && gView.dragDc) {
             // A band being dragged: the selection stays on its image pixels,
             // so the band's end can put it down where it lies.
@@ -207,13 +205,13 @@ void Scroll(HWND window, bool vertical, WPARAM wParam) {
     if (floating) SetOutlineState(0);
 }
 
-LRESULT OnHScroll(HWND window, UINT, WPARAM wParam, LPARAM) {
-    Scroll(window, false, wParam);
+LRESULT OnHScroll(HWND window, HWND, int request, int position) {
+    Scroll(window, false, request, position);
     return 0;
 }
 
-LRESULT OnVScroll(HWND window, UINT, WPARAM wParam, LPARAM) {
-    Scroll(window, true, wParam);
+LRESULT OnVScroll(HWND window, HWND, int request, int position) {
+    Scroll(window, true, request, position);
     return 0;
 }
 
@@ -237,9 +235,15 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 }
 
 const MessageEntry kImageWindowMessages[] = {
-    {WM_COMMAND, OnCommand},         {WM_CREATE, OnCreate},       {WM_PAINT, OnPaint},
-    {WM_LBUTTONDOWN, OnLButtonDown}, {WM_MOUSEMOVE, OnMouseMove}, {WM_LBUTTONUP, OnLButtonUp},
-    {WM_RBUTTONDOWN, OnRButtonDown}, {WM_HSCROLL, OnHScroll},     {WM_VSCROLL, OnVScroll},
+    {WM_COMMAND, OnCommand},
+    {WM_CREATE, OnCreate},
+    {WM_PAINT, OnPaint},
+    {WM_LBUTTONDOWN, MouseMessage<OnLButtonDown>},
+    {WM_MOUSEMOVE, MouseMessage<OnMouseMove>},
+    {WM_LBUTTONUP, MouseMessage<OnLButtonUp>},
+    {WM_RBUTTONDOWN, MouseMessage<OnRButtonDown>},
+    {WM_HSCROLL, ScrollMessage<OnHScroll>},
+    {WM_VSCROLL, ScrollMessage<OnVScroll>},
     {WM_DESTROY, OnDestroy},
 };
 const MessageTable kImageWindowMessageTable = {ORV_TABLE_SIZE(kImageWindowMessages),
