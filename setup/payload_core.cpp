@@ -1,6 +1,7 @@
 #include "payload_core.h"
 
 #include <cstring>
+#include <utility>
 
 #include <zlib.h>
 
@@ -128,6 +129,7 @@ bool Gunzip(const uint8_t* member, size_t size, size_t cap, std::vector<uint8_t>
 bool ParseArchive(const uint8_t* archive, size_t size, int count, std::vector<Entry>* entries,
                   std::string* error) {
     entries->clear();
+    std::vector<Entry> found;
     size_t at = 0;
     for (int i = 0; i < count; ++i) {
         std::string where = "record " + std::to_string(i + 1) + ": ";
@@ -153,14 +155,14 @@ bool ParseArchive(const uint8_t* archive, size_t size, int count, std::vector<En
             *error = where + "the setup data ends early";
             return false;
         }
-        entries->push_back(Entry{std::string(name, nameLength), archive + at, fileSize});
+        found.push_back(Entry{std::string(name, nameLength), archive + at, fileSize});
         at += fileSize;
     }
     if (at != size) {
         *error = "the setup data holds more than its files";
-        entries->clear();
         return false;
     }
+    *entries = std::move(found);
     return true;
 }
 
