@@ -75,13 +75,10 @@ bool Gunzip(const uint8_t* member, size_t size, size_t cap, std::vector<uint8_t>
         *error = "not in gzip format";
         return false;
     }
-    // The trailer's length is only a hint for the reservation; zlib checks it.
+    // The trailer's length is only a hint for the reservation (zlib checks
+    // it); a damaged trailer must not decide the message.
     uint32_t claimed = LittleEndian32(member + size - 4);
-    if (claimed > cap) {
-        *error = "the setup data is larger than allowed";
-        return false;
-    }
-    out->reserve(claimed);
+    out->reserve(claimed < cap ? claimed : cap);
 
     z_stream z;
     std::memset(&z, 0, sizeof z);

@@ -94,21 +94,17 @@ inline HWND FindPage(DWORD process, int marker, int without = 0) {
     return nullptr;
 }
 
-// A message box: a dialog without edits, lists or the progress strips of the
-// installer's and uninstaller's pages.
+// A message box: a dialog with buttons and no edits, lists or the progress
+// strip of the installer's copy page.
 inline bool IsMessageBox(HWND w) {
-    if (!IsDialog(w) || GetDlgItem(w, 214) || Text(w) == "Uninstalling status") return false;
+    if (!IsDialog(w) || GetDlgItem(w, 214)) return false;
+    bool buttons = false;
     for (HWND child : Children(w)) {
         std::string cls = ClassOf(child);
         if (cls == "Edit" || cls == "SysListView32" || cls == "ComboBox") return false;
+        buttons = buttons || cls == "Button";
     }
-    return true;
-}
-
-inline HWND FindMessageBox(DWORD process) {
-    for (HWND w : TopWindows(process))
-        if (IsMessageBox(w)) return w;
-    return nullptr;
+    return buttons;
 }
 
 // The texts of a message box's static controls, joined.
@@ -120,6 +116,14 @@ inline std::string MessageText(HWND box) {
             if (!part.empty()) text += text.empty() ? part : " " + part;
         }
     return text;
+}
+
+// A shown message box; its text is read to be sure it is ready (a window
+// whose program is busy answers no text yet).
+inline HWND FindMessageBox(DWORD process) {
+    for (HWND w : TopWindows(process))
+        if (IsMessageBox(w) && !MessageText(w).empty()) return w;
+    return nullptr;
 }
 
 } // namespace remote
