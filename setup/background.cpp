@@ -48,8 +48,8 @@ void Darken(BITMAPINFO* info, uint8_t* pixels, int bits) {
 }
 
 void DrawTitle(HDC dc) {
-    HFONT font = CreateFontA(72, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 3, 2, 1, 34,
-                             "Arial Black");
+    HFONT font =
+        CreateFontA(72, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 3, 2, 1, 34, "Arial Black");
     HGDIOBJ oldFont = SelectObject(dc, font);
     int oldMode = SetBkMode(dc, TRANSPARENT);
     const char title[] = "Orvane Scanner - Setup";

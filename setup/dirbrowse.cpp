@@ -40,8 +40,7 @@ LRESULT OnInitDialog(HWND dialog, WPARAM, LPARAM) {
 LRESULT OnNotify(HWND dialog, WPARAM, LPARAM lParam) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header->idFrom == IDC_BROWSE_LIST && header->code == UINT(NM_DBLCLK))
-        FolderListDoubleClick(dialog, IDC_BROWSE_LIST, IDC_BROWSE_PATH,
-                              install::kBrowseDirectory);
+        FolderListDoubleClick(dialog, IDC_BROWSE_LIST, IDC_BROWSE_PATH, install::kBrowseDirectory);
     return FALSE;
 }
 

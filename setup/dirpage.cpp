@@ -50,8 +50,7 @@ void ShowProgramDirectory(HWND page) {
 
 LRESULT OnInitDialog(HWND page, WPARAM, LPARAM) {
     ReadDrives();
-    gSetup.selectedDrive =
-        gSetup.startupFolder.empty() ? -1 : FindDrive(gSetup.startupFolder[0]);
+    gSetup.selectedDrive = gSetup.startupFolder.empty() ? -1 : FindDrive(gSetup.startupFolder[0]);
     int driveC = FindDrive('C');
     if (driveC >= 0) {
         gSetup.selectedDrive = driveC;
@@ -92,8 +91,7 @@ LRESULT OnNext(HWND page, WORD, LPARAM) {
     }
     bool existed = false;
     if (!CreateFolder(directory, &existed)) {
-        Ask(page, "Can't create the directory:\n" + directory, kSetupCaption,
-            MB_OK | MB_ICONERROR);
+        Ask(page, "Can't create the directory:\n" + directory, kSetupCaption, MB_OK | MB_ICONERROR);
         return TRUE;
     }
     if (existed &&

@@ -65,4 +65,6 @@ inline INT_PTR DialogDispatch(const Tables& tables, HWND dialog, UINT message, W
 
 #define ORV_COUNT(entries) int(sizeof(entries) / sizeof((entries)[0]))
 #define ORV_TABLES(messages, commands)                                                             \
-    dispatch::Tables { messages, ORV_COUNT(messages), commands, ORV_COUNT(commands) }
+    dispatch::Tables {                                                                             \
+        messages, ORV_COUNT(messages), commands, ORV_COUNT(commands)                               \
+    }

@@ -34,8 +34,8 @@ void AttachFolderIcons(HWND list) {
     const int ids[3] = {IDI_FOLDER, IDI_UP, IDI_NEWFOLDER};
     int* positions[3] = {&gSetup.iconFolder, &gSetup.iconUp, &gSetup.iconNewFolder};
     for (int i = 0; i < 3; ++i) {
-        HICON icon = HICON(LoadImageA(gSetup.instance, MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16,
-                                      16, 0));
+        HICON icon =
+            HICON(LoadImageA(gSetup.instance, MAKEINTRESOURCEA(ids[i]), IMAGE_ICON, 16, 16, 0));
         *positions[i] = icon ? ImageList_AddIcon(images, icon) : -1;
         if (icon) DestroyIcon(icon);
     }

@@ -13,8 +13,8 @@ LRESULT PaintPagePicture(HWND page) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(page, &paint);
     if (!gSetup.pagePicture) {
-        gSetup.pagePicture = HBITMAP(LoadImageA(gSetup.instance, "IDB_ORVANE", IMAGE_BITMAP, 0, 0,
-                                                LR_CREATEDIBSECTION));
+        gSetup.pagePicture = HBITMAP(
+            LoadImageA(gSetup.instance, "IDB_ORVANE", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         BITMAP info;
         if (gSetup.pagePicture && GetObjectA(gSetup.pagePicture, sizeof info, &info)) {
             gSetup.pictureWidth = info.bmWidth;

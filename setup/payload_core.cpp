@@ -112,8 +112,8 @@ bool Gunzip(const uint8_t* member, size_t size, size_t cap, std::vector<uint8_t>
     bool ok = result == Z_STREAM_END;
     if (!ok) {
         *error = result == Z_BUF_ERROR || result == Z_OK ? "unexpected end of file"
-                 : z.msg                                ? z.msg
-                                                        : "corrupt data";
+                 : z.msg                                 ? z.msg
+                                                         : "corrupt data";
     } else if (z.avail_in != 0 || consumed != size) {
         ok = false;
         *error = "data after the end of the compressed setup data";

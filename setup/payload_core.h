@@ -15,8 +15,8 @@ namespace payload {
 inline constexpr size_t kMaxArchiveBytes = size_t(64) << 20;
 
 struct Entry {
-    std::string name;     // relative path, folders separated by "\"
-    const uint8_t* data;  // points into the archive
+    std::string name;    // relative path, folders separated by "\"
+    const uint8_t* data; // points into the archive
     uint32_t size;
 };
 

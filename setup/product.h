@@ -8,7 +8,8 @@ inline constexpr char kName[] = "Orvane Scanner";
 inline constexpr char kFileClass[] = "TSVIMG1.Image";
 
 inline constexpr char kAppPathsParent[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-inline constexpr char kUninstallParent[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr char kUninstallParent[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr char kAppPathsKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Orvane Scanner";
 inline constexpr char kUninstallKey[] =

@@ -80,8 +80,8 @@ void ProgressStep() {
     FillRect(s.dc, &s.restRect, s.rest);
     int oldMode = SetBkMode(s.dc, TRANSPARENT);
     COLORREF oldColour = SetTextColor(s.dc, RGB(255, 255, 255));
-    TextOutA(s.dc, s.width / 2 - s.textSize.cx / 2, (s.doneRect.bottom - s.textSize.cy) / 2,
-             s.text, int(std::strlen(s.text)));
+    TextOutA(s.dc, s.width / 2 - s.textSize.cx / 2, (s.doneRect.bottom - s.textSize.cy) / 2, s.text,
+             int(std::strlen(s.text)));
     SetTextColor(s.dc, oldColour);
     SetBkMode(s.dc, oldMode);
 }

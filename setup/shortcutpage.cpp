@@ -11,8 +11,7 @@ namespace {
 
 LRESULT OnInitDialog(HWND page, WPARAM, LPARAM) {
     gSetup.startMenuFolder.clear();
-    if (!ReadShellFolder("Common Programs", &gSetup.startMenuFolder))
-        gSetup.startMenuFolder = "C:";
+    if (!ReadShellFolder("Common Programs", &gSetup.startMenuFolder)) gSetup.startMenuFolder = "C:";
     SetDlgItemTextA(page, IDC_SHORTCUT_DIR, gSetup.startMenuFolder.c_str());
     return TRUE;
 }

@@ -88,8 +88,7 @@ LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
     gBackground.width = GetDeviceCaps(screen, HORZRES);
     gBackground.height = GetDeviceCaps(screen, VERTRES);
     ReleaseDC(nullptr, screen);
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, gBackground.width, gBackground.height,
-                 SWP_NOACTIVATE);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, gBackground.width, gBackground.height, SWP_NOACTIVATE);
     BuildBackground();
     gBackground.titleDrawn = false;
     gBackground.titleFont =
@@ -143,9 +142,9 @@ LRESULT OnUninstall(HWND window, WORD, LPARAM) {
                     kUninstallCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         INT_PTR result =
             DialogBoxParamA(gUninstall.instance, "IDD_UINST", window, RemoveDialogProc, 0);
-        std::string text = result != 0
-                               ? WithName("An error was occured while uninstalling %s.")
-                               : WithName("%s software was successfully removed from your computer");
+        std::string text =
+            result != 0 ? WithName("An error was occured while uninstalling %s.")
+                        : WithName("%s software was successfully removed from your computer");
         MessageBoxA(window, text.c_str(), kUninstallCaption, MB_OK | MB_ICONWARNING);
     }
     DestroyWindow(window);

@@ -90,8 +90,7 @@ int RemoveFiles(HWND dialog) {
     std::string desktop;
     if (ReadShellFolder("Common Desktop", &desktop)) {
         std::string link = desktop + "\\" + product::kEditorLink;
-        if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-            DeleteFileA(link.c_str());
+        if (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileA(link.c_str());
     }
     RemoveDirectoryA(folder.c_str());
     return 0;

@@ -76,8 +76,10 @@ void MakeBmp(const std::string& path) {
                 r = 60 + 195 * t;
                 g = 40 + 120 * t;
                 bl = 120 - 40 * t;
-                if (sun < 28) r = 255, g = 220 - sun * 2, bl = 80;
-                else if (sun < 60) r += (60 - sun) * 1.5, g += (60 - sun);
+                if (sun < 28)
+                    r = 255, g = 220 - sun * 2, bl = 80;
+                else if (sun < 60)
+                    r += (60 - sun) * 1.5, g += (60 - sun);
             } else {
                 double t = double(y - kHorizon) / (kHeight - kHorizon);
                 r = 40 - 30 * t;

@@ -93,7 +93,9 @@ struct Bytes {
         data.insert(data.end(), s.begin(), s.end());
         U8(0);
     }
-    void Append(const Bytes& other) { data.insert(data.end(), other.data.begin(), other.data.end()); }
+    void Append(const Bytes& other) {
+        data.insert(data.end(), other.data.begin(), other.data.end());
+    }
     void Put32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             data[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -245,8 +247,8 @@ Link Paragraph(const std::string& text, unsigned font) {
     CompressedUnsignedShort(&link.data1, unsigned(text.size() + 1)); // the end counts as one
     link.data1.U8(0);
     link.data1.U8(0x80);
-    link.data1.U16(0); // id
-    link.data1.U16(0); // paragraph bits: left aligned, nothing else
+    link.data1.U16(0);   // id
+    link.data1.U16(0);   // paragraph bits: left aligned, nothing else
     link.data1.U8(0x80); // font change
     link.data1.U16(font);
     link.data1.U8(0x82); // end of paragraph
@@ -303,8 +305,8 @@ Bytes TopicFile(const HelpText& help) {
                 link.data1.U32(kNone); // no browse sequence
                 link.data1.U32(kNone);
                 link.data1.U32(uint32_t(t));
-                link.data1.U32(kNone);                  // no non-scrolling region
-                link.data1.U32(positions[t][1]);         // the scrolling region
+                link.data1.U32(kNone);           // no non-scrolling region
+                link.data1.U32(positions[t][1]); // the scrolling region
                 link.data1.U32(t + 1 < count ? positions[t + 1][0] : kNone);
             }
             uint32_t next = i + 1 < blocks[t].size() ? positions[t][i + 1]
@@ -328,7 +330,8 @@ Bytes TopicFile(const HelpText& help) {
 Bytes ContextFile(const HelpText& help) {
     std::vector<std::pair<int32_t, uint32_t>> sorted;
     for (size_t t = 0; t < help.topics.size(); ++t)
-        sorted.push_back({int32_t(ContextHash(help.topics[t].name)), uint32_t(t) * kOffsetsPerBlock});
+        sorted.push_back(
+            {int32_t(ContextHash(help.topics[t].name)), uint32_t(t) * kOffsetsPerBlock});
     std::sort(sorted.begin(), sorted.end());
     std::vector<Bytes> entries;
     for (size_t i = 0; i < sorted.size(); ++i) {

@@ -189,7 +189,8 @@ void MakePagePicture(const ArtFile& font, const std::string& out) {
         int t = y < 60 ? y : 60 + (y - 60) * 4;
         int index = t * (kGradient - 1) / (60 + (kHeight - 60) * 4);
         for (int x = 0; x < kWidth; ++x)
-            pixels[size_t(y) * kWidth + size_t(x)] = uint8_t(index + (y < 60 ? x * 20 / kWidth : 0));
+            pixels[size_t(y) * kWidth + size_t(x)] =
+                uint8_t(index + (y < 60 ? x * 20 / kWidth : 0));
     }
     std::map<char, const Drawing*> glyphs;
     for (const Drawing& g : font.drawings)

@@ -74,8 +74,8 @@ TEST(HelpFile, EveryContextNumberOpensItsTopic) {
                                    << shown.substr(0, 80) << "\", not \"" << title << "\"";
     }
     WinHelpA(owner, path.c_str(), HELP_QUIT, 0);
-    EXPECT_NE(nullptr, remote::WaitFor([]() -> HWND { return HelpWindow() ? nullptr : HWND(1); },
-                                       30))
+    EXPECT_NE(nullptr,
+              remote::WaitFor([]() -> HWND { return HelpWindow() ? nullptr : HWND(1); }, 30))
         << "the viewer stays open after HELP_QUIT";
     DestroyWindow(owner);
 }

@@ -175,9 +175,10 @@ void ListFiles(const std::string& folder, std::map<std::string, long long>* out)
 // Folders the system itself changes while programs run: temporary files,
 // caches and logs of the prefix, none of which the product touches.
 bool IsSystemChurn(const std::string& path) {
-    static const char* const kVolatile[] = {"c:\\windows\\temp\\", "\\appdata\\local\\temp\\",
-                                            "\\temp\\", "c:\\windows\\logs\\",
-                                            "c:\\windows\\inf\\", "\\wine_gecko", "\\wine-mono"};
+    static const char* const kVolatile[] = {
+        "c:\\windows\\temp\\", "\\appdata\\local\\temp\\", "\\temp\\",
+        "c:\\windows\\logs\\", "c:\\windows\\inf\\",       "\\wine_gecko",
+        "\\wine-mono"};
     for (const char* v : kVolatile)
         if (path.find(v) != std::string::npos) return true;
     return false;
@@ -268,7 +269,8 @@ bool IsRegistryChurn(const std::string& key) {
     static const char* const kVolatile[] = {
         "hkey_local_machine\\system\\currentcontrolset\\control\\session manager\\environment",
         "hkey_local_machine\\software\\microsoft\\windows nt\\currentversion\\perflib",
-        "hkey_local_machine\\hardware\\", "hkey_local_machine\\system\\currentcontrolset\\services",
+        "hkey_local_machine\\hardware\\",
+        "hkey_local_machine\\system\\currentcontrolset\\services",
         // Display driver dates, rewritten whenever a program starts the
         // graphics driver.
         "hkey_local_machine\\system\\currentcontrolset\\control\\class\\",
@@ -382,7 +384,8 @@ std::vector<uint8_t> RealPayload() {
     HRSRC resource = FindResourceA(setup, MAKEINTRESOURCEA(15734), MAKEINTRESOURCEA(10));
     std::vector<uint8_t> bytes;
     if (resource) {
-        const uint8_t* data = static_cast<const uint8_t*>(LockResource(LoadResource(setup, resource)));
+        const uint8_t* data =
+            static_cast<const uint8_t*>(LockResource(LoadResource(setup, resource)));
         bytes.assign(data, data + SizeofResource(setup, resource));
     }
     FreeLibrary(setup);
@@ -428,9 +431,8 @@ TEST(Setup, A_DamagedPayloadsInstallNothing) {
         EXPECT_EQ(Lower("C:\\Program files\\" + folderName), Lower(shown)) << c.name;
         std::vector<std::string> boxes = AnswerUntilExit(&setup);
         EXPECT_EQ(0, Finish(&setup)) << c.name;
-        std::vector<std::string> expected = {
-            c.reason, ": Can't decompress setup files",
-            std::string(kSetupCaption) + ": " + kCancelText};
+        std::vector<std::string> expected = {c.reason, ": Can't decompress setup files",
+                                             std::string(kSetupCaption) + ": " + kCancelText};
         EXPECT_EQ(Join(expected), Join(boxes)) << "case " << i << " " << c.name;
         DeleteFileA(exe.c_str());
     }
@@ -545,8 +547,7 @@ TEST(Setup, B_InstallsThroughItsPages) {
         {shortcutFolder + "\\Uninstall.lnk", std::string(kProgramDir) + "\\uninstall.exe",
          "Uninstall"},
         {shortcutFolder + "\\Readme.lnk", std::string(kProgramDir) + "\\Readme.wri", "Readme"},
-        {gDesktop + "\\Orvscan.lnk", std::string(kProgramDir) + "\\Orvscan.exe",
-         "Orvane Scanner"},
+        {gDesktop + "\\Orvscan.lnk", std::string(kProgramDir) + "\\Orvscan.exe", "Orvane Scanner"},
     };
     for (const Link& l : links) {
         std::string description;
@@ -563,12 +564,13 @@ std::string OutsideCopyOfUninstaller() {
 // nothing.
 TEST(Setup, C_UninstallerRefusesAnotherFolder) {
     std::string copy = OutsideCopyOfUninstaller();
-    ASSERT_TRUE(CopyFileA((std::string(kProgramDir) + "\\uninstall.exe").c_str(), copy.c_str(),
-                          FALSE));
+    ASSERT_TRUE(
+        CopyFileA((std::string(kProgramDir) + "\\uninstall.exe").c_str(), copy.c_str(), FALSE));
     std::map<std::string, long long> before = FileSnapshot();
     Program uninstall = Start(copy, "C:\\");
-    EXPECT_EQ("Orvane Scanner - UnInstall: Are you sure you want to remove Orvane Scanner software?",
-              Answer(uninstall, IDYES));
+    EXPECT_EQ(
+        "Orvane Scanner - UnInstall: Are you sure you want to remove Orvane Scanner software?",
+        Answer(uninstall, IDYES));
     std::vector<std::string> boxes = AnswerUntilExit(&uninstall);
     EXPECT_EQ(0, Finish(&uninstall));
     ASSERT_EQ(2u, boxes.size()) << Join(boxes);
@@ -599,8 +601,9 @@ TEST(Setup, D_UninstallRemovesWhatWasInstalled) {
     SetClass(".gif", "OtherApp.Gif");
 
     Program uninstall = Start(std::string(kProgramDir) + "\\uninstall.exe", "C:\\");
-    EXPECT_EQ("Orvane Scanner - UnInstall: Are you sure you want to remove Orvane Scanner software?",
-              Answer(uninstall, IDYES));
+    EXPECT_EQ(
+        "Orvane Scanner - UnInstall: Are you sure you want to remove Orvane Scanner software?",
+        Answer(uninstall, IDYES));
     EXPECT_EQ("Orvane Scanner - UnInstall: Orvane Scanner software was successfully removed from "
               "your computer",
               Answer(uninstall, IDOK));
@@ -637,8 +640,9 @@ TEST(Setup, D_UninstallRemovesWhatWasInstalled) {
 TEST(Setup, E_SecondUninstallFindsNoRecord) {
     std::map<std::string, long long> before = FileSnapshot();
     Program uninstall = Start(OutsideCopyOfUninstaller(), "C:\\");
-    EXPECT_EQ("Orvane Scanner - UnInstall: Are you sure you want to remove Orvane Scanner software?",
-              Answer(uninstall, IDYES));
+    EXPECT_EQ(
+        "Orvane Scanner - UnInstall: Are you sure you want to remove Orvane Scanner software?",
+        Answer(uninstall, IDYES));
     std::vector<std::string> boxes = AnswerUntilExit(&uninstall);
     EXPECT_EQ(0, Finish(&uninstall));
     EXPECT_EQ(Join({std::string("Orvane Scanner - UnInstall: Can't read from registry:\n") +

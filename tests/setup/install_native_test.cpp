@@ -98,7 +98,8 @@ TEST(Browse, MovesThroughFolders) {
     EXPECT_TRUE(install::HasUpEntry(kBrowseDirectory, 4));
     EXPECT_FALSE(install::HasUpEntry(kBrowseStartMenu, 21));
     EXPECT_TRUE(install::HasUpEntry(kBrowseStartMenu, 22));
-    EXPECT_EQ("C:\\Orvane Scanner", install::BrowsedPath(kBrowseDirectory, "C:\\", "Orvane Scanner"));
+    EXPECT_EQ("C:\\Orvane Scanner",
+              install::BrowsedPath(kBrowseDirectory, "C:\\", "Orvane Scanner"));
     EXPECT_EQ("C:\\a\\Orvane Scanner",
               install::BrowsedPath(kBrowseDirectory, "C:\\a", "Orvane Scanner"));
 }

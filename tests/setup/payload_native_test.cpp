@@ -27,9 +27,8 @@ std::vector<uint8_t> Gzip(const std::vector<uint8_t>& data) {
 std::vector<uint8_t> Archive(const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<uint8_t> archive;
     for (const auto& f : files)
-        EXPECT_TRUE(payload::AppendRecord(&archive, f.first,
-                                          reinterpret_cast<const uint8_t*>(f.second.data()),
-                                          f.second.size()));
+        EXPECT_TRUE(payload::AppendRecord(
+            &archive, f.first, reinterpret_cast<const uint8_t*>(f.second.data()), f.second.size()));
     return archive;
 }
 
@@ -43,8 +42,8 @@ TEST(Gzip, MemberHasTheFixedHeaderAndRoundTrips) {
     EXPECT_EQ(0, std::memcmp(member.data(), header, 10));
     std::vector<uint8_t> back;
     std::string error;
-    ASSERT_TRUE(payload::Gunzip(member.data(), member.size(), payload::kMaxArchiveBytes, &back,
-                                &error))
+    ASSERT_TRUE(
+        payload::Gunzip(member.data(), member.size(), payload::kMaxArchiveBytes, &back, &error))
         << error;
     EXPECT_EQ(data, back);
 }
@@ -82,7 +81,8 @@ TEST(Gzip, DamagedMembersAreRefused) {
         const char* what;
         void (*damage)(std::vector<uint8_t>*);
     } cases[] = {
-        {"truncated in the deflate data", [](std::vector<uint8_t>* m) { m->resize(m->size() / 2); }},
+        {"truncated in the deflate data",
+         [](std::vector<uint8_t>* m) { m->resize(m->size() / 2); }},
         {"trailer cut off", [](std::vector<uint8_t>* m) { m->resize(m->size() - 8); }},
         {"wrong CRC", [](std::vector<uint8_t>* m) { (*m)[m->size() - 8] ^= 0x55; }},
         {"wrong length", [](std::vector<uint8_t>* m) { (*m)[m->size() - 4] ^= 0x01; }},
@@ -96,8 +96,8 @@ TEST(Gzip, DamagedMembersAreRefused) {
         std::vector<uint8_t> member = good, back = {1, 2, 3};
         cases[i].damage(&member);
         std::string error;
-        EXPECT_FALSE(payload::Gunzip(member.data(), member.size(), payload::kMaxArchiveBytes,
-                                     &back, &error))
+        EXPECT_FALSE(
+            payload::Gunzip(member.data(), member.size(), payload::kMaxArchiveBytes, &back, &error))
             << "case " << i << ": " << cases[i].what;
         EXPECT_FALSE(error.empty()) << "case " << i;
         EXPECT_TRUE(back.empty()) << "case " << i;
@@ -124,7 +124,8 @@ TEST(Archive, SplitsRecordsInOrder) {
         << error;
     ASSERT_EQ(3u, entries.size());
     EXPECT_EQ("a.txt", entries[0].name);
-    EXPECT_EQ("alpha", std::string(reinterpret_cast<const char*>(entries[0].data), entries[0].size));
+    EXPECT_EQ("alpha",
+              std::string(reinterpret_cast<const char*>(entries[0].data), entries[0].size));
     EXPECT_EQ("Filters\\b.flt", entries[1].name);
     EXPECT_EQ(0u, entries[1].size);
     EXPECT_EQ("c\\d\\e.bin", entries[2].name);
@@ -147,11 +148,31 @@ TEST(Archive, WrongCountsAndTruncationAreRefused) {
 
 TEST(Archive, UnsafeNamesAreRefused) {
     const char* bad[] = {
-        "..\\x",        "..",           ".",          "a\\..\\..\\x", "\\Windows\\x.dll",
-        "C:\\x.dll",    "C:x.dll",      "a\\\\b",     "a\\",          "a/../b",
-        "a:stream",     "con",          "NUL.txt",    "Filters\\com1.flt", "lpt9",
-        "a\\b.",        "a \\b",        "x\x01y",     "what?",        "a*b",
-        "\\\\server\\share\\x", "a\"b", "a<b",        "a>b",          "a|b",
+        "..\\x",
+        "..",
+        ".",
+        "a\\..\\..\\x",
+        "\\Windows\\x.dll",
+        "C:\\x.dll",
+        "C:x.dll",
+        "a\\\\b",
+        "a\\",
+        "a/../b",
+        "a:stream",
+        "con",
+        "NUL.txt",
+        "Filters\\com1.flt",
+        "lpt9",
+        "a\\b.",
+        "a \\b",
+        "x\x01y",
+        "what?",
+        "a*b",
+        "\\\\server\\share\\x",
+        "a\"b",
+        "a<b",
+        "a>b",
+        "a|b",
     };
     for (const char* name : bad) {
         EXPECT_FALSE(payload::IsSafeEntryName(name, std::strlen(name))) << name;
@@ -162,8 +183,9 @@ TEST(Archive, UnsafeNamesAreRefused) {
             << name;
         EXPECT_NE(std::string::npos, error.find("outside the program folder")) << name;
     }
-    const char* good[] = {"blazer.kbm", "Filters\\Noise.flt", "a\\b\\c.d", "com10.txt",
-                          "console.log", "x.y.z", "name with spaces.txt"};
+    const char* good[] = {"blazer.kbm",          "Filters\\Noise.flt", "a\\b\\c.d",
+                          "com10.txt",           "console.log",        "x.y.z",
+                          "name with spaces.txt"};
     for (const char* name : good)
         EXPECT_TRUE(payload::IsSafeEntryName(name, std::strlen(name))) << name;
     EXPECT_FALSE(payload::IsSafeEntryName("", 0));

@@ -89,8 +89,7 @@ inline bool IsDialog(HWND w) {
 // control (and not the one it must not hold, when given).
 inline HWND FindPage(DWORD process, int marker, int without = 0) {
     for (HWND w : TopWindows(process))
-        if (IsDialog(w) && GetDlgItem(w, marker) && !(without && GetDlgItem(w, without)))
-            return w;
+        if (IsDialog(w) && GetDlgItem(w, marker) && !(without && GetDlgItem(w, without))) return w;
     return nullptr;
 }
 
