@@ -43,32 +43,33 @@ inline void Press(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
 }
 
+struct WindowSearch {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectProcessWindow(HWND w, LPARAM p) {
+    WindowSearch* s = reinterpret_cast<WindowSearch*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == s->process && IsWindowVisible(w)) s->found.push_back(w);
+    return TRUE;
+}
+
+inline BOOL CALLBACK CollectChild(HWND w, LPARAM p) {
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+    return TRUE;
+}
+
 inline std::vector<HWND> TopWindows(DWORD process) {
-    struct Search {
-        DWORD process;
-        std::vector<HWND> found;
-    } search{process, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(p);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner == s->process && IsWindowVisible(w)) s->found.push_back(w);
-            return TRUE;
-        },
-        LPARAM(&search));
+    WindowSearch search{process, {}};
+    EnumWindows(CollectProcessWindow, LPARAM(&search));
     return search.found;
 }
 
 inline std::vector<HWND> Children(HWND parent) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND w, LPARAM p) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-            return TRUE;
-        },
-        LPARAM(&found));
+    EnumChildWindows(parent, CollectChild, LPARAM(&found));
     return found;
 }
 
