@@ -16,7 +16,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_UNINSTALL));
     windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
-    windowClass.lpszMenuName = className;
     windowClass.lpszClassName = className;
     if (!RegisterClassA(&windowClass)) return 0;
     HWND window = CreateWindowExA(0, className, className,

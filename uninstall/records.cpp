@@ -26,8 +26,9 @@ void Tell(const std::string& text, UINT icon) {
     MessageBoxA(gUninstall.mainWindow, text.c_str(), kUninstallCaption, MB_OK | icon);
 }
 
-// The full, long form of a folder, for comparing two spellings of it.
-std::string Canonical(const std::string& folder) {
+} // namespace
+
+std::string CanonicalPath(const std::string& folder) {
     char full[MAX_PATH] = "", longForm[MAX_PATH] = "";
     DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
     if (length == 0 || length >= sizeof full) return {};
@@ -37,6 +38,8 @@ std::string Canonical(const std::string& folder) {
         result.pop_back();
     return result;
 }
+
+namespace {
 
 // Deletes a key with everything below it.
 void DeleteTree(const char* path) {
@@ -82,7 +85,7 @@ bool IsOwnFolder(const std::string& programDirectory) {
     char* slash = std::strrchr(self, '\\');
     if (!slash) return false;
     *slash = 0;
-    std::string own = Canonical(self), recorded = Canonical(programDirectory);
+    std::string own = CanonicalPath(self), recorded = CanonicalPath(programDirectory);
     return !own.empty() && lstrcmpiA(own.c_str(), recorded.c_str()) == 0;
 }
 

@@ -42,7 +42,7 @@ std::string InProgramDirectory(const std::string& name) {
 std::string OwnPath() {
     char path[MAX_PATH] = "";
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return length > 0 && length < sizeof path ? path : "";
+    return length > 0 && length < sizeof path ? CanonicalPath(path) : "";
 }
 
 // The running uninstaller cannot delete itself, nor the folder it is in:
@@ -63,7 +63,7 @@ int RemoveFiles(HWND dialog) {
         ShowStatus(dialog, text);
         StripStep();
         std::string path = InProgramDirectory(name);
-        if (!self.empty() && lstrcmpiA(path.c_str(), self.c_str()) == 0)
+        if (!self.empty() && lstrcmpiA(CanonicalPath(path).c_str(), self.c_str()) == 0)
             selfListed = true;
         else
             DeleteFileA(path.c_str());

@@ -23,6 +23,10 @@ INT_PTR CALLBACK RemoveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 // here); false after telling the user what is missing.
 bool ReadInstallRecord();
 
+// The full, long form of a path, for comparing two spellings of it; empty
+// when the system cannot form it.
+std::string CanonicalPath(const std::string& path);
+
 // True when the program directory of the record is the folder this
 // uninstaller runs from.
 bool IsOwnFolder(const std::string& programDirectory);
