@@ -1,12 +1,17 @@
 #include "png_codec.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "deflate_join.h"
+#include "orv/bands.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
+#include "png_filter.h"
 
 namespace orvcodec {
 
@@ -19,7 +24,6 @@ struct PngJob {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
-    orv::SafeWriter* out = nullptr;
     CodecError* err = nullptr;
     uint8_t* pixels = nullptr;
     uint64_t bytes = 0;
@@ -45,14 +49,6 @@ void ReadBytes(png_structp png, png_bytep out, size_t n) {
     std::memcpy(out, job->data + job->pos, n);
     job->pos += n;
 }
-
-void WriteBytes(png_structp png, png_bytep data, size_t n) {
-    PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    job->out->write(data, n);
-    if (!job->out->ok()) png_error(png, "The file cannot be written.");
-}
-
-void FlushBytes(png_structp) {}
 
 // Red-green-blue rows to the editor's blue-green-red, a band at a time
 // while its rows are still in the cache (faster than the library's own
@@ -180,53 +176,162 @@ int UsedEntries(const orv::InfoBlock& info, const uint8_t* pixels) {
     return top >= entries ? top + 1 : entries;
 }
 
-void Encode(png_structp png, png_infop pinfo, const orv::InfoBlock& info, const uint8_t* pixels,
-            int level) {
-    const orv::DibHeader& h = info.h;
-    png_set_compression_level(png, level < -1 ? -1 : level > 9 ? 9 : level);
-    if (h.biBitCount == 24) {
-        png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    } else {
-        int entries = UsedEntries(info, pixels);
-        if (entries == 256 && IsGreyRamp(info)) {
-            png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), 8,
-                         PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-        } else {
-            int depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
-            png_color palette[256];
-            for (int i = 0; i < entries; ++i)
-                palette[i] = png_color{info.colors[i].rgbRed, info.colors[i].rgbGreen,
-                                       info.colors[i].rgbBlue};
-            png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), depth,
-                         PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            png_set_PLTE(png, pinfo, palette, entries);
-        }
-    }
-    png_write_info(png, pinfo);
-    // Row transforms go after the header: writing it resets the depth that
-    // packing works from.
-    if (h.biBitCount == 24) png_set_bgr(png);
-    if (png_get_bit_depth(png, pinfo) < 8) png_set_packing(png);
-    for (int32_t y = 0; y < h.biHeight; ++y)
-        png_write_row(png, const_cast<png_bytep>(PictureRow(pixels, h, y)));
-    png_write_end(png, pinfo);
+void StoreBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
 }
 
-bool RunEncode(const orv::InfoBlock& info, const uint8_t* pixels, int level, PngJob* job) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
-    if (!png) return false;
-    png_infop pinfo = png_create_info_struct(png);
-    bool ok = false;
-    if (pinfo && !setjmp(png_jmpbuf(png))) {
-        png_set_write_fn(png, job, WriteBytes, FlushBytes);
-        Encode(png, pinfo, info, pixels, level);
-        ok = true;
+void WriteChunk(orv::SafeWriter* out, const char* type, const uint8_t* data, size_t size) {
+    uint8_t head[8];
+    StoreBE32(head, uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (size) crc = libdeflate_crc32(crc, data, size);
+    uint8_t tail[4];
+    StoreBE32(tail, crc);
+    out->write(head, 8);
+    if (size) out->write(data, size);
+    out->write(tail, 4);
+}
+
+// The zlib stream goes into IDAT chunks of this size (the last one shorter).
+constexpr size_t kIdatBytes = size_t(1) << 18;
+
+struct IdatWriter {
+    orv::SafeWriter* out;
+    std::vector<uint8_t> buffer;
+
+    bool add(const uint8_t* data, size_t size) {
+        while (size) {
+            size_t n = kIdatBytes - buffer.size();
+            if (n > size) n = size;
+            buffer.insert(buffer.end(), data, data + n);
+            data += n;
+            size -= n;
+            if (buffer.size() == kIdatBytes) flush();
+        }
+        return out->ok();
     }
-    png_destroy_write_struct(&png, pinfo ? &pinfo : nullptr);
-    return ok;
+    void flush() {
+        if (!buffer.empty()) WriteChunk(out, "IDAT", buffer.data(), buffer.size());
+        buffer.clear();
+    }
+};
+
+bool IdatSink(void* ctx, const uint8_t* data, size_t size) {
+    try {
+        return static_cast<IdatWriter*>(ctx)->add(data, size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The picture's rows as the file stores them, filtered.
+struct RowMaker {
+    const orv::DibHeader* h;
+    const uint8_t* pixels;
+    int depth;       // bits per sample in the file: 1, 2, 4 or 8
+    int bpp;         // bytes per pixel for the filters (at least 1)
+    size_t rowBytes; // bytes of a file row without its filter byte
+    bool adaptive;
+};
+
+// Row y of the picture (counted from the top) in the file's sample layout.
+void FileRow(const RowMaker& m, int64_t y, uint8_t* out) {
+    const uint8_t* in = PictureRow(m.pixels, *m.h, int(y));
+    const size_t width = size_t(m.h->biWidth);
+    if (m.h->biBitCount == 24) {
+        SwapRedBlue(in, out, width);
+    } else if (m.depth == 8) {
+        std::memcpy(out, in, width);
+    } else {
+        const int perByte = 8 / m.depth;
+        std::memset(out, 0, m.rowBytes);
+        for (size_t x = 0; x < width; ++x) {
+            const int shift = 8 - m.depth * (int(x % size_t(perByte)) + 1);
+            out[x / size_t(perByte)] |= uint8_t(in[x] << shift);
+        }
+    }
+}
+
+void MakeFilteredRows(void* ctx, int64_t first, int64_t count, uint8_t* out) {
+    const RowMaker& m = *static_cast<const RowMaker*>(ctx);
+    // Two rows with their margins: the row above and the current one. The
+    // few kilobytes are reused for every row of the piece.
+    const size_t span = m.rowBytes + 2 * kRowMargin;
+    std::vector<uint8_t> rows(2 * span, 0);
+    uint8_t* prev = rows.data() + kRowMargin;
+    uint8_t* cur = prev + span;
+    if (first > 0) FileRow(m, first - 1, prev);
+    for (int64_t y = first; y < first + count; ++y) {
+        FileRow(m, y, cur);
+        FilterRow(cur, prev, m.rowBytes, m.bpp, m.adaptive, out);
+        out += m.rowBytes + 1;
+        uint8_t* t = prev;
+        prev = cur;
+        cur = t;
+    }
+}
+
+// zlib's levels (1 fastest, 9 smallest, -1 the default 6) as libdeflate's,
+// which compress better than zlib's at the same number, and faster.
+int DeflateLevel(int level) {
+    return level < 0 ? 6 : level > 9 ? 9 : level;
+}
+
+bool Encode(const orv::InfoBlock& info, const uint8_t* pixels, int level, orv::SafeWriter* out) {
+    const orv::DibHeader& h = info.h;
+    RowMaker m{&h, pixels, 8, 3, size_t(h.biWidth) * 3, true};
+    int colourType = 2;
+    int entries = 0;
+    if (h.biBitCount != 24) {
+        entries = UsedEntries(info, pixels);
+        m.bpp = 1;
+        if (entries == 256 && IsGreyRamp(info)) {
+            colourType = 0;
+        } else {
+            // Palette files keep every row unfiltered, as filters rarely pay
+            // off on indices; the smallest depth that holds the entries.
+            colourType = 3;
+            m.adaptive = false;
+            m.depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
+        }
+        m.rowBytes = (size_t(h.biWidth) * size_t(m.depth) + 7) / 8;
+    }
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out->write(kSignature, 8);
+    uint8_t ihdr[13] = {};
+    StoreBE32(ihdr, uint32_t(h.biWidth));
+    StoreBE32(ihdr + 4, uint32_t(h.biHeight));
+    ihdr[8] = uint8_t(m.depth);
+    ihdr[9] = uint8_t(colourType);
+    WriteChunk(out, "IHDR", ihdr, sizeof ihdr);
+    if (colourType == 3) {
+        uint8_t plte[256 * 3];
+        for (int i = 0; i < entries; ++i) {
+            plte[i * 3] = info.colors[i].rgbRed;
+            plte[i * 3 + 1] = info.colors[i].rgbGreen;
+            plte[i * 3 + 2] = info.colors[i].rgbBlue;
+        }
+        WriteChunk(out, "PLTE", plte, size_t(entries) * 3);
+    }
+    IdatWriter idat{out, {}};
+    idat.buffer.reserve(kIdatBytes);
+    DeflateJob job;
+    job.units = h.biHeight;
+    job.unitBytes = m.rowBytes + 1;
+    job.source = MakeFilteredRows;
+    job.sourceCtx = &m;
+    job.sink = IdatSink;
+    job.sinkCtx = &idat;
+    job.level = DeflateLevel(level);
+    job.threads = orv::BandThreads();
+    if (!DeflateInBands(job)) return false;
+    idat.flush();
+    WriteChunk(out, "IEND", nullptr, 0);
+    return out->ok();
 }
 
 } // namespace
@@ -280,10 +385,13 @@ bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixel
         err->say("The file cannot be created.", path);
         return false;
     }
-    PngJob job;
-    job.out = &out;
-    job.err = err;
-    if (!RunEncode(info, pixels, level, &job) || !out.commit()) {
+    bool written = false;
+    try {
+        written = Encode(info, pixels, level, &out);
+    } catch (const std::bad_alloc&) {
+        written = false;
+    }
+    if (!written || !out.commit()) {
         err->say("The PNG file cannot be written.", path);
         return false;
     }
