@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "deflate_join.h"
@@ -28,6 +29,8 @@ struct PngJob {
     uint8_t* pixels = nullptr;
     uint64_t bytes = 0;
     uint64_t maxBytes = kDefaultLoadCap;
+    const orv::PixReuse* reuse = nullptr;
+    bool reused = false; // pixels is the offered buffer
     std::vector<png_bytep> rows;
 };
 
@@ -56,6 +59,142 @@ void ReadBytes(png_structp png, png_bytep out, size_t n) {
 void SwapRows(png_bytepp rows, png_uint_32 n, png_uint_32 width) {
     for (png_uint_32 r = 0; r < n; ++r)
         SwapRedBlue(rows[r], rows[r], width);
+}
+
+uint32_t LoadBE32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The compressed picture data of the IDAT chunks from the one whose header
+// the library has just read: a view of the file when there is one chunk,
+// else the chunks' data joined in *joined (a PixAlloc buffer of *joinedBytes
+// the caller frees). False, leaving the decision to the library's own path,
+// when a chunk is cut short or fails its CRC, or the chunks after the data
+// do not run complete up to IEND.
+bool GatherIdat(const PngJob& job, const uint8_t** data, size_t* size, uint8_t** joined,
+                uint64_t* joinedBytes) {
+    if (job.pos < 8 || job.pos > job.size) return false;
+    size_t off = job.pos - 8;
+    size_t chunks = 0;
+    uint64_t total = 0;
+    bool inData = true;
+    for (;;) {
+        if (job.size - off < 12) return false;
+        const uint32_t len = LoadBE32(job.data + off);
+        if (len > 0x7FFFFFFFu || job.size - off - 12 < len) return false;
+        const uint8_t* type = job.data + off + 4;
+        if (LoadBE32(job.data + off + 8 + len) != libdeflate_crc32(0, type, size_t(len) + 4))
+            return false;
+        const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+        if (idat && !inData) return false; // picture data split by other chunks
+        if (!idat) inData = false;
+        if (idat) {
+            ++chunks;
+            total += len;
+        }
+        off += 12 + size_t(len);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+    }
+    if (chunks == 1) {
+        *data = job.data + job.pos;
+        *size = size_t(total);
+        return true;
+    }
+    *joined = orv::PixAlloc(total);
+    if (!*joined) return false;
+    *joinedBytes = total;
+    uint8_t* o = *joined;
+    for (off = job.pos - 8; std::memcmp(job.data + off + 4, "IDAT", 4) == 0;) {
+        const uint32_t len = LoadBE32(job.data + off);
+        std::memcpy(o, job.data + off + 8, len);
+        o += len;
+        off += 12 + size_t(len);
+    }
+    *data = *joined;
+    *size = size_t(total);
+    return true;
+}
+
+// The file's unfiltered row (8-bit samples, `channels` a pixel) as the
+// editor's blue-green-red row, padding cleared.
+void StoreRow(const uint8_t* in, int channels, uint32_t width, uint8_t* out, size_t stride) {
+    if (channels == 3) {
+        SwapRedBlue(in, out, width);
+    } else if (channels == 4) {
+        for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        out -= size_t(width) * 3;
+    } else {
+        for (uint32_t x = 0; x < width; ++x, out += 3)
+            out[0] = out[1] = out[2] = in[x];
+        out -= size_t(width) * 3;
+    }
+    for (size_t i = size_t(width) * 3; i < stride; ++i)
+        out[i] = 0;
+}
+
+// Decodes 8-bit grey, colour and colour-with-alpha files that are not
+// interlaced with one call of libdeflate's whole-buffer inflate, markedly
+// faster than the library's stream. The filtered rows are inflated into the
+// end of the picture buffer itself and turned into its rows front to back:
+// row y is written only over bytes of rows already read, so no second
+// picture-sized buffer is touched. False, with nothing kept, when the file
+// does not allow it; the library's path then decides.
+bool DecodeWhole(PngJob* job, uint32_t width, uint32_t height, int channels) {
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(channels);
+    const uint64_t stride = orv::RowBytes64(width, 24);
+    const uint64_t filtered = (rowBytes + 1) * height;
+    const uint64_t lead = stride > rowBytes + 1 ? (stride - rowBytes - 1) * height : 0;
+    const uint64_t bytes = lead + filtered;
+    if (bytes > orv::kMaxImageBytes) return false;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint8_t* joined = nullptr;
+    uint64_t joinedBytes = 0;
+    if (!GatherIdat(*job, &data, &size, &joined, &joinedBytes)) return false;
+    bool ok = false;
+    bool reused = false;
+    uint8_t* pixels = nullptr;
+    std::vector<uint8_t> rows;
+    libdeflate_decompressor* inflater = nullptr;
+    // Deflate expands at most 1032 times: a file whose data is too short for
+    // its picture is left to the library, before anything is made present.
+    if (uint64_t(size) * 1032 >= filtered &&
+        TryResize(&rows, size_t(2 * (rowBytes + 2 * kRowMargin))) &&
+        (pixels = orv::PixTake(bytes, job->reuse, &reused)) != nullptr &&
+        (inflater = libdeflate_alloc_decompressor()) != nullptr) {
+        if (!reused) {
+            PageWarmer warm{pixels, bytes};
+            constexpr uint64_t kBand = uint64_t(4) << 20;
+            for (uint64_t at = 0; at < bytes; at += kBand)
+                warm.ahead(at + 1);
+        }
+        size_t got = 0;
+        uint8_t* in = pixels + lead;
+        ok = libdeflate_zlib_decompress(inflater, data, size, in, size_t(filtered), &got) ==
+                 LIBDEFLATE_SUCCESS &&
+             got == filtered;
+        uint8_t* prev = rows.data() + kRowMargin;
+        uint8_t* cur = prev + rowBytes + 2 * kRowMargin;
+        for (uint32_t y = 0; ok && y < height; ++y, in += rowBytes + 1) {
+            ok = UnfilterRow(in[0], in + 1, prev, size_t(rowBytes), channels, cur);
+            StoreRow(cur, channels, width, pixels + stride * y, size_t(stride));
+            std::swap(prev, cur);
+        }
+    }
+    libdeflate_free_decompressor(inflater);
+    orv::PixFree(joined, joinedBytes);
+    if (!ok) {
+        if (pixels) orv::PixDrop(pixels, bytes, reused);
+        return false;
+    }
+    job->pixels = pixels;
+    job->bytes = bytes;
+    job->reused = reused;
+    return true;
 }
 
 // Runs after the setjmp: sets the transforms that turn every colour type into
@@ -105,8 +244,17 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
         png_error(png, "The picture is too large.");
     if (png_get_rowbytes(png, pinfo) != size_t(width) * 3) png_error(png, "Unexpected row layout.");
     result.h.biBitCount = uint16_t(bits);
+    const int channels = colorType == PNG_COLOR_TYPE_RGB         ? 3
+                         : colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : colorType == PNG_COLOR_TYPE_GRAY      ? 1
+                                                                 : 0;
+    if (channels && depth == 8 && interlace == PNG_INTERLACE_NONE &&
+        DecodeWhole(job, width, height, channels)) {
+        *info = result;
+        return;
+    }
     job->bytes = result.h.biSizeImage;
-    job->pixels = orv::PixAlloc(job->bytes);
+    job->pixels = orv::PixTake(job->bytes, job->reuse, &job->reused);
     if (!job->pixels) png_error(png, "Not enough memory for the picture.");
     uint64_t stride = orv::RowBytes64(width, 24);
     // png_error jumps: it must not be called from inside a catch block, nor
@@ -130,6 +278,9 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
         SwapRows(job->rows.data(), height, width);
     }
     png_read_end(png, nullptr);
+    if (job->reused)
+        for (png_uint_32 y = 0; y < height; ++y)
+            std::memset(job->rows[y] + size_t(width) * 3, 0, size_t(stride) - size_t(width) * 3);
     *info = result;
 }
 
@@ -340,8 +491,9 @@ namespace {
 
 // name: the file's path for the messages, or null for bytes from elsewhere.
 uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
-                     uint64_t maxBytes, const char* name) {
+                     uint64_t maxBytes, const char* name, const orv::PixReuse* reuse) {
     PngJob job;
+    job.reuse = reuse;
     job.data = data;
     job.size = data ? size : 0;
     job.err = err;
@@ -352,7 +504,7 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
     }
     if (!RunDecode(info, &job)) {
         err->say("The PNG file cannot be read.", name);
-        orv::PixFree(job.pixels, job.bytes);
+        if (job.pixels) orv::PixDrop(job.pixels, job.bytes, job.reused);
         return nullptr;
     }
     return job.pixels;
@@ -362,16 +514,21 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
 
 uint8_t* PngDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
                    uint64_t maxBytes) {
-    return DecodeNamed(data, size, info, err, maxBytes, nullptr);
+    return DecodeNamed(data, size, info, err, maxBytes, nullptr, nullptr);
 }
 
 uint8_t* PngRead(const char* path, orv::InfoBlock* info, CodecError* err) {
+    return PngReadInto(path, info, err, nullptr);
+}
+
+uint8_t* PngReadInto(const char* path, orv::InfoBlock* info, CodecError* err,
+                     const orv::PixReuse* reuse) {
     orv::FileView file;
     if (!file.open(path)) {
         err->say("The file cannot be opened.", path);
         return nullptr;
     }
-    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path);
+    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path, reuse);
 }
 
 bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int level,

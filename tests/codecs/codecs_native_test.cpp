@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +245,45 @@ TEST(PngCore, RoundTripAndDamagedFiles) {
     Batter(orvcodec::PngRead, orvtest::ReadFileBytes(file), "png");
 }
 
+// A buffer offered to the reader is used when the picture fits, and holds
+// exactly the bytes a new buffer would (row padding cleared), whatever it
+// held before; one too small is left alone.
+TEST(PngCore, DecodesIntoAnOfferedBuffer) {
+    for (int w : {1, 5, 6, 7, 40})
+        for (int bits : {24, 8}) {
+            Image im = MakeImage(w, 23, bits, bits == 8 ? 256 : 0);
+            if (bits == 8) orvcodec::GreyTable(&im.info, 256, false);
+            std::string file = orvtest::TempPath("offered.png");
+            CodecError err;
+            ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 6, &err));
+            orv::InfoBlock fresh{};
+            uint8_t* expected = orvcodec::PngRead(file.c_str(), &fresh, &err);
+            ASSERT_NE(expected, nullptr) << err.text;
+            for (uint64_t extra : {uint64_t(0), uint64_t(4096)}) {
+                orv::PixReuse offer;
+                offer.bytes = fresh.h.biSizeImage + 23 + extra;
+                offer.buffer = orv::PixAlloc(offer.bytes);
+                std::memset(offer.buffer, 0xCD, size_t(offer.bytes));
+                orv::InfoBlock info{};
+                uint8_t* px = orvcodec::PngReadInto(file.c_str(), &info, &err, &offer);
+                ASSERT_EQ(px, offer.buffer) << w << " " << bits;
+                EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0) << w << " " << bits;
+                EXPECT_EQ(std::memcmp(&info, &fresh, sizeof info), 0);
+                orv::PixFree(px, offer.bytes);
+            }
+            orv::PixReuse small;
+            small.bytes = fresh.h.biSizeImage / 2;
+            small.buffer = orv::PixAlloc(small.bytes);
+            orv::InfoBlock info{};
+            uint8_t* px = orvcodec::PngReadInto(file.c_str(), &info, &err, &small);
+            EXPECT_NE(px, small.buffer);
+            EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0);
+            orv::PixFree(px, info.h.biSizeImage);
+            orv::PixFree(small.buffer, small.bytes);
+            orv::PixFree(expected, fresh.h.biSizeImage);
+        }
+}
+
 // A PNG chunk with its length and CRC.
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> c;
@@ -392,8 +432,7 @@ TEST(PngCore, EveryFilterAndChunkSizeOfColourFiles) {
 }
 
 // A picture of several bands is made present band by band, all of it and
-// nothing outside; a file cut short fills a few rows and gets no more than
-// the band they are in.
+// nothing outside; a file cut short gets no more than a band.
 TEST(PngCore, PagesOfTheBufferArePopulatedBandByBand) {
     Image im = MakeImage(2000, 1500, 24, 0);
     std::string file = orvtest::TempPath("big.png");
@@ -405,7 +444,10 @@ TEST(PngCore, PagesOfTheBufferArePopulatedBandByBand) {
         uint8_t* px = orvcodec::PngRead(file.c_str(), &info, &err);
         ASSERT_NE(px, nullptr) << err.text;
         EXPECT_EQ(Contiguous(rec.seen, px), "");
-        EXPECT_EQ(rec.seen.total(), info.h.biSizeImage);
+        // The filtered rows are inflated into the buffer's end: a filter
+        // byte per row more than the picture.
+        EXPECT_GE(rec.seen.total(), info.h.biSizeImage);
+        EXPECT_LE(rec.seen.total(), info.h.biSizeImage + uint64_t(info.h.biHeight));
         EXPECT_GE(rec.seen.ranges.size(), 3u);
         EXPECT_EQ(
             MaxDiff(Picture(info, px, 24, true), Picture(im.info, im.pixels.data(), 24, false)), 0);
