@@ -180,8 +180,16 @@ bool DecodeWhole(PngJob* job, uint32_t width, uint32_t height, int channels) {
         uint8_t* prev = rows.data() + kRowMargin;
         uint8_t* cur = prev + rowBytes + 2 * kRowMargin;
         for (uint32_t y = 0; ok && y < height; ++y, in += rowBytes + 1) {
+            uint8_t* out = pixels + stride * y;
+            if (channels == 3) {
+                // Colour rows are undone straight into the picture, the row
+                // above read back from it.
+                ok = UnfilterRgbToBgr(in, y ? out - stride : prev, width, out);
+                std::memset(out + size_t(rowBytes), 0, size_t(stride - rowBytes));
+                continue;
+            }
             ok = UnfilterRow(in[0], in + 1, prev, size_t(rowBytes), channels, cur);
-            StoreRow(cur, channels, width, pixels + stride * y, size_t(stride));
+            StoreRow(cur, channels, width, out, size_t(stride));
             std::swap(prev, cur);
         }
     }

@@ -173,6 +173,77 @@ void UnpaethVector(const uint8_t* in, const uint8_t* prev, size_t rowBytes, int 
 
 } // namespace
 
+namespace {
+
+#ifdef ORV_PNG_SSE2
+// A pixel at a time, its channels side by side in 16-bit lanes, the file's
+// red and blue lanes swapped on the way in. Reads one byte past each pixel
+// (the row buffers have their margins, the picture its slack).
+template <int kType>
+void UnfilterRgbPixels(const uint8_t* in, const uint8_t* prev, size_t width, uint8_t* out) {
+    const __m128i z = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
+    __m128i a = z, c = z;
+    for (size_t x = 0; x < width; ++x, in += 3, prev += 3, out += 3) {
+        const __m128i v = _mm_shufflelo_epi16(_mm_unpacklo_epi8(Load4(in), z), 0xC6);
+        const __m128i b = _mm_unpacklo_epi8(Load4(prev), z);
+        __m128i p = z;
+        if (kType == kSub) p = a;
+        if (kType == kUp) p = b;
+        if (kType == kAverage) p = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        if (kType == kPaeth) p = Paeth16(a, b, c);
+        const __m128i d = _mm_and_si128(_mm_add_epi16(v, p), low);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(d, d));
+        std::memcpy(out, &bytes, 3);
+        a = d;
+        c = b;
+    }
+}
+#endif
+
+} // namespace
+
+bool UnfilterRgbToBgr(const uint8_t* in, const uint8_t* prev, size_t width, uint8_t* out) {
+    const int type = in[0];
+    ++in;
+#ifdef ORV_PNG_SSE2
+    switch (type) {
+    case kNone:
+        UnfilterRgbPixels<kNone>(in, prev, width, out);
+        return true;
+    case kSub:
+        UnfilterRgbPixels<kSub>(in, prev, width, out);
+        return true;
+    case kUp:
+        UnfilterRgbPixels<kUp>(in, prev, width, out);
+        return true;
+    case kAverage:
+        UnfilterRgbPixels<kAverage>(in, prev, width, out);
+        return true;
+    case kPaeth:
+        UnfilterRgbPixels<kPaeth>(in, prev, width, out);
+        return true;
+    default:
+        return false;
+    }
+#else
+    if (type > kPaeth) return false;
+    int a[3] = {}, c[3] = {};
+    for (size_t x = 0; x < width; ++x, in += 3, prev += 3, out += 3)
+        for (int k = 0; k < 3; ++k) {
+            const int b = prev[k], v = in[2 - k];
+            const int p = type == kSub       ? a[k]
+                          : type == kUp      ? b
+                          : type == kAverage ? (a[k] + b) >> 1
+                          : type == kPaeth   ? PaethPredict(a[k], b, c[k])
+                                             : 0;
+            out[k] = uint8_t(v + p);
+            a[k] = out[k];
+            c[k] = b;
+        }
+    return true;
+#endif
+}
+
 bool UnfilterRow(int type, const uint8_t* in, const uint8_t* prev, size_t rowBytes, int bpp,
                  uint8_t* cur) {
     const size_t n = size_t(bpp);

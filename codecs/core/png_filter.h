@@ -23,4 +23,11 @@ void FilterRow(const uint8_t* cur, const uint8_t* prev, size_t rowBytes, int bpp
 bool UnfilterRow(int type, const uint8_t* in, const uint8_t* prev, size_t rowBytes, int bpp,
                  uint8_t* cur);
 
+// Undoes the filter of one 8-bit red-green-blue row (in: its filter type,
+// then the bytes) straight into a blue-green-red row, given the previous
+// blue-green-red row (zeros for the first). out may lie before in, within
+// the same buffer, as long as it starts at least a byte earlier. False for
+// an unknown type.
+bool UnfilterRgbToBgr(const uint8_t* in, const uint8_t* prev, size_t width, uint8_t* out);
+
 } // namespace orvcodec

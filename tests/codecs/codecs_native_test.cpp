@@ -284,6 +284,30 @@ TEST(PngCore, DecodesIntoAnOfferedBuffer) {
         }
 }
 
+TEST(JpegCore, DecodesIntoAnOfferedBuffer) {
+    for (int w : {5, 8, 33})
+        for (int bits : {24, 8}) {
+            Image im = MakeImage(w, 17, bits, bits == 8 ? 256 : 0);
+            if (bits == 8) orvcodec::GreyTable(&im.info, 256, false);
+            std::string file = orvtest::TempPath("offered.jpg");
+            CodecError err;
+            ASSERT_TRUE(orvcodec::JpegWrite(file.c_str(), im.info, im.pixels.data(), 90, 0, &err));
+            orv::InfoBlock fresh{};
+            uint8_t* expected = orvcodec::JpegRead(file.c_str(), &fresh, &err);
+            ASSERT_NE(expected, nullptr) << err.text;
+            orv::PixReuse offer;
+            offer.bytes = fresh.h.biSizeImage;
+            offer.buffer = orv::PixAlloc(offer.bytes);
+            std::memset(offer.buffer, 0xCD, size_t(offer.bytes));
+            orv::InfoBlock info{};
+            uint8_t* px = orvcodec::JpegReadInto(file.c_str(), &info, &err, &offer);
+            ASSERT_EQ(px, offer.buffer) << w << " " << bits;
+            EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0) << w << " " << bits;
+            orv::PixFree(px, offer.bytes);
+            orv::PixFree(expected, fresh.h.biSizeImage);
+        }
+}
+
 // A PNG chunk with its length and CRC.
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> c;
