@@ -244,7 +244,7 @@ TEST(PpmLoad, OfferedBufferGivesTheBytesOfANewOne) {
         int w, h;
         char kind;
         size_t cut; // bytes of pixel data dropped from the end
-    } cases[] = {{5, 3, '6', 0}, {5, 3, '6', 7}, {7, 2, '5', 3}, {4, 3, '3', 10},
+    } cases[] = {{5, 3, '6', 0},     {5, 3, '6', 7},        {7, 2, '5', 3},    {4, 3, '3', 10},
                  {301, 200, '6', 0}, {301, 200, '6', 9000}, {302, 150, '5', 1}};
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
