@@ -293,35 +293,41 @@ struct MirrorMasks {
     }
 };
 
-__attribute__((target("ssse3"))) inline void Reverse48(const __m128i in[3], __m128i out[3],
-                                                       const MirrorMasks& masks) {
-    for (int q = 0; q < 3; ++q) {
-        __m128i v = _mm_setzero_si128();
-        for (int r = 0; r < 3; ++r)
-            v = _mm_or_si128(
-                v, _mm_shuffle_epi8(
-                       in[r], _mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[q][r]))));
-        out[q] = v;
-    }
+// Stores the 16 pixels of a0..a2 in reverse order at to. Output register 0
+// draws on inputs 1 and 2, register 1 on all three, register 2 on inputs 0
+// and 1.
+__attribute__((target("ssse3"))) inline void StoreReversed(const __m128i (&m)[3][3], __m128i a0,
+                                                           __m128i a1, __m128i a2, uint8_t* to) {
+    const __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(a1, m[0][1]), _mm_shuffle_epi8(a2, m[0][2]));
+    const __m128i o1 =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, m[1][0]), _mm_shuffle_epi8(a1, m[1][1])),
+                     _mm_shuffle_epi8(a2, m[1][2]));
+    const __m128i o2 = _mm_or_si128(_mm_shuffle_epi8(a0, m[2][0]), _mm_shuffle_epi8(a1, m[2][1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), o0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), o1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), o2);
 }
 
 // Swaps blocks of 16 pixels from both ends of a 24-bit row, each reversed;
 // returns how many pixels at each end are done.
 __attribute__((target("ssse3"))) int MirrorBlocks24(uint8_t* row, int width) {
     static const MirrorMasks masks;
+    __m128i m[3][3];
+    for (int q = 0; q < 3; ++q)
+        for (int r = 0; r < 3; ++r)
+            m[q][r] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[q][r]));
     int l = 0, r = width - 16;
     for (; l + 16 <= r; l += 16, r -= 16) {
-        __m128i a[3], b[3], ra[3], rb[3];
-        for (int i = 0; i < 3; ++i) {
-            a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(l) * 3 + 16 * i));
-            b[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(r) * 3 + 16 * i));
-        }
-        Reverse48(a, ra, masks);
-        Reverse48(b, rb, masks);
-        for (int i = 0; i < 3; ++i) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + size_t(l) * 3 + 16 * i), rb[i]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + size_t(r) * 3 + 16 * i), ra[i]);
-        }
+        uint8_t* pl = row + size_t(l) * 3;
+        uint8_t* pr = row + size_t(r) * 3;
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pl));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pl + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pl + 32));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + 16));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + 32));
+        StoreReversed(m, b0, b1, b2, pl);
+        StoreReversed(m, a0, a1, a2, pr);
     }
     return l;
 }
