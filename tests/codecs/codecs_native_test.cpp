@@ -308,6 +308,35 @@ TEST(JpegCore, DecodesIntoAnOfferedBuffer) {
         }
 }
 
+// A picture large enough to be compressed in several pieces on both cores
+// is one valid stream: libpng, with every checksum checked, reads it back
+// exactly at each level.
+TEST(PngCore, PiecesFromBothCoresMakeOneStreamLibpngReads) {
+    Image im = MakeImage(1500, 2100, 24, 0);
+    for (int level : {1, 6, 9}) {
+        std::string file = orvtest::TempPath("bands.png");
+        CodecError err;
+        ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), level, &err));
+        const std::vector<uint8_t> bytes = orvtest::ReadFileBytes(file);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+            << image.message;
+        image.format = PNG_FORMAT_BGR;
+        std::vector<uint8_t> rows(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rows.data(), 0, nullptr))
+            << image.message;
+        ASSERT_EQ(image.width, 1500u);
+        ASSERT_EQ(image.height, 2100u);
+        const uint64_t stride = orv::RowBytes64(1500, 24);
+        bool same = true;
+        for (int y = 0; y < 2100 && same; ++y)
+            same = std::memcmp(&rows[size_t(y) * 4500], &im.pixels[stride * uint64_t(2099 - y)],
+                               4500) == 0;
+        EXPECT_TRUE(same) << "level " << level;
+    }
+}
+
 // A PNG chunk with its length and CRC.
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> c;
