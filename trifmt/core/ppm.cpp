@@ -122,8 +122,8 @@ void DecodeBinary(const uint8_t* p, const uint8_t* end, bool colour, int width, 
     orv::RunInBands(rows, orv::BandThreads(), [&](int64_t first, int64_t last) {
         for (int64_t y = first; y < last; ++y) {
             const uint8_t* in = p + rowBytes * uint64_t(y);
-            const size_t n = size_t(std::min<uint64_t>(rowBytes, avail - rowBytes * uint64_t(y))) /
-                             pixelBytes;
+            const size_t n =
+                size_t(std::min<uint64_t>(rowBytes, avail - rowBytes * uint64_t(y))) / pixelBytes;
             uint8_t* dst = out + stride * uint64_t(y);
             if (colour) {
                 orv::SwapRedBlue(in, dst, n);
