@@ -201,6 +201,14 @@ peers = {
                          ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }
 
+# The PNG files each side wrote: a faster writer must not make larger files.
+ours_png = {"png-encode-best": "ours24.best.png", "png-encode-default": "ours24.png",
+            "png-encode-fast": "ours24.fast.png"}
+
+def file_size(name):
+    path = os.path.join(data, name)
+    return os.path.getsize(path) if os.path.exists(path) else None
+
 print(f"{'operation':24} {'ours ms':>9} {'first ms':>9} {'peer ms':>9} {'ratio':>7}  peer")
 for name, (median, first, note) in ours.items():
     if wanted and name not in wanted:
@@ -219,5 +227,9 @@ for name, (median, first, note) in ours.items():
                 peer_ms = None
         ratio = f"{median / peer_ms:7.2f}" if peer_ms and peer_ms > 0 else "      -"
         peer_txt = f"{peer_ms:9.1f}" if peer_ms is not None else "        -"
-        print(f"{name:24} {median:9.1f} {first:9.1f} {peer_txt} {ratio}  {label} {note}", flush=True)
+        sizes = ""
+        if name in ours_png and peer_ms is not None:
+            sizes = f" bytes ours {file_size(ours_png[name])} peer {file_size('out.png')}"
+        print(f"{name:24} {median:9.1f} {first:9.1f} {peer_txt} {ratio}  {label} {note}{sizes}",
+              flush=True)
 sys.exit(res.returncode)

@@ -35,6 +35,15 @@ void MakePresent(void* start, size_t bytes) {
 #endif
 }
 
+uint8_t* PixTake(uint64_t bytes, const PixReuse* reuse, bool* reused) {
+    *reused = reuse && reuse->buffer && reuse->bytes >= bytes && bytes <= kMaxImageBytes;
+    return *reused ? reuse->buffer : PixAlloc(bytes);
+}
+
+void PixDrop(uint8_t* buffer, uint64_t bytes, bool reused) {
+    if (!reused) PixFree(buffer, bytes);
+}
+
 void PixFree(void* buffer, uint64_t bytes) {
     if (!buffer) return;
 #ifdef _WIN32

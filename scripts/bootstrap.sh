@@ -14,7 +14,7 @@ packages=(
   imagemagick netpbm giflib-tools libtiff-tools libjpeg-turbo-progs
   hyperfine zlib1g-dev clang-format
   # The native codec cores: their tests and fuzz targets are part of the suite.
-  libpng-dev libjpeg62-turbo-dev libtiff-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libdeflate-dev
   # Peers of the benchmark (bench/peers.py).
   libvips-tools graphicsmagick
 )

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds zlib, libpng, libjpeg-turbo and libtiff as static libraries for
+# Cross-builds zlib, libdeflate, libpng, libjpeg-turbo and libtiff as static libraries for
 # one mingw-w64 target from Debian's source packages. The result goes to a
 # cache outside the work tree, keyed by architecture and the source versions,
 # so a warm run only checks a stamp file.
@@ -13,11 +13,12 @@ jobs=$(nproc)
 
 srcver() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'; }
 zver=$(srcver zlib); pngver=$(srcver libpng1.6); jpegver=$(srcver libjpeg-turbo); tiffver=$(srcver tiff)
-if [ -z "$zver" ] || [ -z "$pngver" ] || [ -z "$jpegver" ] || [ -z "$tiffver" ]; then
+deflatever=$(srcver libdeflate)
+if [ -z "$zver" ] || [ -z "$pngver" ] || [ -z "$jpegver" ] || [ -z "$tiffver" ] || [ -z "$deflatever" ]; then
   echo "build-deps: source package versions unknown (is there a deb-src entry and an apt-get update?)" >&2
   exit 1
 fi
-key="zlib-$zver+png-$pngver+jpeg-$jpegver+tiff-$tiffver"
+key="zlib-$zver+deflate-$deflatever+png-$pngver+jpeg-$jpegver+tiff-$tiffver"
 key=${key//[:~]/_}
 prefix=$cache/$triple/$key
 if [ -f "$prefix/.complete" ]; then
@@ -42,6 +43,7 @@ fetch() {
 }
 zsrc=$(fetch zlib "$zver"); pngsrc=$(fetch libpng1.6 "$pngver")
 jpegsrc=$(fetch libjpeg-turbo "$jpegver"); tiffsrc=$(fetch tiff "$tiffver")
+deflatesrc=$(fetch libdeflate "$deflatever")
 
 rm -rf "$prefix" && mkdir -p "$prefix"/{include,lib}
 work=$(mktemp -d "$cache/$triple/work.XXXXXX")
@@ -62,6 +64,20 @@ done
 wait
 $triple-ar rcs "$prefix/lib/libz.a" "$work"/zlib/*.o
 cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$prefix/include/"
+
+# libdeflate: whole-buffer deflate and inflate for the PNG module; its
+# makefile builds in the shared source folder, so the files are compiled
+# here as its makefile lists them (the processor's features are detected at
+# run time).
+mkdir -p "$work/deflate"
+for f in deflate_compress deflate_decompress utils adler32 zlib_compress zlib_decompress crc32 \
+         gzip_compress gzip_decompress x86/cpu_features; do
+  $triple-gcc -O2 -std=c99 -fvisibility=hidden -I"$deflatesrc" -c "$deflatesrc/lib/$f.c" \
+    -o "$work/deflate/${f//\//_}.o" &
+done
+wait
+$triple-ar rcs "$prefix/lib/libdeflate.a" "$work"/deflate/*.o
+cp "$deflatesrc/libdeflate.h" "$prefix/include/"
 
 cmake -S "$pngsrc" -B "$work/png" "${common[@]}" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \

@@ -8,6 +8,7 @@
 
 #include "orv/dibtypes.h"
 #include "orv/imagesize.h"
+#include "orv/pixels.h"
 
 namespace orvcodec {
 
@@ -80,8 +81,6 @@ struct PageWarmer {
     void ahead(uint64_t upTo);
 };
 
-// Swaps the first and third byte of each 3-byte pixel (red-green-blue to
-// blue-green-red and back); in and out may be the same row.
-void SwapRedBlue(const uint8_t* in, uint8_t* out, size_t pixels);
+using orv::SwapRedBlue;
 
 } // namespace orvcodec

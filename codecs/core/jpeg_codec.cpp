@@ -28,6 +28,8 @@ struct JpegJob {
     uint8_t* pixels = nullptr;
     uint64_t bytes = 0;
     uint64_t maxBytes = kDefaultLoadCap;
+    const orv::PixReuse* reuse = nullptr;
+    bool reused = false;          // pixels is the offered buffer
     std::vector<uint8_t> scratch; // CMYK rows, or one converted row when writing
     orv::SafeWriter* out = nullptr;
     std::vector<uint8_t> outBuffer;
@@ -95,11 +97,17 @@ void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
         ERREXIT(cinfo, JERR_NOTIMPL);
 
     job->bytes = result.h.biSizeImage;
-    job->pixels = orv::PixAlloc(job->bytes);
+    job->pixels = orv::PixTake(job->bytes, job->reuse, &job->reused);
     if (!job->pixels) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
     uint64_t stride = orv::RowBytes64(cinfo->output_width, bits);
     uint32_t width = cinfo->output_width;
-    PageWarmer warm{job->pixels, job->bytes};
+    // An offered buffer's pages are present already; its row padding holds
+    // an old picture and is cleared.
+    PageWarmer warm{job->reused ? nullptr : job->pixels, job->bytes};
+    const size_t used = size_t(width) * size_t(bits / 8);
+    if (job->reused && stride > used)
+        for (uint32_t y = 0; y < cinfo->output_height; ++y)
+            std::memset(job->pixels + stride * y + used, 0, size_t(stride) - used);
     if (cmyk) {
         // The error exit jumps: called after the attempt, never from a catch.
         if (!TryResize(&job->scratch, size_t(width) * 4)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
@@ -259,7 +267,7 @@ namespace {
 
 // name: the file's path for the messages, or null for bytes from elsewhere.
 uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
-                     uint64_t maxBytes, const char* name) {
+                     uint64_t maxBytes, const char* name, const orv::PixReuse* reuse) {
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         err->say("This is not a JPEG file.", name);
         return nullptr;
@@ -267,8 +275,9 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
     JpegJob job;
     job.err = err;
     job.maxBytes = maxBytes;
+    job.reuse = reuse;
     if (!RunDecode(data, size, info, &job)) {
-        orv::PixFree(job.pixels, job.bytes);
+        if (job.pixels) orv::PixDrop(job.pixels, job.bytes, job.reused);
         return nullptr;
     }
     return job.pixels;
@@ -278,16 +287,21 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
 
 uint8_t* JpegDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
                     uint64_t maxBytes) {
-    return DecodeNamed(data, size, info, err, maxBytes, nullptr);
+    return DecodeNamed(data, size, info, err, maxBytes, nullptr, nullptr);
 }
 
 uint8_t* JpegRead(const char* path, orv::InfoBlock* info, CodecError* err) {
+    return JpegReadInto(path, info, err, nullptr);
+}
+
+uint8_t* JpegReadInto(const char* path, orv::InfoBlock* info, CodecError* err,
+                      const orv::PixReuse* reuse) {
     orv::FileView file;
     if (!file.open(path)) {
         err->say("The file cannot be opened.", path);
         return nullptr;
     }
-    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path);
+    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path, reuse);
 }
 
 bool JpegWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int quality,

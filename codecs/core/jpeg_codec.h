@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codec_common.h"
+#include "orv/pixbuf.h"
 
 namespace orvcodec {
 
@@ -18,6 +19,11 @@ uint8_t* JpegDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, Code
 
 // JpegDecode on the whole file at path.
 uint8_t* JpegRead(const char* path, orv::InfoBlock* info, CodecError* err);
+
+// JpegRead offered a spare buffer to decode into (see orv::PixTake): the
+// result is that buffer when the picture fits in it.
+uint8_t* JpegReadInto(const char* path, orv::InfoBlock* info, CodecError* err,
+                      const orv::PixReuse* reuse);
 
 // Writes a bottom-up 24-bit image, or an 8-bit one (grey when every used
 // table entry is grey, else in colour through the table). quality is clamped

@@ -1,12 +1,18 @@
 #include "png_codec.h"
 
+#include <libdeflate.h>
 #include <png.h>
 
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
+#include "deflate_join.h"
+#include "orv/bands.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
+#include "png_filter.h"
 
 namespace orvcodec {
 
@@ -19,11 +25,12 @@ struct PngJob {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
-    orv::SafeWriter* out = nullptr;
     CodecError* err = nullptr;
     uint8_t* pixels = nullptr;
     uint64_t bytes = 0;
     uint64_t maxBytes = kDefaultLoadCap;
+    const orv::PixReuse* reuse = nullptr;
+    bool reused = false; // pixels is the offered buffer
     std::vector<png_bytep> rows;
 };
 
@@ -46,20 +53,156 @@ void ReadBytes(png_structp png, png_bytep out, size_t n) {
     job->pos += n;
 }
 
-void WriteBytes(png_structp png, png_bytep data, size_t n) {
-    PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    job->out->write(data, n);
-    if (!job->out->ok()) png_error(png, "The file cannot be written.");
-}
-
-void FlushBytes(png_structp) {}
-
 // Red-green-blue rows to the editor's blue-green-red, a band at a time
 // while its rows are still in the cache (faster than the library's own
 // byte-at-a-time transform).
 void SwapRows(png_bytepp rows, png_uint_32 n, png_uint_32 width) {
     for (png_uint_32 r = 0; r < n; ++r)
         SwapRedBlue(rows[r], rows[r], width);
+}
+
+uint32_t LoadBE32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The compressed picture data of the IDAT chunks from the one whose header
+// the library has just read: a view of the file when there is one chunk,
+// else the chunks' data joined in *joined (a PixAlloc buffer of *joinedBytes
+// the caller frees). False, leaving the decision to the library's own path,
+// when a chunk is cut short or fails its CRC, or the chunks after the data
+// do not run complete up to IEND.
+bool GatherIdat(const PngJob& job, const uint8_t** data, size_t* size, uint8_t** joined,
+                uint64_t* joinedBytes) {
+    if (job.pos < 8 || job.pos > job.size) return false;
+    size_t off = job.pos - 8;
+    size_t chunks = 0;
+    uint64_t total = 0;
+    bool inData = true;
+    for (;;) {
+        if (job.size - off < 12) return false;
+        const uint32_t len = LoadBE32(job.data + off);
+        if (len > 0x7FFFFFFFu || job.size - off - 12 < len) return false;
+        const uint8_t* type = job.data + off + 4;
+        if (LoadBE32(job.data + off + 8 + len) != libdeflate_crc32(0, type, size_t(len) + 4))
+            return false;
+        const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+        if (idat && !inData) return false; // picture data split by other chunks
+        if (!idat) inData = false;
+        if (idat) {
+            ++chunks;
+            total += len;
+        }
+        off += 12 + size_t(len);
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+    }
+    if (chunks == 1) {
+        *data = job.data + job.pos;
+        *size = size_t(total);
+        return true;
+    }
+    *joined = orv::PixAlloc(total);
+    if (!*joined) return false;
+    *joinedBytes = total;
+    uint8_t* o = *joined;
+    for (off = job.pos - 8; std::memcmp(job.data + off + 4, "IDAT", 4) == 0;) {
+        const uint32_t len = LoadBE32(job.data + off);
+        std::memcpy(o, job.data + off + 8, len);
+        o += len;
+        off += 12 + size_t(len);
+    }
+    *data = *joined;
+    *size = size_t(total);
+    return true;
+}
+
+// The file's unfiltered row (8-bit samples, `channels` a pixel) as the
+// editor's blue-green-red row, padding cleared.
+void StoreRow(const uint8_t* in, int channels, uint32_t width, uint8_t* out, size_t stride) {
+    if (channels == 3) {
+        SwapRedBlue(in, out, width);
+    } else if (channels == 4) {
+        for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+        out -= size_t(width) * 3;
+    } else {
+        for (uint32_t x = 0; x < width; ++x, out += 3)
+            out[0] = out[1] = out[2] = in[x];
+        out -= size_t(width) * 3;
+    }
+    for (size_t i = size_t(width) * 3; i < stride; ++i)
+        out[i] = 0;
+}
+
+// Decodes 8-bit grey, colour and colour-with-alpha files that are not
+// interlaced with one call of libdeflate's whole-buffer inflate, markedly
+// faster than the library's stream. The filtered rows are inflated into the
+// end of the picture buffer itself and turned into its rows front to back:
+// row y is written only over bytes of rows already read, so no second
+// picture-sized buffer is touched. False, with nothing kept, when the file
+// does not allow it; the library's path then decides.
+bool DecodeWhole(PngJob* job, uint32_t width, uint32_t height, int channels) {
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(channels);
+    const uint64_t stride = orv::RowBytes64(width, 24);
+    const uint64_t filtered = (rowBytes + 1) * height;
+    const uint64_t lead = stride > rowBytes + 1 ? (stride - rowBytes - 1) * height : 0;
+    const uint64_t bytes = lead + filtered;
+    if (bytes > orv::kMaxImageBytes) return false;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint8_t* joined = nullptr;
+    uint64_t joinedBytes = 0;
+    if (!GatherIdat(*job, &data, &size, &joined, &joinedBytes)) return false;
+    bool ok = false;
+    bool reused = false;
+    uint8_t* pixels = nullptr;
+    std::vector<uint8_t> rows;
+    libdeflate_decompressor* inflater = nullptr;
+    // Deflate expands at most 1032 times: a file whose data is too short for
+    // its picture is left to the library, before anything is made present.
+    if (uint64_t(size) * 1032 >= filtered &&
+        TryResize(&rows, size_t(2 * (rowBytes + 2 * kRowMargin))) &&
+        (pixels = orv::PixTake(bytes, job->reuse, &reused)) != nullptr &&
+        (inflater = libdeflate_alloc_decompressor()) != nullptr) {
+        if (!reused) {
+            PageWarmer warm{pixels, bytes};
+            constexpr uint64_t kBand = uint64_t(4) << 20;
+            for (uint64_t at = 0; at < bytes; at += kBand)
+                warm.ahead(at + 1);
+        }
+        size_t got = 0;
+        uint8_t* in = pixels + lead;
+        ok = libdeflate_zlib_decompress(inflater, data, size, in, size_t(filtered), &got) ==
+                 LIBDEFLATE_SUCCESS &&
+             got == filtered;
+        uint8_t* prev = rows.data() + kRowMargin;
+        uint8_t* cur = prev + rowBytes + 2 * kRowMargin;
+        for (uint32_t y = 0; ok && y < height; ++y, in += rowBytes + 1) {
+            uint8_t* out = pixels + stride * y;
+            if (channels == 3) {
+                // Colour rows are undone straight into the picture, the row
+                // above read back from it.
+                ok = UnfilterRgbToBgr(in, y ? out - stride : prev, width, out);
+                std::memset(out + size_t(rowBytes), 0, size_t(stride - rowBytes));
+                continue;
+            }
+            ok = UnfilterRow(in[0], in + 1, prev, size_t(rowBytes), channels, cur);
+            StoreRow(cur, channels, width, out, size_t(stride));
+            std::swap(prev, cur);
+        }
+    }
+    libdeflate_free_decompressor(inflater);
+    orv::PixFree(joined, joinedBytes);
+    if (!ok) {
+        if (pixels) orv::PixDrop(pixels, bytes, reused);
+        return false;
+    }
+    job->pixels = pixels;
+    job->bytes = bytes;
+    job->reused = reused;
+    return true;
 }
 
 // Runs after the setjmp: sets the transforms that turn every colour type into
@@ -109,8 +252,17 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
         png_error(png, "The picture is too large.");
     if (png_get_rowbytes(png, pinfo) != size_t(width) * 3) png_error(png, "Unexpected row layout.");
     result.h.biBitCount = uint16_t(bits);
+    const int channels = colorType == PNG_COLOR_TYPE_RGB         ? 3
+                         : colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                         : colorType == PNG_COLOR_TYPE_GRAY      ? 1
+                                                                 : 0;
+    if (channels && depth == 8 && interlace == PNG_INTERLACE_NONE &&
+        DecodeWhole(job, width, height, channels)) {
+        *info = result;
+        return;
+    }
     job->bytes = result.h.biSizeImage;
-    job->pixels = orv::PixAlloc(job->bytes);
+    job->pixels = orv::PixTake(job->bytes, job->reuse, &job->reused);
     if (!job->pixels) png_error(png, "Not enough memory for the picture.");
     uint64_t stride = orv::RowBytes64(width, 24);
     // png_error jumps: it must not be called from inside a catch block, nor
@@ -134,6 +286,9 @@ void Decode(png_structp png, png_infop pinfo, orv::InfoBlock* info, PngJob* job)
         SwapRows(job->rows.data(), height, width);
     }
     png_read_end(png, nullptr);
+    if (job->reused)
+        for (png_uint_32 y = 0; y < height; ++y)
+            std::memset(job->rows[y] + size_t(width) * 3, 0, size_t(stride) - size_t(width) * 3);
     *info = result;
 }
 
@@ -180,53 +335,162 @@ int UsedEntries(const orv::InfoBlock& info, const uint8_t* pixels) {
     return top >= entries ? top + 1 : entries;
 }
 
-void Encode(png_structp png, png_infop pinfo, const orv::InfoBlock& info, const uint8_t* pixels,
-            int level) {
-    const orv::DibHeader& h = info.h;
-    png_set_compression_level(png, level < -1 ? -1 : level > 9 ? 9 : level);
-    if (h.biBitCount == 24) {
-        png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    } else {
-        int entries = UsedEntries(info, pixels);
-        if (entries == 256 && IsGreyRamp(info)) {
-            png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), 8,
-                         PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-        } else {
-            int depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
-            png_color palette[256];
-            for (int i = 0; i < entries; ++i)
-                palette[i] = png_color{info.colors[i].rgbRed, info.colors[i].rgbGreen,
-                                       info.colors[i].rgbBlue};
-            png_set_IHDR(png, pinfo, uint32_t(h.biWidth), uint32_t(h.biHeight), depth,
-                         PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            png_set_PLTE(png, pinfo, palette, entries);
-        }
-    }
-    png_write_info(png, pinfo);
-    // Row transforms go after the header: writing it resets the depth that
-    // packing works from.
-    if (h.biBitCount == 24) png_set_bgr(png);
-    if (png_get_bit_depth(png, pinfo) < 8) png_set_packing(png);
-    for (int32_t y = 0; y < h.biHeight; ++y)
-        png_write_row(png, const_cast<png_bytep>(PictureRow(pixels, h, y)));
-    png_write_end(png, pinfo);
+void StoreBE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
 }
 
-bool RunEncode(const orv::InfoBlock& info, const uint8_t* pixels, int level, PngJob* job) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnError, OnWarning);
-    if (!png) return false;
-    png_infop pinfo = png_create_info_struct(png);
-    bool ok = false;
-    if (pinfo && !setjmp(png_jmpbuf(png))) {
-        png_set_write_fn(png, job, WriteBytes, FlushBytes);
-        Encode(png, pinfo, info, pixels, level);
-        ok = true;
+void WriteChunk(orv::SafeWriter* out, const char* type, const uint8_t* data, size_t size) {
+    uint8_t head[8];
+    StoreBE32(head, uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (size) crc = libdeflate_crc32(crc, data, size);
+    uint8_t tail[4];
+    StoreBE32(tail, crc);
+    out->write(head, 8);
+    if (size) out->write(data, size);
+    out->write(tail, 4);
+}
+
+// The zlib stream goes into IDAT chunks of this size (the last one shorter).
+constexpr size_t kIdatBytes = size_t(1) << 18;
+
+struct IdatWriter {
+    orv::SafeWriter* out;
+    std::vector<uint8_t> buffer;
+
+    bool add(const uint8_t* data, size_t size) {
+        while (size) {
+            size_t n = kIdatBytes - buffer.size();
+            if (n > size) n = size;
+            buffer.insert(buffer.end(), data, data + n);
+            data += n;
+            size -= n;
+            if (buffer.size() == kIdatBytes) flush();
+        }
+        return out->ok();
     }
-    png_destroy_write_struct(&png, pinfo ? &pinfo : nullptr);
-    return ok;
+    void flush() {
+        if (!buffer.empty()) WriteChunk(out, "IDAT", buffer.data(), buffer.size());
+        buffer.clear();
+    }
+};
+
+bool IdatSink(void* ctx, const uint8_t* data, size_t size) {
+    try {
+        return static_cast<IdatWriter*>(ctx)->add(data, size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The picture's rows as the file stores them, filtered.
+struct RowMaker {
+    const orv::DibHeader* h;
+    const uint8_t* pixels;
+    int depth;       // bits per sample in the file: 1, 2, 4 or 8
+    int bpp;         // bytes per pixel for the filters (at least 1)
+    size_t rowBytes; // bytes of a file row without its filter byte
+    bool adaptive;
+};
+
+// Row y of the picture (counted from the top) in the file's sample layout.
+void FileRow(const RowMaker& m, int64_t y, uint8_t* out) {
+    const uint8_t* in = PictureRow(m.pixels, *m.h, int(y));
+    const size_t width = size_t(m.h->biWidth);
+    if (m.h->biBitCount == 24) {
+        SwapRedBlue(in, out, width);
+    } else if (m.depth == 8) {
+        std::memcpy(out, in, width);
+    } else {
+        const int perByte = 8 / m.depth;
+        std::memset(out, 0, m.rowBytes);
+        for (size_t x = 0; x < width; ++x) {
+            const int shift = 8 - m.depth * (int(x % size_t(perByte)) + 1);
+            out[x / size_t(perByte)] |= uint8_t(in[x] << shift);
+        }
+    }
+}
+
+void MakeFilteredRows(void* ctx, int64_t first, int64_t count, uint8_t* out) {
+    const RowMaker& m = *static_cast<const RowMaker*>(ctx);
+    // Two rows with their margins: the row above and the current one. The
+    // few kilobytes are reused for every row of the piece.
+    const size_t span = m.rowBytes + 2 * kRowMargin;
+    std::vector<uint8_t> rows(2 * span, 0);
+    uint8_t* prev = rows.data() + kRowMargin;
+    uint8_t* cur = prev + span;
+    if (first > 0) FileRow(m, first - 1, prev);
+    for (int64_t y = first; y < first + count; ++y) {
+        FileRow(m, y, cur);
+        FilterRow(cur, prev, m.rowBytes, m.bpp, m.adaptive, out);
+        out += m.rowBytes + 1;
+        uint8_t* t = prev;
+        prev = cur;
+        cur = t;
+    }
+}
+
+// zlib's levels (1 fastest, 9 smallest, -1 the default 6) as libdeflate's,
+// which compress better than zlib's at the same number, and faster.
+int DeflateLevel(int level) {
+    return level < 0 ? 6 : level > 9 ? 9 : level;
+}
+
+bool Encode(const orv::InfoBlock& info, const uint8_t* pixels, int level, orv::SafeWriter* out) {
+    const orv::DibHeader& h = info.h;
+    RowMaker m{&h, pixels, 8, 3, size_t(h.biWidth) * 3, true};
+    int colourType = 2;
+    int entries = 0;
+    if (h.biBitCount != 24) {
+        entries = UsedEntries(info, pixels);
+        m.bpp = 1;
+        if (entries == 256 && IsGreyRamp(info)) {
+            colourType = 0;
+        } else {
+            // Palette files keep every row unfiltered, as filters rarely pay
+            // off on indices; the smallest depth that holds the entries.
+            colourType = 3;
+            m.adaptive = false;
+            m.depth = entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8;
+        }
+        m.rowBytes = (size_t(h.biWidth) * size_t(m.depth) + 7) / 8;
+    }
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out->write(kSignature, 8);
+    uint8_t ihdr[13] = {};
+    StoreBE32(ihdr, uint32_t(h.biWidth));
+    StoreBE32(ihdr + 4, uint32_t(h.biHeight));
+    ihdr[8] = uint8_t(m.depth);
+    ihdr[9] = uint8_t(colourType);
+    WriteChunk(out, "IHDR", ihdr, sizeof ihdr);
+    if (colourType == 3) {
+        uint8_t plte[256 * 3];
+        for (int i = 0; i < entries; ++i) {
+            plte[i * 3] = info.colors[i].rgbRed;
+            plte[i * 3 + 1] = info.colors[i].rgbGreen;
+            plte[i * 3 + 2] = info.colors[i].rgbBlue;
+        }
+        WriteChunk(out, "PLTE", plte, size_t(entries) * 3);
+    }
+    IdatWriter idat{out, {}};
+    idat.buffer.reserve(kIdatBytes);
+    DeflateJob job;
+    job.units = h.biHeight;
+    job.unitBytes = m.rowBytes + 1;
+    job.source = MakeFilteredRows;
+    job.sourceCtx = &m;
+    job.sink = IdatSink;
+    job.sinkCtx = &idat;
+    job.level = DeflateLevel(level);
+    job.threads = orv::BandThreads();
+    if (!DeflateInBands(job)) return false;
+    idat.flush();
+    WriteChunk(out, "IEND", nullptr, 0);
+    return out->ok();
 }
 
 } // namespace
@@ -235,8 +499,9 @@ namespace {
 
 // name: the file's path for the messages, or null for bytes from elsewhere.
 uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
-                     uint64_t maxBytes, const char* name) {
+                     uint64_t maxBytes, const char* name, const orv::PixReuse* reuse) {
     PngJob job;
+    job.reuse = reuse;
     job.data = data;
     job.size = data ? size : 0;
     job.err = err;
@@ -247,7 +512,7 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
     }
     if (!RunDecode(info, &job)) {
         err->say("The PNG file cannot be read.", name);
-        orv::PixFree(job.pixels, job.bytes);
+        if (job.pixels) orv::PixDrop(job.pixels, job.bytes, job.reused);
         return nullptr;
     }
     return job.pixels;
@@ -257,16 +522,21 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
 
 uint8_t* PngDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, CodecError* err,
                    uint64_t maxBytes) {
-    return DecodeNamed(data, size, info, err, maxBytes, nullptr);
+    return DecodeNamed(data, size, info, err, maxBytes, nullptr, nullptr);
 }
 
 uint8_t* PngRead(const char* path, orv::InfoBlock* info, CodecError* err) {
+    return PngReadInto(path, info, err, nullptr);
+}
+
+uint8_t* PngReadInto(const char* path, orv::InfoBlock* info, CodecError* err,
+                     const orv::PixReuse* reuse) {
     orv::FileView file;
     if (!file.open(path)) {
         err->say("The file cannot be opened.", path);
         return nullptr;
     }
-    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path);
+    return DecodeNamed(file.data(), file.size(), info, err, kDefaultLoadCap, path, reuse);
 }
 
 bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int level,
@@ -280,10 +550,13 @@ bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixel
         err->say("The file cannot be created.", path);
         return false;
     }
-    PngJob job;
-    job.out = &out;
-    job.err = err;
-    if (!RunEncode(info, pixels, level, &job) || !out.commit()) {
+    bool written = false;
+    try {
+        written = Encode(info, pixels, level, &out);
+    } catch (const std::bad_alloc&) {
+        written = false;
+    }
+    if (!written || !out.commit()) {
         err->say("The PNG file cannot be written.", path);
         return false;
     }

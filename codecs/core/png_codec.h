@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codec_common.h"
+#include "orv/pixbuf.h"
 
 namespace orvcodec {
 
@@ -21,9 +22,15 @@ uint8_t* PngDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, Codec
 // PngDecode on the whole file at path.
 uint8_t* PngRead(const char* path, orv::InfoBlock* info, CodecError* err);
 
+// PngRead offered a spare buffer to decode into (see orv::PixTake): the
+// result is that buffer when it was large enough.
+uint8_t* PngReadInto(const char* path, orv::InfoBlock* info, CodecError* err,
+                     const orv::PixReuse* reuse);
+
 // Writes a bottom-up 8-bit (as a palette or, with the identity grey table, a
 // grey file, at the smallest depth that holds the used entries) or 24-bit
-// image at zlib level 0-9 (-1: zlib's default). The old file is replaced only
+// image at compression level 0-9 (9 smallest, 1 fastest, -1: the default 6),
+// compressed on both cores. The old file is replaced only
 // when the new one is complete.
 bool PngWrite(const char* path, const orv::InfoBlock& info, const uint8_t* pixels, int level,
               CodecError* err);

@@ -25,6 +25,24 @@ uint8_t* PixAllocFilled(uint64_t bytes);
 // they are written.
 void MakePresent(void* start, size_t bytes);
 
+// A pixel buffer its owner no longer needs, offered to a reader to decode
+// into instead of allocating (and first touching) a new one of the same size:
+// its first writes cost page faults that take longer than the decoding.
+struct PixReuse {
+    uint8_t* buffer = nullptr; // from PixAlloc or PixAllocFilled; null: none
+    uint64_t bytes = 0;        // its size without the slack
+};
+
+// A buffer for at least bytes (+ kPixelSlack): the offered one when it is
+// large enough, else a new zeroed PixAlloc one. *reused says which; an
+// offered buffer holds whatever it held, so the caller writes or clears
+// every byte. The offered buffer stays its owner's until a reader returns it
+// as its result.
+uint8_t* PixTake(uint64_t bytes, const PixReuse* reuse, bool* reused);
+
+// Frees what PixTake gave unless it was the offered buffer.
+void PixDrop(uint8_t* buffer, uint64_t bytes, bool reused);
+
 // Frees a buffer from PixAlloc or PixAllocFilled; bytes is the size it was allocated with
 // (without the slack). Null is ignored.
 void PixFree(void* buffer, uint64_t bytes);

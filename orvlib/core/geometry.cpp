@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "orv/bands.h"
 #include "orv/imagesize.h"
 #include "orv/pixbuf.h"
 
@@ -130,30 +131,6 @@ void FlipVertical(uint8_t* pixels, const PixelGeometry& g, const Progress& progr
         progress.Steps(2);
     }
     if (g.height % 2) progress.Step();
-    progress.End();
-}
-
-void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& progress) {
-    progress.Begin(g.height);
-    for (int y = 0; y < g.height; ++y) {
-        uint8_t* row = pixels + uint64_t(y) * g.rowBytes;
-        if (g.bits == 8) {
-            std::reverse(row, row + g.width);
-        } else {
-            uint8_t* l = row;
-            uint8_t* r = row + size_t(g.width - 1) * 3;
-            for (; l < r; l += 3, r -= 3) {
-                uint8_t t0 = l[0], t1 = l[1], t2 = l[2];
-                l[0] = r[0];
-                l[1] = r[1];
-                l[2] = r[2];
-                r[0] = t0;
-                r[1] = t1;
-                r[2] = t2;
-            }
-        }
-        progress.Step();
-    }
     progress.End();
 }
 
@@ -280,6 +257,126 @@ uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress&
     }
     progress.End();
     return out;
+}
+
+namespace {
+
+// Mirrors pixels [first, last) of a 24-bit row among themselves, one at a time.
+void MirrorPixels24(uint8_t* row, int first, int last) {
+    uint8_t* l = row + size_t(first) * 3;
+    uint8_t* r = row + size_t(last - 1) * 3;
+    for (; l < r; l += 3, r -= 3) {
+        uint8_t t0 = l[0], t1 = l[1], t2 = l[2];
+        l[0] = r[0];
+        l[1] = r[1];
+        l[2] = r[2];
+        r[0] = t0;
+        r[1] = t1;
+        r[2] = t2;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Byte selections that reverse the order of the 16 pixels of 48 bytes held
+// in three registers: output register q takes from input register r the
+// bytes masks[q][r] names (0x80: none).
+struct MirrorMasks {
+    alignas(16) int8_t m[3][3][16];
+    MirrorMasks() {
+        for (int q = 0; q < 3; ++q)
+            for (int r = 0; r < 3; ++r)
+                for (int i = 0; i < 16; ++i) {
+                    const int k = q * 16 + i;
+                    const int from = 45 - 3 * (k / 3) + k % 3;
+                    m[q][r][i] = int8_t(from / 16 == r ? from % 16 : 0x80);
+                }
+    }
+};
+
+// Stores the 16 pixels of a0..a2 in reverse order at to. Output register 0
+// draws on inputs 1 and 2, register 1 on all three, register 2 on inputs 0
+// and 1.
+__attribute__((target("ssse3"))) inline void StoreReversed(const __m128i (&m)[3][3], __m128i a0,
+                                                           __m128i a1, __m128i a2, uint8_t* to) {
+    const __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(a1, m[0][1]), _mm_shuffle_epi8(a2, m[0][2]));
+    const __m128i o1 =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a0, m[1][0]), _mm_shuffle_epi8(a1, m[1][1])),
+                     _mm_shuffle_epi8(a2, m[1][2]));
+    const __m128i o2 = _mm_or_si128(_mm_shuffle_epi8(a0, m[2][0]), _mm_shuffle_epi8(a1, m[2][1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), o0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), o1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), o2);
+}
+
+// Swaps blocks of 16 pixels from both ends of a 24-bit row, each reversed;
+// returns how many pixels at each end are done.
+__attribute__((target("ssse3"))) int MirrorBlocks24(uint8_t* row, int width) {
+    static const MirrorMasks masks;
+    __m128i m[3][3];
+    for (int q = 0; q < 3; ++q)
+        for (int r = 0; r < 3; ++r)
+            m[q][r] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks.m[q][r]));
+    int l = 0, r = width - 16;
+    for (; l + 16 <= r; l += 16, r -= 16) {
+        uint8_t* pl = row + size_t(l) * 3;
+        uint8_t* pr = row + size_t(r) * 3;
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pl));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pl + 16));
+        const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pl + 32));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + 16));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pr + 32));
+        StoreReversed(m, b0, b1, b2, pl);
+        StoreReversed(m, a0, a1, a2, pr);
+    }
+    return l;
+}
+#endif
+
+void MirrorRows(uint8_t* pixels, const PixelGeometry& g, int64_t first, int64_t last) {
+#if defined(__x86_64__) || defined(__i386__)
+    const bool blocks = g.bits == 24 && HasSsse3() && !gPlainTurn;
+#else
+    const bool blocks = false;
+#endif
+    for (int64_t y = first; y < last; ++y) {
+        uint8_t* row = pixels + uint64_t(y) * g.rowBytes;
+        if (g.bits == 8) {
+            std::reverse(row, row + g.width);
+            continue;
+        }
+        int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (blocks) done = MirrorBlocks24(row, g.width);
+#endif
+        MirrorPixels24(row, done, g.width - done);
+    }
+}
+
+} // namespace
+
+// Rows are independent: both cores take a band each. The progress steps are
+// reported on the calling thread only, the other band's after it is done.
+void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& progress) {
+    progress.Begin(g.height);
+    int64_t otherRows = 0;
+    orv::RunInBands(g.height, orv::BandThreads(), [&](int64_t first, int64_t last) {
+        if (first != 0) {
+            MirrorRows(pixels, g, first, last);
+            otherRows = last - first;
+            return;
+        }
+        // Bands of rows between the calling thread's steps, small enough for
+        // a smooth meter, large enough that reporting costs nothing.
+        constexpr int64_t kStepRows = 64;
+        for (int64_t y = first; y < last; y += kStepRows) {
+            const int64_t end = y + kStepRows < last ? y + kStepRows : last;
+            MirrorRows(pixels, g, y, end);
+            progress.Steps(int(end - y));
+        }
+    });
+    progress.Steps(int(otherRows));
+    progress.End();
 }
 
 } // namespace orvlib

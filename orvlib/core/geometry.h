@@ -51,7 +51,7 @@ void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& pro
 // memory runs out. Progress: begin(height), a step per source row, end().
 uint8_t* QuarterTurn(const uint8_t* src, const PixelGeometry& g, const Progress& progress);
 
-// For tests: true turns 24-bit pictures a pixel at a time even where the
+// For tests: true turns and mirrors 24-bit pictures a pixel at a time even where the
 // processor has the vector instructions of the block turn.
 void UsePlainQuarterTurns(bool plain);
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +245,98 @@ TEST(PngCore, RoundTripAndDamagedFiles) {
     Batter(orvcodec::PngRead, orvtest::ReadFileBytes(file), "png");
 }
 
+// A buffer offered to the reader is used when the picture fits, and holds
+// exactly the bytes a new buffer would (row padding cleared), whatever it
+// held before; one too small is left alone.
+TEST(PngCore, DecodesIntoAnOfferedBuffer) {
+    for (int w : {1, 5, 6, 7, 40})
+        for (int bits : {24, 8}) {
+            Image im = MakeImage(w, 23, bits, bits == 8 ? 256 : 0);
+            if (bits == 8) orvcodec::GreyTable(&im.info, 256, false);
+            std::string file = orvtest::TempPath("offered.png");
+            CodecError err;
+            ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), 6, &err));
+            orv::InfoBlock fresh{};
+            uint8_t* expected = orvcodec::PngRead(file.c_str(), &fresh, &err);
+            ASSERT_NE(expected, nullptr) << err.text;
+            for (uint64_t extra : {uint64_t(0), uint64_t(4096)}) {
+                orv::PixReuse offer;
+                offer.bytes = fresh.h.biSizeImage + 23 + extra;
+                offer.buffer = orv::PixAlloc(offer.bytes);
+                std::memset(offer.buffer, 0xCD, size_t(offer.bytes));
+                orv::InfoBlock info{};
+                uint8_t* px = orvcodec::PngReadInto(file.c_str(), &info, &err, &offer);
+                ASSERT_EQ(px, offer.buffer) << w << " " << bits;
+                EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0) << w << " " << bits;
+                EXPECT_EQ(std::memcmp(&info, &fresh, sizeof info), 0);
+                orv::PixFree(px, offer.bytes);
+            }
+            orv::PixReuse small;
+            small.bytes = fresh.h.biSizeImage / 2;
+            small.buffer = orv::PixAlloc(small.bytes);
+            orv::InfoBlock info{};
+            uint8_t* px = orvcodec::PngReadInto(file.c_str(), &info, &err, &small);
+            EXPECT_NE(px, small.buffer);
+            EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0);
+            orv::PixFree(px, info.h.biSizeImage);
+            orv::PixFree(small.buffer, small.bytes);
+            orv::PixFree(expected, fresh.h.biSizeImage);
+        }
+}
+
+TEST(JpegCore, DecodesIntoAnOfferedBuffer) {
+    for (int w : {5, 8, 33})
+        for (int bits : {24, 8}) {
+            Image im = MakeImage(w, 17, bits, bits == 8 ? 256 : 0);
+            if (bits == 8) orvcodec::GreyTable(&im.info, 256, false);
+            std::string file = orvtest::TempPath("offered.jpg");
+            CodecError err;
+            ASSERT_TRUE(orvcodec::JpegWrite(file.c_str(), im.info, im.pixels.data(), 90, 0, &err));
+            orv::InfoBlock fresh{};
+            uint8_t* expected = orvcodec::JpegRead(file.c_str(), &fresh, &err);
+            ASSERT_NE(expected, nullptr) << err.text;
+            orv::PixReuse offer;
+            offer.bytes = fresh.h.biSizeImage;
+            offer.buffer = orv::PixAlloc(offer.bytes);
+            std::memset(offer.buffer, 0xCD, size_t(offer.bytes));
+            orv::InfoBlock info{};
+            uint8_t* px = orvcodec::JpegReadInto(file.c_str(), &info, &err, &offer);
+            ASSERT_EQ(px, offer.buffer) << w << " " << bits;
+            EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0) << w << " " << bits;
+            orv::PixFree(px, offer.bytes);
+            orv::PixFree(expected, fresh.h.biSizeImage);
+        }
+}
+
+// A picture large enough to be compressed in several pieces on both cores
+// is one valid stream: libpng, with every checksum checked, reads it back
+// exactly at each level.
+TEST(PngCore, PiecesFromBothCoresMakeOneStreamLibpngReads) {
+    Image im = MakeImage(1500, 2100, 24, 0);
+    for (int level : {1, 6, 9}) {
+        std::string file = orvtest::TempPath("bands.png");
+        CodecError err;
+        ASSERT_TRUE(orvcodec::PngWrite(file.c_str(), im.info, im.pixels.data(), level, &err));
+        const std::vector<uint8_t> bytes = orvtest::ReadFileBytes(file);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+            << image.message;
+        image.format = PNG_FORMAT_BGR;
+        std::vector<uint8_t> rows(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rows.data(), 0, nullptr))
+            << image.message;
+        ASSERT_EQ(image.width, 1500u);
+        ASSERT_EQ(image.height, 2100u);
+        const uint64_t stride = orv::RowBytes64(1500, 24);
+        bool same = true;
+        for (int y = 0; y < 2100 && same; ++y)
+            same = std::memcmp(&rows[size_t(y) * 4500], &im.pixels[stride * uint64_t(2099 - y)],
+                               4500) == 0;
+        EXPECT_TRUE(same) << "level " << level;
+    }
+}
+
 // A PNG chunk with its length and CRC.
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> c;
@@ -392,8 +485,7 @@ TEST(PngCore, EveryFilterAndChunkSizeOfColourFiles) {
 }
 
 // A picture of several bands is made present band by band, all of it and
-// nothing outside; a file cut short fills a few rows and gets no more than
-// the band they are in.
+// nothing outside; a file cut short gets no more than a band.
 TEST(PngCore, PagesOfTheBufferArePopulatedBandByBand) {
     Image im = MakeImage(2000, 1500, 24, 0);
     std::string file = orvtest::TempPath("big.png");
@@ -405,7 +497,10 @@ TEST(PngCore, PagesOfTheBufferArePopulatedBandByBand) {
         uint8_t* px = orvcodec::PngRead(file.c_str(), &info, &err);
         ASSERT_NE(px, nullptr) << err.text;
         EXPECT_EQ(Contiguous(rec.seen, px), "");
-        EXPECT_EQ(rec.seen.total(), info.h.biSizeImage);
+        // The filtered rows are inflated into the buffer's end: a filter
+        // byte per row more than the picture.
+        EXPECT_GE(rec.seen.total(), info.h.biSizeImage);
+        EXPECT_LE(rec.seen.total(), info.h.biSizeImage + uint64_t(info.h.biHeight));
         EXPECT_GE(rec.seen.ranges.size(), 3u);
         EXPECT_EQ(
             MaxDiff(Picture(info, px, 24, true), Picture(im.info, im.pixels.data(), 24, false)), 0);

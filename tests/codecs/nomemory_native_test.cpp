@@ -60,11 +60,13 @@ TEST(CodecsOutOfMemory, LoadsAreRefusedWithTheirReason) {
     ASSERT_EQ(orvtest::RunTool(orvtest::Magick() + " -size 16000x2 xc:orange -colorspace cmyk '" +
                                cmyk + "'"),
               0);
-    // A PNG of 60000 rows has a table of 60000 row pointers (480 KB).
+    // A palette PNG of 60000 rows goes through the library, with a table of
+    // 60000 row pointers (480 KB).
     std::string tall = orvtest::TempPath("tall.png");
     {
-        orv::InfoBlock info = Header24(1, 60000);
-        std::vector<uint8_t> pixels(info.h.biSizeImage, 0x5A);
+        orv::InfoBlock info{};
+        orvtest::SetHeader(&info.h, 1, 60000, 8, 16);
+        std::vector<uint8_t> pixels(info.h.biSizeImage, 5);
         orvcodec::CodecError err;
         ASSERT_TRUE(orvcodec::PngWrite(tall.c_str(), info, pixels.data(), 1, &err)) << err.text;
     }

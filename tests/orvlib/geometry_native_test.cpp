@@ -349,3 +349,29 @@ TEST(Flip, QuarterTurnTopRowIsTheOldRightColumn) {
 }
 
 } // namespace
+
+// The left-right mirror by blocks of 16 pixels, at every width around the
+// blocks and with enough rows for both cores, gives each row reversed pixel
+// by pixel, as the plain loop does.
+TEST(Flip, MirrorByBlocksMatchesThePlainMirror) {
+    for (int w = 1; w <= 100; ++w)
+        for (int h : {1, 3, 130}) {
+            if (h == 130 && w % 7) continue;
+            Buffer img(w, h, 24, uint32_t(w * 3 + h));
+            std::vector<uint8_t> start(img.pixels, img.pixels + img.g.imageBytes);
+            std::vector<uint8_t> expect = start;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        expect[size_t(y) * img.g.rowBytes + size_t(x) * 3 + c] =
+                            start[size_t(y) * img.g.rowBytes + size_t(w - 1 - x) * 3 + c];
+            for (bool plain : {false, true}) {
+                std::memcpy(img.pixels, start.data(), start.size());
+                orvlib::UsePlainQuarterTurns(plain);
+                orvlib::FlipHorizontal(img.pixels, img.g, Progress());
+                EXPECT_EQ(std::memcmp(img.pixels, expect.data(), expect.size()), 0)
+                    << w << " x " << h << (plain ? " plain" : "");
+            }
+            orvlib::UsePlainQuarterTurns(false);
+        }
+}

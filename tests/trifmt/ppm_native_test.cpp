@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "orv/pixbuf.h"
+
 #include "oracle.h"
 #include "ppm.h"
 #include "trifmt_test_util.h"
@@ -230,4 +234,48 @@ TEST(PpmSave, RefusesBadImagesAndKeepsTheOldFile) {
     std::string missing = orvtest::TempPath("no-such-folder") + "/x.ppm";
     EXPECT_EQ(trifmt::PpmWrite(missing.c_str(), h, pixels.data(), 0, false),
               trifmt::kSaveCannotCreate);
+}
+
+// A buffer offered to the reader that once held another picture gives the
+// bytes of a new buffer: rows, their padding and what a short file leaves
+// black. Large pictures are split between the cores the same way.
+TEST(PpmLoad, OfferedBufferGivesTheBytesOfANewOne) {
+    struct Case {
+        int w, h;
+        char kind;
+        size_t cut; // bytes of pixel data dropped from the end
+    } cases[] = {{5, 3, '6', 0},     {5, 3, '6', 7},        {7, 2, '5', 3},    {4, 3, '3', 10},
+                 {301, 200, '6', 0}, {301, 200, '6', 9000}, {302, 150, '5', 1}};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string head = std::string("P") + c.kind + "\n" + std::to_string(c.w) + " " +
+                           std::to_string(c.h) + "\n255\n";
+        std::vector<uint8_t> file(head.begin(), head.end());
+        const size_t samples = size_t(c.w) * size_t(c.h) * (c.kind == '5' ? 1 : 3);
+        for (size_t s = 0; s < samples; ++s) {
+            if (c.kind == '3') {
+                const std::string v = std::to_string((s * 7) % 256) + " ";
+                file.insert(file.end(), v.begin(), v.end());
+            } else {
+                file.push_back(uint8_t(s * 13 + s / 5));
+            }
+        }
+        file.resize(file.size() - c.cut);
+        orv::InfoBlock fresh{};
+        trifmt::Diagnostics diags;
+        uint8_t* expected = trifmt::PpmDecode(file.data(), file.size(), &fresh, &diags);
+        ASSERT_NE(expected, nullptr) << i;
+        orv::PixReuse offer;
+        offer.bytes = fresh.h.biSizeImage + 100;
+        offer.buffer = orv::PixAlloc(offer.bytes);
+        std::memset(offer.buffer, 0xA5, size_t(offer.bytes));
+        orv::InfoBlock info{};
+        uint8_t* px = trifmt::PpmDecodeInto(file.data(), file.size(), &info, &diags,
+                                            trifmt::kDefaultLoadCap, &offer);
+        ASSERT_EQ(px, offer.buffer) << i;
+        EXPECT_EQ(std::memcmp(px, expected, fresh.h.biSizeImage), 0) << i;
+        EXPECT_EQ(std::memcmp(&info.h, &fresh.h, sizeof info.h), 0) << i;
+        orv::PixFree(px, offer.bytes);
+        orv::PixFree(expected, fresh.h.biSizeImage);
+    }
 }

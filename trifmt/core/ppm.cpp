@@ -1,11 +1,14 @@
 #include "ppm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "orv/bands.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
+#include "orv/pixels.h"
 
 namespace trifmt {
 
@@ -105,32 +108,45 @@ void DecodeText(TextReader* r, bool colour, uint32_t maxval, int width, int heig
     }
 }
 
+// Binary rows are independent of each other: both cores take a band each.
+// clear: the buffer is not zeroed, so what the data leaves (row padding,
+// rows or pixels past its end) is cleared to black.
 void DecodeBinary(const uint8_t* p, const uint8_t* end, bool colour, int width, int height,
-                  uint64_t stride, uint8_t* out) {
+                  uint64_t stride, uint8_t* out, bool clear) {
     const size_t pixelBytes = colour ? 3 : 1;
     const size_t rowBytes = size_t(width) * pixelBytes;
-    for (int y = 0; y < height && p < end; ++y) {
-        size_t avail = size_t(end - p);
-        size_t n = (avail < rowBytes ? avail : rowBytes) / pixelBytes;
-        uint8_t* dst = out + stride * uint64_t(y);
-        if (colour) {
-            for (size_t i = 0; i < n; ++i, p += 3, dst += 3) {
-                dst[0] = p[2];
-                dst[1] = p[1];
-                dst[2] = p[0];
+    const uint64_t avail = uint64_t(end - p);
+    // Rows the data covers, the last one perhaps in part.
+    const int64_t whole = int64_t(avail / rowBytes);
+    const int64_t rows = whole >= height ? height : whole + (avail % rowBytes >= pixelBytes);
+    orv::RunInBands(rows, orv::BandThreads(), [&](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y) {
+            const uint8_t* in = p + rowBytes * uint64_t(y);
+            const size_t n =
+                size_t(std::min<uint64_t>(rowBytes, avail - rowBytes * uint64_t(y))) / pixelBytes;
+            uint8_t* dst = out + stride * uint64_t(y);
+            if (colour) {
+                orv::SwapRedBlue(in, dst, n);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    dst[i * 3] = dst[i * 3 + 1] = dst[i * 3 + 2] = in[i];
             }
-        } else {
-            for (size_t i = 0; i < n; ++i, ++p, dst += 3)
-                dst[0] = dst[1] = dst[2] = *p;
+            if (clear) std::memset(dst + n * 3, 0, size_t(stride) - n * 3);
         }
-        if (n * pixelBytes < rowBytes) return;
-    }
+    });
+    if (clear && rows < height)
+        std::memset(out + stride * uint64_t(rows), 0, size_t(stride * uint64_t(height - rows)));
 }
 
 } // namespace
 
 uint8_t* PpmDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, Diagnostics* diags,
                    uint64_t maxBytes) {
+    return PpmDecodeInto(data, size, info, diags, maxBytes, nullptr);
+}
+
+uint8_t* PpmDecodeInto(const uint8_t* data, size_t size, orv::InfoBlock* info, Diagnostics* diags,
+                       uint64_t maxBytes, const orv::PixReuse* reuse) {
     TextReader r{data, data + size};
     if (r.next() != 'P') {
         diags->add(kDiagPpmNotPpm);
@@ -147,24 +163,34 @@ uint8_t* PpmDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, Diagn
     if (maxval == 0 || maxval > kMaxMaxval || (binary && maxval != 255)) return nullptr;
     uint64_t bytes = 0;
     if (!orv::ImageBytes(width, height, 24, &bytes) || bytes > maxBytes) return nullptr;
-    uint8_t* out = orv::PixAlloc(bytes);
+    bool reused = false;
+    uint8_t* out = orv::PixTake(bytes, reuse, &reused);
     if (!out) return nullptr;
     uint64_t stride = orv::RowBytes64(width, 24);
-    if (binary)
-        DecodeBinary(r.p, r.end, colour, int(width), int(height), stride, out);
-    else
+    // An offered buffer holds an old picture: what the data does not fill is
+    // black, as in a new buffer, and so is the row padding.
+    if (binary) {
+        DecodeBinary(r.p, r.end, colour, int(width), int(height), stride, out, reused);
+    } else {
+        if (reused) std::memset(out, 0, size_t(bytes));
         DecodeText(&r, colour, maxval, int(width), int(height), stride, out);
+    }
     SetLoadedHeader(&info->h, int(width), int(height), 24, 256);
     return out;
 }
 
 uint8_t* PpmRead(const char* path, orv::InfoBlock* info, Diagnostics* diags) {
+    return PpmReadInto(path, info, diags, nullptr);
+}
+
+uint8_t* PpmReadInto(const char* path, orv::InfoBlock* info, Diagnostics* diags,
+                     const orv::PixReuse* reuse) {
     orv::FileView file;
     if (!path || !file.open(path)) {
         diags->add(kDiagPpmOpen);
         return nullptr;
     }
-    return PpmDecode(file.data(), file.size(), info, diags);
+    return PpmDecodeInto(file.data(), file.size(), info, diags, kDefaultLoadCap, reuse);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codec.h"
+#include "orv/pixbuf.h"
 
 namespace trifmt {
 
@@ -18,6 +19,13 @@ uint8_t* PpmDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, Diagn
 
 // PpmDecode on the whole file at path; kDiagPpmOpen when it cannot be opened.
 uint8_t* PpmRead(const char* path, orv::InfoBlock* info, Diagnostics* diags);
+
+// PpmDecode and PpmRead offered a spare buffer to decode into (see
+// orv::PixTake): the result is that buffer when the picture fits in it.
+uint8_t* PpmDecodeInto(const uint8_t* data, size_t size, orv::InfoBlock* info, Diagnostics* diags,
+                       uint64_t maxBytes, const orv::PixReuse* reuse);
+uint8_t* PpmReadInto(const char* path, orv::InfoBlock* info, Diagnostics* diags,
+                     const orv::PixReuse* reuse);
 
 // Writes a bottom-up 24-bit picture. mode above 0: binary, 2 gives P5 (the
 // blue bytes) and any other value P6; 0 or below: text, -1 gives P2 and any
