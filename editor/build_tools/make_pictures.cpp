@@ -1,7 +1,8 @@
 // Build tool: makes the editor's pictures from text descriptions in
 // editor/art: the toolbar strip, the program icon and the tool cursors for
-// the resource compiler, and the first-run picture "firsth.kbm" and the
-// splash picture "blazer.kbm" that ship beside the program. Everything is
+// the resource compiler, and the first-run picture "firsth.kbm", the splash
+// picture "blazer.kbm" and the image viewer's picture for unreadable files
+// "stop.kbm" that ship beside the program. Everything is
 // drawn here, so the files are the same on every build.
 //
 //   make_pictures <art folder> <resource output folder> <data output folder>
@@ -153,17 +154,20 @@ void InfoHeader(Bytes* b, int width, int height, int bits, uint32_t imageBytes, 
     b->U32(0);
 }
 
-// An indexed picture (8 bits) or a true-colour one, rows top-down in memory.
+// An indexed picture (8 bits, or 4 with at most 16 colours when asked) or a
+// true-colour one, rows top-down in memory.
 struct Picture {
     int width = 0, height = 0;
+    bool fourBits = false;
     std::vector<Rgb> table;       // empty: 24 bits per pixel
     std::vector<uint8_t> indexes; // 8-bit pictures
     std::vector<Rgb> colours;     // 24-bit pictures
 };
 
-// A BMP file: bottom-up rows, 8 bits with its colour table or 24 bits.
+// A BMP file: bottom-up rows, 4 or 8 bits with its colour table or 24 bits.
 void WriteBmp(const std::string& path, const Picture& p) {
-    int bits = p.table.empty() ? 24 : 8;
+    int bits = p.table.empty() ? 24 : p.fourBits ? 4 : 8;
+    if (bits == 4 && p.table.size() > 16) Fail(path + ": more than 16 colours at 4 bits");
     uint32_t row = RowBytes(p.width, bits);
     uint32_t tableBytes = uint32_t(p.table.size()) * 4;
     uint32_t imageBytes = row * uint32_t(p.height);
@@ -184,7 +188,13 @@ void WriteBmp(const std::string& path, const Picture& p) {
         size_t start = b.data.size();
         for (int x = 0; x < p.width; ++x) {
             size_t i = size_t(y) * size_t(p.width) + size_t(x);
-            if (bits == 8) {
+            if (bits == 4) {
+                // Two pixels a byte, the left one in the high half.
+                uint8_t high = p.indexes[i];
+                uint8_t low = x + 1 < p.width ? p.indexes[i + 1] : 0;
+                b.U8(unsigned(high << 4 | low));
+                ++x;
+            } else if (bits == 8) {
                 b.U8(p.indexes[i]);
             } else {
                 b.U8(p.colours[i].b);
@@ -416,6 +426,48 @@ void MakeSplash(const Font& font, const std::string& out) {
     WriteBmp(out, p);
 }
 
+// The image viewer's picture for a file it cannot read: a red octagon with
+// a white rim and "STOP" on a light grey ground, 100 x 100 at 4 bits.
+void MakeStop(const Font& font, const std::string& out) {
+    constexpr uint8_t kGround = 0, kRim = 1, kRed = 2, kDarkRed = 3, kInk = 4, kShadow = 5;
+    Picture p;
+    p.width = 100;
+    p.height = 100;
+    p.fourBits = true;
+    p.table = {Rgb{212, 208, 200}, Rgb{255, 255, 255}, Rgb{200, 16, 24},
+               Rgb{120, 0, 8},     Rgb{255, 255, 255}, Rgb{60, 0, 0}};
+    while (p.table.size() < 16)
+        p.table.push_back(Rgb{0, 0, 0});
+    p.indexes.assign(size_t(p.width) * size_t(p.height), kGround);
+    auto inside = [](int x, int y, int half) {
+        // Twice the distance from the centre, so the octagon is symmetric.
+        int dx = x * 2 - 99, dy = y * 2 - 99;
+        dx = dx < 0 ? -dx : dx;
+        dy = dy < 0 ? -dy : dy;
+        return dx <= 2 * half && dy <= 2 * half && dx + dy <= 2 * half * 29 / 20;
+    };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            uint8_t c = kGround;
+            if (inside(x, y, 46)) c = kDarkRed;
+            if (inside(x, y, 45)) c = kRim;
+            if (inside(x, y, 41)) c = kRed;
+            p.indexes[size_t(y) * size_t(p.width) + size_t(x)] = c;
+        }
+    const char* word = "STOP";
+    constexpr int kScale = 3;
+    int x = (p.width - font.Width(word, kScale) + kScale) / 2, y = (p.height - 7 * kScale) / 2;
+    auto plot = [&](uint8_t c) {
+        return [&, c](int px, int py) {
+            if (px >= 0 && py >= 0 && px < p.width && py < p.height)
+                p.indexes[size_t(py) * size_t(p.width) + size_t(px)] = c;
+        };
+    };
+    font.Draw(word, x + 1, y + 1, kScale, plot(kShadow));
+    font.Draw(word, x, y, kScale, plot(kInk));
+    WriteBmp(out, p);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -433,5 +485,6 @@ int main(int argc, char** argv) {
     Font font(fontArt);
     MakeFirstRun(font, data + "/firsth.kbm");
     MakeSplash(font, data + "/blazer.kbm");
+    MakeStop(font, data + "/stop.kbm");
     return 0;
 }
