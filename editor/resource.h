@@ -165,3 +165,25 @@
 #define IDC_COLORIZE_RED_VALUE 112
 #define IDC_COLORIZE_APPLY 113
 #define IDC_COLORIZE_UNDO 114
+
+// The image viewer: its toolbar commands (each also the number of its
+// tooltip string), toolbar bitmap and child windows.
+#define IDB_VIEWER_TOOLBAR 16
+#define IDV_COPY 100
+#define IDV_MOVE 101
+#define IDV_RENAME 102
+#define IDV_DELETE 103
+#define IDV_OPTIONS 104
+#define IDV_STOP 105
+#define IDC_VIEWER_TOOLBAR 99
+#define IDC_VIEWER_TREE 7480
+#define IDC_VIEWER_LIST 7482
+#define IDC_VIEWER_METER 7484
+#define IDC_VIEWER_HISTORY 7485
+// Dialog IDD_VIEWER_OPTIONS: the sort check box, the two up-downs and their
+// edits.
+#define IDC_VOPT_SORT 100
+#define IDC_VOPT_HEIGHT_SPIN 101
+#define IDC_VOPT_WIDTH_SPIN 102
+#define IDC_VOPT_WIDTH 103
+#define IDC_VOPT_HEIGHT 104

@@ -1,5 +1,6 @@
 #include "document/settings.h"
 
+#include <cstring>
 #include <string>
 
 #include "document/document.h"
@@ -119,4 +120,13 @@ void SetJpegSmoothing(int value) {
 
 void ResetSettings() {
     scan::DefaultSettings(&gSettings);
+}
+
+void SetThumbnailSize(int width, int height) {
+    gSettings.thumbWidth = width >= scan::kThumbMin && width <= scan::kThumbMax ? width : 100;
+    gSettings.thumbHeight = height >= scan::kThumbMin && height <= scan::kThumbMax ? height : 100;
+}
+
+void SetFolderHistory(const char history[scan::kFolderHistoryCount][scan::kFolderHistoryBytes]) {
+    std::memcpy(gSettings.folderHistory, history, sizeof gSettings.folderHistory);
 }

@@ -24,6 +24,11 @@ void SetJpegSmoothing(int value);
 void SetBackgroundIndex(BYTE index);
 void SetTransparentIndex(BYTE index);
 
+// The image viewer's tile size (each side kept in 10-500).
+void SetThumbnailSize(int width, int height);
+// The image viewer's folder history, all five fields.
+void SetFolderHistory(const char history[scan::kFolderHistoryCount][scan::kFolderHistoryBytes]);
+
 // Back to the shipped defaults (tests).
 void ResetSettings();
 

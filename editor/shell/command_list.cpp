@@ -15,6 +15,7 @@
 #include "ui/ui.h"
 #include "view/selection.h"
 #include "view/view_commands.h"
+#include "viewer/viewer.h"
 
 namespace {
 

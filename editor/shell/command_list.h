@@ -29,6 +29,7 @@ enum class Enable {
     X(IDM_SAVE, OnSaveCommand, Enable::kImage)                                                     \
     X(IDM_SAVE_AS, OnSaveAsCommand, Enable::kImage)                                                \
     X(IDM_SAVE_SELECTED, OnSaveSelectedCommand, Enable::kSelection)                                \
+    X(IDM_VIEWER, OnViewerCommand, Enable::kAlways)                                                \
     X(IDM_PREF_FORMATS, OnPreferencesCommand, Enable::kAlways)                                     \
     X(IDM_EXIT, OnExitCommand, Enable::kAlways)                                                    \
     X(IDM_UNDO_FORWARD, OnUndoStepCommand, Enable::kUndoForward)                                   \
@@ -71,7 +72,6 @@ enum class Enable {
 // grayed and their toolbar buttons disabled; each takes the rule it will
 // have once built.
 #define ORV_NOT_BUILT_COMMANDS(X)                                                                  \
-    X(IDM_VIEWER, Enable::kAlways)                                                                 \
     X(IDM_PREF_EXTENSION, Enable::kAlways)                                                         \
     X(IDM_PRINT, Enable::kImage)                                                                   \
     X(IDM_PAGE_SETUP, Enable::kImage)                                                              \

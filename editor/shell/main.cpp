@@ -12,6 +12,7 @@
 #include "shell/stylebar.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         KovMessages(nullptr, MSG_CANNOT_REGISTER_WINDOW, nullptr, MB_ICONHAND);
         return 0;
     }
-    if (!RegisterImageWindowClass(instance)) {
+    if (!RegisterImageWindowClass(instance) || !RegisterViewerClass(instance)) {
         KovMessages(nullptr, MSG_CANNOT_REGISTER_WINDOW, nullptr, MB_ICONHAND);
         return 0;
     }

@@ -22,6 +22,7 @@
 #include "ui/ui.h"
 #include "view/imagewin.h"
 #include "view/selection.h"
+#include "viewer/viewer.h"
 
 ShellState gShell = {IDM_MODE_NORMAL, IDM_MODE_NORMAL, HWND_NOTOPMOST, {}, 0, 0};
 
@@ -242,6 +243,7 @@ LRESULT OnSysColorChange(HWND window, UINT, WPARAM, LPARAM) {
     CreateStatusBar(window);
     UiReadSystemColours();
     if (gBars.toolbar) SendMessageA(gBars.toolbar, WM_SYSCOLORCHANGE, 0, 0);
+    ViewerSysColorChange(gUi.systemColours[1]);
     SendMessageA(window, WM_SIZE, kSizeRelayout, 0);
     return 0;
 }

@@ -30,3 +30,9 @@ constexpr UINT kMsgCommandStateChanged = WM_APP + 4;
 // presses its button, as a click on it does. Paste chooses the select tool
 // for the picture that floats.
 constexpr UINT kMsgToolChosen = WM_APP + 5;
+
+// Private messages of the image viewer's window.
+// Go to the folder of history entry wParam (an index, never a pointer).
+constexpr UINT kMsgViewerHistory = 0x1686;
+// A thumbnail loader finished a file: take the tiles that are ready.
+constexpr UINT kMsgThumbnailsReady = WM_APP + 40;

@@ -24,8 +24,12 @@ void StatusPartEdges(int clientWidth, int edges[2]) {
 }
 
 void BeginMeter(ProgressMeter* m, int clientWidth, int steps) {
+    BeginMeterOfWidth(m, MeterWidth(clientWidth), steps);
+}
+
+void BeginMeterOfWidth(ProgressMeter* m, int width, int steps) {
     std::memset(m, 0, sizeof *m);
-    m->width = MeterWidth(clientWidth);
+    m->width = width;
     // A meter of one column or less has nowhere to move.
     if (m->width <= 1 || steps <= 0) return;
     int64_t rest = m->width % steps;

@@ -27,6 +27,8 @@ struct ProgressMeter {
 // Starts a run over steps steps on a status bar of the client width. With no
 // steps (a caller that has nothing to do) or no room the meter stays idle.
 void BeginMeter(ProgressMeter* m, int clientWidth, int steps);
+// The same for a meter control of its own that is width columns wide.
+void BeginMeterOfWidth(ProgressMeter* m, int width, int steps);
 
 // Columns to paint for one step (0 when idle).
 int StepMeterColumns(ProgressMeter* m);
