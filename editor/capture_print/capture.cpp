@@ -181,10 +181,10 @@ bool CaptureScreen(bool wholeScreen, const RECT& windowRect, ImageRecord* out) {
     const int screenWidth = GetDeviceCaps(screen, HORZRES);
     const int screenHeight = GetDeviceCaps(screen, VERTRES);
     scan::CaptureArea a;
-    const bool onScreen = wholeScreen ? scan::WholeScreenArea(screenWidth, screenHeight, &a)
-                                      : scan::WindowArea(windowRect.left, windowRect.top,
-                                                         windowRect.right, windowRect.bottom,
-                                                         screenWidth, screenHeight, &a);
+    const bool onScreen = wholeScreen
+                              ? scan::WholeScreenArea(screenWidth, screenHeight, &a)
+                              : scan::WindowArea(windowRect.left, windowRect.top, windowRect.right,
+                                                 windowRect.bottom, screenWidth, screenHeight, &a);
     bool ok = false;
     if (onScreen) {
         const int screenBits = gUi.screenBits ? gUi.screenBits : GetDeviceCaps(screen, BITSPIXEL);

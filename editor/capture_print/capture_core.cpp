@@ -6,14 +6,16 @@ namespace scan {
 
 bool ParseCaptureDelay(const char* text, uint32_t* delay) {
     const char* p = text;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     uint32_t value = 0;
     int digits = 0;
     for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
         value = value * 10 + uint32_t(*p - '0');
         if (value > uint32_t(kCaptureDelayMax)) return false;
     }
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     if (!digits || *p) return false;
     *delay = value < kCaptureDelayFloor ? kCaptureDelayFloor : value;
     return true;

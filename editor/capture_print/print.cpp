@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include <climits>
+#include <initializer_list>
 
 #include "capture_print/capture_print.h"
 #include "capture_print/print_core.h"
@@ -19,10 +20,11 @@
 #include "view/imagewin_core.h"
 #include "view/paint.h"
 
-BOOL (*gRunPrintDialog)(PRINTDLGA* dialog) = PrintDlgA;
-void (*gTestSeamAfterPage)(int copy) = nullptr;
-
 namespace {
+
+BOOL RunSystemPrintDialog(PRINTDLGA* dialog) {
+    return PrintDlgA(dialog);
+}
 
 constexpr char kJobName[] = "TESSIV-PRINT";
 constexpr int kCommandTextChars = 51; // a command's status text: at most 50 characters
@@ -75,7 +77,8 @@ void CentreOverOwner(HWND dialog) {
 // PageSetupBox.
 
 void EnableCustomEdits(HWND dialog, bool on) {
-    for (int id : {IDC_PAGE_X, IDC_PAGE_Y, IDC_PAGE_DOUBLE}) EnableWindow(GetDlgItem(dialog, id), on);
+    for (int id : {IDC_PAGE_X, IDC_PAGE_Y, IDC_PAGE_DOUBLE})
+        EnableWindow(GetDlgItem(dialog, id), on);
 }
 
 LRESULT OnPageInit(HWND dialog, UINT, WPARAM, LPARAM) {
@@ -115,8 +118,9 @@ LRESULT OnPageCancel(HWND dialog, WORD, WORD, LPARAM) {
 }
 
 const CommandEntry kPageCommands[] = {
-    {IDC_PAGE_COMPUTE, OnPageRadio}, {IDC_PAGE_FIT, OnPageRadio}, {IDC_PAGE_CUSTOM, OnPageRadio},
-    {IDOK, OnPageOk},                {IDCANCEL, OnPageCancel},
+    {IDC_PAGE_COMPUTE, OnPageRadio}, {IDC_PAGE_FIT, OnPageRadio},
+    {IDC_PAGE_CUSTOM, OnPageRadio},  {IDOK, OnPageOk},
+    {IDCANCEL, OnPageCancel},
 };
 const CommandTable kPageCommandTable = {ORV_TABLE_SIZE(kPageCommands), kPageCommands,
                                         kDefaultReturnZero};
@@ -152,8 +156,7 @@ LRESULT OnAbortCommand(HWND, UINT, WPARAM, LPARAM) {
     return TRUE;
 }
 
-const MessageEntry kAbortMessages[] = {{WM_INITDIALOG, OnAbortInit},
-                                       {WM_COMMAND, OnAbortCommand}};
+const MessageEntry kAbortMessages[] = {{WM_INITDIALOG, OnAbortInit}, {WM_COMMAND, OnAbortCommand}};
 const MessageTable kAbortMessageTable = {ORV_TABLE_SIZE(kAbortMessages), kAbortMessages,
                                          kDefaultReturnZero};
 
@@ -200,8 +203,7 @@ bool PrintPage(HDC dc) {
     const RECT area = {0, 0, target.width, target.height};
     // The whole picture goes to the printer in one stretch: no screen to
     // keep the source within.
-    return PaintPicture(dc, area, image, nullptr, view, Margins::kSkip, INT_MAX, INT_MAX,
-                        nullptr);
+    return PaintPicture(dc, area, image, nullptr, view, Margins::kSkip, INT_MAX, INT_MAX, nullptr);
 }
 
 enum class JobEnd { kDone, kCancelled, kFailed };
@@ -235,6 +237,9 @@ JobEnd PrintPages(HDC printer, int copies) {
 }
 
 } // namespace
+
+BOOL (*gRunPrintDialog)(PRINTDLGA* dialog) = RunSystemPrintDialog;
+void (*gTestSeamAfterPage)(int copy) = nullptr;
 
 bool PrintDocumentImage(HDC printer, int copies) {
     if (!printer) return false;

@@ -53,8 +53,8 @@ bool ComputePageTarget(int mode, int customX, int customY, int imageWidth, int i
     return out->width > 0 && out->height > 0;
 }
 
-DialogPlace CentreOver(int ownerLeft, int ownerTop, int ownerWidth, int ownerHeight, int w,
-                       int h, int screenW, int screenH) {
+DialogPlace CentreOver(int ownerLeft, int ownerTop, int ownerWidth, int ownerHeight, int w, int h,
+                       int screenW, int screenH) {
     int x = ownerLeft + (ownerWidth - w) / 2;
     int y = ownerTop + (ownerHeight - h) / 2;
     if (x < 0) x = 0;

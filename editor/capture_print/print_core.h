@@ -44,7 +44,7 @@ int HundredthsToDots(int hundredths, int dpi);
 struct DialogPlace {
     int x, y;
 };
-DialogPlace CentreOver(int ownerLeft, int ownerTop, int ownerWidth, int ownerHeight, int w,
-                       int h, int screenW, int screenH);
+DialogPlace CentreOver(int ownerLeft, int ownerTop, int ownerWidth, int ownerHeight, int w, int h,
+                       int screenW, int screenH);
 
 } // namespace scan

@@ -31,14 +31,16 @@ void CountRow(TrueColourCounter* counter, const uint8_t* row, int width) {
 }
 
 void CountIndexedRow(IndexedCounter* counter, const uint8_t* row, int width) {
-    for (int x = 0; x < width; ++x) ++counter->uses[row[x]];
+    for (int x = 0; x < width; ++x)
+        ++counter->uses[row[x]];
 }
 
 int IndexedColours(const IndexedCounter& counter) {
     const int entries =
         counter.tableEntries <= 0 || counter.tableEntries > 256 ? 256 : counter.tableEntries;
     int used = 0;
-    for (int i = 0; i < entries; ++i) used += counter.uses[i] != 0;
+    for (int i = 0; i < entries; ++i)
+        used += counter.uses[i] != 0;
     return used;
 }
 
@@ -49,10 +51,14 @@ struct TypeTexts {
     const char* image;
 };
 const TypeTexts kTypeTexts[] = {
-    {"BMP", "Windows - Bitmap"},          {"GIF", "Comuserve - Gif"},
-    {"JPG", "Compliant - JPEG-JFIF"},     {"PPM", "Portable Pixelmap"},
-    {"TIF", "Tagget image"},              {"TGA", "True Vision Targa"},
-    {"PNG", "Portable Network Graphics"}, {"PCX", "ZSoft Paintbrush"},
+    {"BMP", "Windows - Bitmap"},
+    {"GIF", "Comuserve - Gif"},
+    {"JPG", "Compliant - JPEG-JFIF"},
+    {"PPM", "Portable Pixelmap"},
+    {"TIF", "Tagget image"},
+    {"TGA", "True Vision Targa"},
+    {"PNG", "Portable Network Graphics"},
+    {"PCX", "ZSoft Paintbrush"},
 };
 constexpr int kGifFileType = 1;
 

@@ -122,7 +122,8 @@ void SetCaptureDelay(uint32_t milliseconds) {
 }
 
 void SetAssociationChoices(const int32_t (&choices)[scan::kAssociationCount]) {
-    for (int i = 0; i < scan::kAssociationCount; ++i) gSettings.associations[i] = choices[i];
+    for (int i = 0; i < scan::kAssociationCount; ++i)
+        gSettings.associations[i] = choices[i];
 }
 
 void ResetSettings() {

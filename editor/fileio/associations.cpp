@@ -170,7 +170,8 @@ bool ApplyAssociations(const int32_t* boxes) {
     scan::AssociationRecords saved, records{};
     ReadAssociationFile(&saved);
     bool any = false;
-    for (int i = 0; i < scan::kAssociationBoxes; ++i) any = any || boxes[i];
+    for (int i = 0; i < scan::kAssociationBoxes; ++i)
+        any = any || boxes[i];
     if (any) EnsureProductClass();
     for (int k = 0; k < orv::kAssociatedExtensionCount; ++k)
         ApplyExtension(k, boxes[scan::AssociationBoxOf(k)] != 0, saved.text[k], records.text[k]);
@@ -179,7 +180,8 @@ bool ApplyAssociations(const int32_t* boxes) {
 
 LRESULT OnFileExtensionCommand(HWND window, WORD, WORD, LPARAM) {
     ExtensDialogState state{};
-    for (int i = 0; i < scan::kAssociationBoxes; ++i) state.boxes[i] = gSettings.associations[i];
+    for (int i = 0; i < scan::kAssociationBoxes; ++i)
+        state.boxes[i] = gSettings.associations[i];
     DialogBoxParamA(GetModuleHandleA(nullptr), "IDD_EXTENS", window, ExtensProc, LPARAM(&state));
     return 0;
 }

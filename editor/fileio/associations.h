@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 // Command 50006.
 LRESULT OnFileExtensionCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 

@@ -30,9 +30,8 @@ int AssociationBoxFormat(int box) {
 }
 
 int AssociationBoxOf(int extension) {
-    return extension >= 0 && extension < orv::kAssociatedExtensionCount
-               ? kExtensionBoxes[extension]
-               : -1;
+    return extension >= 0 && extension < orv::kAssociatedExtensionCount ? kExtensionBoxes[extension]
+                                                                        : -1;
 }
 
 void ParseAssociationFile(const uint8_t* data, size_t size, AssociationRecords* out) {
@@ -63,8 +62,7 @@ bool IsProductClass(const char* name) {
 ExtensionPlan PlanExtension(const ExtensionFound& f) {
     if (f.checked) {
         const char* owner = "";
-        if (f.keyExisted && f.valueRead)
-            owner = IsProductClass(f.value) ? f.saved : f.value;
+        if (f.keyExisted && f.valueRead) owner = IsProductClass(f.value) ? f.saved : f.value;
         // A value that cannot be written leaves the extension as it was, so
         // what the file remembered still holds.
         return {true, orv::kProductFileClass, owner, f.saved};

@@ -29,8 +29,7 @@ struct AssociationRecords {
 // file holds.
 void ParseAssociationFile(const uint8_t* data, size_t size, AssociationRecords* out);
 // The file's bytes: each text, zero-terminated and zero-filled.
-void WriteAssociationRecords(const AssociationRecords& records,
-                             uint8_t out[kAssociationFileBytes]);
+void WriteAssociationRecords(const AssociationRecords& records, uint8_t out[kAssociationFileBytes]);
 
 // One extension's key as it is found.
 struct ExtensionFound {

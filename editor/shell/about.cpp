@@ -38,8 +38,8 @@ void FillProgramList(HWND dialog) {
     SendMessageA(list, LVM_INSERTCOLUMNA, 0, LPARAM(&column));
     // The list owns the image list (it is destroyed with the list).
     HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);
-    HICON icon = static_cast<HICON>(
-        LoadImageA(GetModuleHandleA(nullptr), "APPICON", IMAGE_ICON, 16, 16, 0));
+    HICON icon =
+        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "APPICON", IMAGE_ICON, 16, 16, 0));
     if (!images || !icon || ImageList_AddIcon(images, icon) < 0) {
         if (images) ImageList_Destroy(images);
         images = nullptr;

@@ -40,8 +40,7 @@ int Clamp(int v, int lo, int hi) {
 bool Stretch(HDC dc, const scan::ViewGeometry& g, int sx, int sy, int sw, int sh,
              const void* pixels, const orv::InfoBlock* info) {
     return StretchDIBits(dc, g.destX, g.destY, g.destWidth, g.destHeight, sx, sy, sw, sh, pixels,
-                         reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS,
-                         SRCCOPY) > 0;
+                         reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS, SRCCOPY) > 0;
 }
 
 bool FitCopy(VisibleCopy* copy, int width, int height, int bits, uint32_t bytes) {
@@ -136,7 +135,7 @@ bool PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE p
     } else {
         // Source y of the bottom-up buffer counts from the bottom.
         drawn = Stretch(dc, g, g.sourceX, image.height - g.sourceHeight - g.sourceY, g.sourceWidth,
-                g.sourceHeight, image.pixels, &header);
+                        g.sourceHeight, image.pixels, &header);
     }
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
     return drawn;

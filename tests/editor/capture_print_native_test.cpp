@@ -23,9 +23,10 @@ TEST(CaptureDelay, RangeAndFloor) {
         uint32_t kept;
     };
     static const Row kRows[] = {
-        {"0", true, 100},      {"50", true, 100},      {"100", true, 100},  {"1000", true, 1000},
-        {"30000", true, 30000}, {"30001", false, 0},   {"99999999999", false, 0},
-        {"", false, 0},        {"-5", false, 0},       {"12a", false, 0},   {" 250 ", true, 250},
+        {"0", true, 100},          {"50", true, 100},      {"100", true, 100},
+        {"1000", true, 1000},      {"30000", true, 30000}, {"30001", false, 0},
+        {"99999999999", false, 0}, {"", false, 0},         {"-5", false, 0},
+        {"12a", false, 0},         {" 250 ", true, 250},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         uint32_t delay = 7;
@@ -74,30 +75,93 @@ TEST(PageTarget, EachSizeChoice) {
         int width, height;
     };
     static const Row kRows[] = {
-        {"compute, 600 dpi", scan::kPrintComputeSize, 0, 0, 400, 200, {4800, 6600, 600, 600}, true,
-         4800, 2400},
-        {"compute, dots not square", scan::kPrintComputeSize, 0, 0, 400, 200,
-         {4800, 6600, 600, 300}, true, 4800, 1200},
-        {"compute, tall picture keeps the page height", scan::kPrintComputeSize, 0, 0, 100, 400,
-         {2400, 3300, 300, 300}, true, 825, 3300},
+        {"compute, 600 dpi",
+         scan::kPrintComputeSize,
+         0,
+         0,
+         400,
+         200,
+         {4800, 6600, 600, 600},
+         true,
+         4800,
+         2400},
+        {"compute, dots not square",
+         scan::kPrintComputeSize,
+         0,
+         0,
+         400,
+         200,
+         {4800, 6600, 600, 300},
+         true,
+         4800,
+         1200},
+        {"compute, tall picture keeps the page height",
+         scan::kPrintComputeSize,
+         0,
+         0,
+         100,
+         400,
+         {2400, 3300, 300, 300},
+         true,
+         825,
+         3300},
         {"fit", scan::kPrintFitToPage, 0, 0, 400, 200, {4800, 6600, 600, 600}, true, 4800, 6600},
         {"other mode is fit", 7, 0, 0, 400, 200, {4800, 6600, 600, 600}, true, 4800, 6600},
-        {"custom 300x200 at 300x600", scan::kPrintCustomSize, 300, 200, 10, 10,
-         {2400, 6600, 300, 600}, true, 900, 1200},
-        {"custom at 72 dpi keeps inches", scan::kPrintCustomSize, 300, 200, 10, 10,
-         {612, 792, 72, 72}, true, 216, 144},
-        {"custom 0 is empty", scan::kPrintCustomSize, 0, 200, 10, 10, {2400, 3300, 300, 300},
-         false, 0, 0},
-        {"custom negative is empty", scan::kPrintCustomSize, -5, 200, 10, 10,
-         {2400, 3300, 300, 300}, false, 0, 0},
+        {"custom 300x200 at 300x600",
+         scan::kPrintCustomSize,
+         300,
+         200,
+         10,
+         10,
+         {2400, 6600, 300, 600},
+         true,
+         900,
+         1200},
+        {"custom at 72 dpi keeps inches",
+         scan::kPrintCustomSize,
+         300,
+         200,
+         10,
+         10,
+         {612, 792, 72, 72},
+         true,
+         216,
+         144},
+        {"custom 0 is empty",
+         scan::kPrintCustomSize,
+         0,
+         200,
+         10,
+         10,
+         {2400, 3300, 300, 300},
+         false,
+         0,
+         0},
+        {"custom negative is empty",
+         scan::kPrintCustomSize,
+         -5,
+         200,
+         10,
+         10,
+         {2400, 3300, 300, 300},
+         false,
+         0,
+         0},
         {"empty page", scan::kPrintFitToPage, 0, 0, 10, 10, {0, 3300, 300, 300}, false, 0, 0},
-        {"huge custom stays in range", scan::kPrintCustomSize, 2000000000, 1, 10, 10,
-         {2400, 3300, 2400, 300}, true, 2147483647, 3},
+        {"huge custom stays in range",
+         scan::kPrintCustomSize,
+         2000000000,
+         1,
+         10,
+         10,
+         {2400, 3300, 2400, 300},
+         true,
+         2147483647,
+         3},
     };
     for (const Row& r : kRows) {
         scan::PageTarget t;
-        ASSERT_EQ(scan::ComputePageTarget(r.mode, r.customX, r.customY, r.w, r.h, r.page, &t),
-                  r.ok)
+        ASSERT_EQ(scan::ComputePageTarget(r.mode, r.customX, r.customY, r.w, r.h, r.page, &t), r.ok)
             << r.name;
         if (!r.ok) continue;
         EXPECT_EQ(t.width, r.width) << r.name;
@@ -126,7 +190,8 @@ int CountWithCounter(const orvtest::RgbImage& img) {
     const size_t row = (size_t(img.width) * 3 + 3) & ~size_t(3);
     scan::TrueColourCounter c;
     if (!scan::StartCounting(&c)) return -1;
-    for (int y = 0; y < img.height; ++y) scan::CountRow(&c, dib.pixels.data() + y * row, img.width);
+    for (int y = 0; y < img.height; ++y)
+        scan::CountRow(&c, dib.pixels.data() + y * row, img.width);
     return int(c.count);
 }
 
@@ -134,7 +199,8 @@ int CountWithIdentify(const orvtest::RgbImage& img) {
     const std::string ppm = orvtest::TempPath("colours.ppm");
     const std::string out = orvtest::TempPath("colours.txt");
     if (!orvtest::WritePpm(ppm, img)) return -1;
-    if (orvtest::RunTool("MAGICK_THREAD_LIMIT=1 /usr/bin/identify -format %k '" + ppm + "' > '" + out + "'") != 0)
+    if (orvtest::RunTool("MAGICK_THREAD_LIMIT=1 /usr/bin/identify -format %k '" + ppm + "' > '" +
+                         out + "'") != 0)
         return -1;
     const std::vector<uint8_t> text = orvtest::ReadFileBytes(out);
     std::remove(ppm.c_str());
@@ -228,7 +294,7 @@ TEST(Associations, BoxesGovernTheirExtensions) {
         EXPECT_EQ(scan::FormatFromName(name), scan::AssociationBoxFormat(scan::AssociationBoxOf(k)))
             << orv::kAssociatedExtensions[k];
     }
-    EXPECT_EQ(scan::AssociationBoxOf(2), scan::AssociationBoxOf(4)); // .jpg and .jif
+    EXPECT_EQ(scan::AssociationBoxOf(2), scan::AssociationBoxOf(4));  // .jpg and .jif
     EXPECT_EQ(scan::AssociationBoxOf(9), scan::AssociationBoxOf(10)); // .tif and .tiff
 }
 
@@ -265,17 +331,37 @@ TEST(Associations, PlanForEachCase) {
     };
     static const Row kRows[] = {
         {"checked, new key", {true, false, false, "", ""}, true, "TSVIMG1.Image", "", ""},
-        {"checked, owned by another", {true, true, true, "Paint.Picture", ""}, true,
-         "TSVIMG1.Image", "Paint.Picture", ""},
-        {"checked again keeps the first owner", {true, true, true, "tsvimg1.image", "Paint.Picture"},
-         true, "TSVIMG1.Image", "Paint.Picture", "Paint.Picture"},
-        {"checked, no value", {true, true, false, "", ""}, true, "TSVIMG1.Image", "", ""},
-        {"cleared, owner remembered", {false, true, true, "TSVIMG1.Image", "Paint.Picture"}, true,
-         "Paint.Picture", "Paint.Picture", "Paint.Picture"},
-        {"cleared, ours without an owner", {false, true, true, "TSVIMG1.Image", ""}, true, "", "",
+        {"checked, owned by another",
+         {true, true, true, "Paint.Picture", ""},
+         true,
+         "TSVIMG1.Image",
+         "Paint.Picture",
          ""},
-        {"cleared, another program's", {false, true, true, "Other.Class", ""}, false, "",
-         "Other.Class", "Other.Class"},
+        {"checked again keeps the first owner",
+         {true, true, true, "tsvimg1.image", "Paint.Picture"},
+         true,
+         "TSVIMG1.Image",
+         "Paint.Picture",
+         "Paint.Picture"},
+        {"checked, no value", {true, true, false, "", ""}, true, "TSVIMG1.Image", "", ""},
+        {"cleared, owner remembered",
+         {false, true, true, "TSVIMG1.Image", "Paint.Picture"},
+         true,
+         "Paint.Picture",
+         "Paint.Picture",
+         "Paint.Picture"},
+        {"cleared, ours without an owner",
+         {false, true, true, "TSVIMG1.Image", ""},
+         true,
+         "",
+         "",
+         ""},
+        {"cleared, another program's",
+         {false, true, true, "Other.Class", ""},
+         false,
+         "",
+         "Other.Class",
+         "Other.Class"},
         {"cleared, no key", {false, false, false, "", ""}, false, "", "", ""},
         {"cleared, no value", {false, true, false, "", ""}, false, "", "", ""},
     };
@@ -290,9 +376,9 @@ TEST(Associations, PlanForEachCase) {
 
 TEST(Associations, OpenCommandIsQuoted) {
     char command[64];
-    ASSERT_TRUE(scan::FormatOpenCommand("C:\\Program Files\\Orvane\\Orvscan.exe", command,
-                                        sizeof command));
+    ASSERT_TRUE(
+        scan::FormatOpenCommand("C:\\Program Files\\Orvane\\Orvscan.exe", command, sizeof command));
     EXPECT_STREQ(command, "\"C:\\Program Files\\Orvane\\Orvscan.exe\" \"%1\"");
-    EXPECT_FALSE(scan::FormatOpenCommand("C:\\a-path-much-longer-than-the-room-it-gets.exe",
-                                         command, 20));
+    EXPECT_FALSE(
+        scan::FormatOpenCommand("C:\\a-path-much-longer-than-the-room-it-gets.exe", command, 20));
 }

@@ -28,8 +28,8 @@ void PaintTarget(HDC dc) {
             p[1] = rgb[1];
             p[2] = rgb[0];
         }
-    SetDIBitsToDevice(dc, 0, 0, kTargetWidth, kTargetHeight, 0, 0, 0, kTargetHeight,
-                      pixels.data(), &bmi, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, 0, kTargetWidth, kTargetHeight, 0, 0, 0, kTargetHeight, pixels.data(),
+                      &bmi, DIB_RGB_COLORS);
 }
 
 LRESULT CALLBACK TargetProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {

@@ -124,7 +124,8 @@ TEST_F(Capture, ChosenWindowEqualsItsPicture) {
     const orvtest::RgbImage got = orvtest::FromDib(info, gDocument.image.pixels);
     orvtest::RgbImage want(captest::kTargetWidth, captest::kTargetHeight);
     for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < want.width; ++x) captest::TargetColour(x, y, want.at(x, y));
+        for (int x = 0; x < want.width; ++x)
+            captest::TargetColour(x, y, want.at(x, y));
     EXPECT_EQ(orvtest::FirstDifference(got, want), "");
     // The main window is back.
     EXPECT_FALSE(IsIconic(main_));
@@ -167,7 +168,8 @@ TEST_F(Capture, WindowThatVanishedGivesTheScreen) {
         ASSERT_TRUE(ChooseTarget(d));
         const HWND window = target_.window;
         StopTarget(&target_);
-        for (int waited = 0; waited < 5000 && IsWindow(window); waited += 20) Sleep(20);
+        for (int waited = 0; waited < 5000 && IsWindow(window); waited += 20)
+            Sleep(20);
         orvtest::PressButton(d, IDOK);
     });
     ASSERT_TRUE(HasImage());

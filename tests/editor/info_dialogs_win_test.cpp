@@ -75,8 +75,7 @@ int IdentifyColours() {
     const std::string out = orvtest::TempPath("used.txt");
     if (!orvtest::WritePpm(ppm, orvtest::FromDib(info, gDocument.image.pixels))) return -1;
     if (orvtest::RunTool("MAGICK_THREAD_LIMIT=1 /usr/bin/identify -format %k '" +
-                         orvtest::HostPath(ppm) +
-                         "' > '" + orvtest::HostPath(out) + "'") != 0)
+                         orvtest::HostPath(ppm) + "' > '" + orvtest::HostPath(out) + "'") != 0)
         return -1;
     const std::vector<uint8_t> text = orvtest::ReadFileBytes(out);
     DeleteFileA(ppm.c_str());
@@ -137,7 +136,8 @@ TEST_F(InfoDialogs, EightBitCountsTheTableEntriesUsed) {
     ASSERT_TRUE(edtest::NewImage(10, 4, 8));
     const uint32_t row = RowBytes(10, 8);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 10; ++x) gDocument.image.pixels[y * row + x] = BYTE(x % 3 * 40);
+        for (int x = 0; x < 10; ++x)
+            gDocument.image.pixels[y * row + x] = BYTE(x % 3 * 40);
     EXPECT_EQ(CalculateUsedColours(main_), "3");
 }
 
@@ -198,7 +198,7 @@ std::vector<std::string> RegQuery() {
         size_t from = part.find_first_not_of(' ', sz + 6);
         size_t to = part.find_first_of("\r\n", sz);
         values.push_back(from == std::string::npos || from >= to ? ""
-                                                                  : part.substr(from, to - from));
+                                                                 : part.substr(from, to - from));
     }
     return values;
 }
@@ -230,14 +230,16 @@ TEST_F(InfoDialogs, ExtensionsPointAtTheProductAndBack) {
     const std::string file = dir + "\\regfile.cfg";
     // Before: .bmp and .jpg belong to other programs, .gif to nobody, the
     // others have no key at all.
-    for (const char* ext : orv::kAssociatedExtensions) SetExtension(ext, nullptr);
+    for (const char* ext : orv::kAssociatedExtensions)
+        SetExtension(ext, nullptr);
     SetExtension(".bmp", "Paint.Picture");
     SetExtension(".jpg", "jpegfile");
     SetExtension(".gif", "");
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\TSVIMG1.Image");
 
     RunExtensionDialog(main_, true);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(gSettings.associations[i], 1) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(gSettings.associations[i], 1) << i;
     std::vector<std::string> values = RegQuery();
     ASSERT_EQ(values.size(), size_t(orv::kAssociatedExtensionCount));
     for (int k = 0; k < orv::kAssociatedExtensionCount; ++k)
@@ -248,8 +250,7 @@ TEST_F(InfoDialogs, ExtensionsPointAtTheProductAndBack) {
     EXPECT_STREQ(reinterpret_cast<const char*>(&records[2 * 256]), "jpegfile");
     EXPECT_STREQ(reinterpret_cast<const char*>(&records[1 * 256]), "");
     // The class opens the program with both paths quoted.
-    const std::string command =
-        ReadValue("SOFTWARE\\Classes\\TSVIMG1.Image\\shell\\open\\command");
+    const std::string command = ReadValue("SOFTWARE\\Classes\\TSVIMG1.Image\\shell\\open\\command");
     ASSERT_GT(command.size(), 6u);
     EXPECT_EQ(command[0], '"');
     EXPECT_EQ(command.substr(command.size() - 5), " \"%1\"");
@@ -260,7 +261,8 @@ TEST_F(InfoDialogs, ExtensionsPointAtTheProductAndBack) {
 
     // Cleared: every extension goes back to what it was.
     RunExtensionDialog(main_, false);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(gSettings.associations[i], 0) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(gSettings.associations[i], 0) << i;
     values = RegQuery();
     ASSERT_EQ(values.size(), size_t(orv::kAssociatedExtensionCount));
     EXPECT_EQ(values[0], "Paint.Picture");

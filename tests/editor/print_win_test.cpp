@@ -102,9 +102,8 @@ std::vector<orvtest::RgbImage> RenderJob(const std::string& path, int dpi) {
     std::vector<orvtest::RgbImage> pages;
     const std::string pattern = orvtest::TempPath("page");
     const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" +
-                            std::to_string(dpi) + " -sOutputFile='" +
-                            orvtest::HostPath(pattern) + "%d.ppm' '" + orvtest::HostPath(path) +
-                            "' >/dev/null 2>&1";
+                            std::to_string(dpi) + " -sOutputFile='" + orvtest::HostPath(pattern) +
+                            "%d.ppm' '" + orvtest::HostPath(path) + "' >/dev/null 2>&1";
     if (orvtest::RunTool(cmd) != 0) return pages;
     for (int i = 1;; ++i) {
         const std::string file = pattern + std::to_string(i) + ".ppm";
@@ -234,8 +233,8 @@ TEST_F(Print, EachSizeChoiceOnThePage) {
         const auto pages = RenderJob(output_, facts_.page.dpiX);
         ASSERT_EQ(pages.size(), 1u) << r.name;
         scan::PageTarget t;
-        ASSERT_TRUE(scan::ComputePageTarget(r.mode, r.customX, r.customY, kWidth, kHeight,
-                                            facts_.page, &t))
+        ASSERT_TRUE(
+            scan::ComputePageTarget(r.mode, r.customX, r.customY, kWidth, kHeight, facts_.page, &t))
             << r.name;
         const Comparison c = Compare(pages[0], t, facts_.offsetX, facts_.offsetY);
         EXPECT_GT(c.checked, (long long)t.width * t.height / 2) << r.name;
