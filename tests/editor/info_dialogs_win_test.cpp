@@ -168,12 +168,16 @@ void SetExtension(const char* ext, const char* value) {
 // The default values of the extensions' keys as the system's reg tool
 // reports them ("" for an empty value, "-" for no key).
 std::vector<std::string> RegQuery() {
-    const std::string out = orvtest::TempPath("regquery.txt");
-    std::string line = "cmd /c \"";
+    std::string out = orvtest::TempPath("regquery.txt");
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    // One process for all eleven: the reg tool's answers, each after its
+    // extension's name.
+    std::string line = "cmd /c \"(";
     for (int k = 0; k < orv::kAssociatedExtensionCount; ++k)
         line += std::string(k ? " & " : "") + "echo [" + orv::kAssociatedExtensions[k] +
                 "] & reg query HKLM\\SOFTWARE\\Classes\\" + orv::kAssociatedExtensions[k] + " /ve";
-    line += " > " + out + " 2>&1\"";
+    line += ") > " + out + " 2>&1\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
