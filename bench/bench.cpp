@@ -21,6 +21,7 @@
 #include "pickers/colours_core.h"
 #include "commands/filter_core.h"
 #include "commands/geometry_core.h"
+#include "commands/image_info_core.h"
 #include "pickers/pixel_paths_core.h"
 #include "commands/shipped_filters.h"
 #include "document/dibread_core.h"
@@ -427,6 +428,20 @@ std::vector<Row> MakeRows() {
     colours("adjust-24", [](const scan::Rows& r) {
         scan::AdjustPixels(source.data(), r, scan::AdjustOffsets{{20, 50, -30, 10}});
     });
+    // Image Information's count of the colours the picture uses, row by row
+    // as the dialog counts (its table kept between runs, as the dialog keeps
+    // none: the clearing is timed).
+    static scan::TrueColourCounter counter;
+    rows.push_back({"colour-count-24", [] {},
+                    [] {
+                        if (!scan::StartCounting(&counter)) return false;
+                        const orv::DibHeader& h = photo24.info.h;
+                        const size_t row = size_t(h.biSizeImage / h.biHeight);
+                        for (int y = 0; y < h.biHeight; ++y)
+                            scan::CountRow(&counter, photo24.bits.data() + y * row, h.biWidth);
+                        return true;
+                    },
+                    [] { return uint64_t(counter.count) * 0x9E3779B97F4A7C15ull; }, [] {}});
     // Flood fill from (1, 1), 4-connected: the fill colour is found in
     // neither picture, so every run paints the whole region.
     auto flood = [&](const char* name, const bench::Picture* picture) {

@@ -184,6 +184,8 @@ peers = {
                        ("convert -morphology Correlate", f"{convert} photo24.ppm -morphology Correlate '{magick_kernel(bluer, 9)}' out.ppm",
                         f"{convert} photo24.ppm out.ppm")],
     "negative-24": ("convert -negate", f"{convert} photo24.ppm -negate out.ppm", f"{convert} photo24.ppm out.ppm"),
+    "colour-count-24": ("identify -format %k", "identify -format %k photo24.ppm > /dev/null",
+                        f"{convert} photo24.ppm null:"),
     "grey-24": ("vips colourspace b-w", "vips colourspace photo24.v out.v b-w", vips_base),
     "adjust-24": ("convert -evaluate add", f"{convert} photo24.ppm -evaluate add 10% out.ppm", f"{convert} photo24.ppm out.ppm"),
     # Flood fill from (1, 1). GraphicsMagick is the peer on the flat region,

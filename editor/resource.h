@@ -187,3 +187,31 @@
 #define IDC_VOPT_WIDTH_SPIN 102
 #define IDC_VOPT_WIDTH 103
 #define IDC_VOPT_HEIGHT 104
+// Dialog 2: screen capture, its delay and window list.
+#define IDD_CAPTURE 2
+#define IDC_CAPTURE_DELAY 3000
+#define IDC_CAPTURE_WINDOWS 3003
+// Dialog PageSetupBox: the size radio buttons 200-202 and the custom size.
+#define IDC_PAGE_COMPUTE 200
+#define IDC_PAGE_FIT 201
+#define IDC_PAGE_CUSTOM 202
+#define IDC_PAGE_X 204
+#define IDC_PAGE_Y 206
+#define IDC_PAGE_DOUBLE 207
+// Dialog IDD_IMGINFO: the figures of the image and Calculate.
+#define IDC_INFO_WIDTH 10
+#define IDC_INFO_HEIGHT 11
+#define IDC_INFO_BITS 12
+#define IDC_INFO_COLOURS 13
+#define IDC_INFO_FILE_NAME 14
+#define IDC_INFO_FILE_TYPE 15
+#define IDC_INFO_IMAGE_TYPE 16
+#define IDC_INFO_MEMORY 17
+#define IDC_INFO_USED_COLOURS 18
+#define IDC_INFO_CALCULATE 101
+// Dialog IDD_EXTENS: check boxes 100-107, one per format.
+#define IDC_EXTENS_FIRST 100
+// Dialog DIALOGAUTHOR: the two web buttons and the list of programs.
+#define IDC_AUTHOR_SITE1 427
+#define IDC_AUTHOR_SITE2 428
+#define IDC_AUTHOR_PROGRAMS 429

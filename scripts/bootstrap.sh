@@ -17,6 +17,10 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libdeflate-dev
   # Peers of the benchmark (bench/peers.py).
   libvips-tools graphicsmagick
+  # A real printer for File > Print under Wine (scripts/printer.sh): a print
+  # server, the CUPS-PDF driver, and Ghostscript, which renders the tests'
+  # print jobs.
+  cups-daemon cups-client printer-driver-cups-pdf ghostscript
 )
 
 missing=()

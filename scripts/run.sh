@@ -15,6 +15,13 @@ export WINEPREFIX=$run/prefix WINEDEBUG=-all HOME=$run/home
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 exe=$build_root/win64/bin/Orvscan.exe
+# A PDF printer of the run's own: File > Print writes a PDF into ~/PDF (the
+# CUPS-PDF backend needs root; otherwise the job's PostScript lands in
+# $run/printer/out/job). Wine learns of it when the prefix is made.
+printer_mode=file
+[ "$(id -u)" = 0 ] && printer_mode=pdf
+bash "$top/scripts/printer.sh" start "$run/printer" "$printer_mode" || true
+export CUPS_SERVER=$run/printer/cups.sock
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== preparing the Wine prefix"
   "$wine" wineboot -i >/dev/null 2>&1
@@ -26,7 +33,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$wine" "$exe" "$@"
+  "$wine" "$exe" "$@" || true
+  bash "$top/scripts/printer.sh" stop "$run/printer"
+  exit 0
 fi
 
 exec 3>"$run/display"
@@ -35,7 +44,11 @@ xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$run/display")
-cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true; }
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  kill $xvfb 2>/dev/null || true
+  bash "$top/scripts/printer.sh" stop "$run/printer"
+}
 trap cleanup EXIT
 "$wine" "$exe" "$@" &
 editor=$!

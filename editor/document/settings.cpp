@@ -118,6 +118,15 @@ void SetJpegSmoothing(int value) {
     gSettings.jpegSmoothing = value;
 }
 
+void SetCaptureDelay(uint32_t milliseconds) {
+    gSettings.captureDelay = int32_t(milliseconds);
+}
+
+void SetAssociationChoices(const int32_t (&choices)[scan::kAssociationCount]) {
+    for (int i = 0; i < scan::kAssociationCount; ++i)
+        gSettings.associations[i] = choices[i];
+}
+
 void ResetSettings() {
     scan::DefaultSettings(&gSettings);
 }

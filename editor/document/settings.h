@@ -19,6 +19,10 @@ void SetTiffChoice(int choice);
 void SetGifTransparencyChoice(int choice);
 void SetJpegQuality(int value);
 void SetJpegSmoothing(int value);
+// The capture dialog's delay (milliseconds) and the extension dialog's
+// eight check boxes (0/1).
+void SetCaptureDelay(uint32_t milliseconds);
+void SetAssociationChoices(const int32_t (&choices)[scan::kAssociationCount]);
 // The colour map's background and transparent slots (only the low byte
 // is meaningful).
 void SetBackgroundIndex(BYTE index);

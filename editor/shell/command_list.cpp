@@ -2,14 +2,18 @@
 
 #include <commctrl.h>
 
+#include "capture_print/capture_print.h"
 #include "commands/commands.h"
+#include "commands/image_info.h"
 #include "commands/filters.h"
 #include "commands/clipboard.h"
 #include "commands/geometry_commands.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "fileio/associations.h"
 #include "fileio/fileio.h"
 #include "fileio/prefs.h"
+#include "shell/about.h"
 #include "shell/shell.h"
 #include "ui/dispatch.h"
 #include "ui/ui.h"

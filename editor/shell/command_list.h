@@ -66,23 +66,23 @@ enum class Enable {
     X(IDM_RESIZE, OnResizeCommand, Enable::kImage)                                                 \
     X(IDM_ROTATE_LR, OnRotateCommand, Enable::kImage)                                              \
     X(IDM_ROTATE_UD, OnRotateCommand, Enable::kImage)                                              \
-    X(IDM_ROTATE_HV, OnRotateCommand, Enable::kImage)
+    X(IDM_ROTATE_HV, OnRotateCommand, Enable::kImage)                                              \
+    X(IDM_PREF_EXTENSION, OnFileExtensionCommand, Enable::kAlways)                                 \
+    X(IDM_PRINT, OnPrintCommand, Enable::kImage)                                                   \
+    X(IDM_PAGE_SETUP, OnPageSetupCommand, Enable::kImage)                                          \
+    X(IDM_PRINTER_SETUP, OnPrinterSetupCommand, Enable::kImage)                                    \
+    X(IDM_CAPTURE, OnCaptureCommand, Enable::kAlways)                                              \
+    X(IDM_IMAGE_INFO, OnImageInfoCommand, Enable::kImage)                                          \
+    X(IDM_AUTHOR, OnAuthorCommand, Enable::kAlways)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
 // have once built.
 #define ORV_NOT_BUILT_COMMANDS(X)                                                                  \
-    X(IDM_PREF_EXTENSION, Enable::kAlways)                                                         \
-    X(IDM_PRINT, Enable::kImage)                                                                   \
-    X(IDM_PAGE_SETUP, Enable::kImage)                                                              \
-    X(IDM_PRINTER_SETUP, Enable::kImage)                                                           \
-    X(IDM_CAPTURE, Enable::kAlways)                                                                \
-    X(IDM_IMAGE_INFO, Enable::kImage)                                                              \
     X(IDM_ADD_BORDER, Enable::kImage)                                                              \
     X(IDM_BRACKET_BORDER, Enable::kImage)                                                          \
     X(IDM_ANIMATION, Enable::kImage)                                                               \
-    X(IDM_OPTIONS, Enable::kAlways)                                                                \
-    X(IDM_AUTHOR, Enable::kAlways)
+    X(IDM_OPTIONS, Enable::kAlways)
 
 // The shipped filters (50430-50461 and 50465, Bluer) come from the shipped
 // filters' own list; they work on 24-bit pixels only, and one handler maps

@@ -37,10 +37,10 @@ int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
-void Stretch(HDC dc, const scan::ViewGeometry& g, int sx, int sy, int sw, int sh,
+bool Stretch(HDC dc, const scan::ViewGeometry& g, int sx, int sy, int sw, int sh,
              const void* pixels, const orv::InfoBlock* info) {
-    StretchDIBits(dc, g.destX, g.destY, g.destWidth, g.destHeight, sx, sy, sw, sh, pixels,
-                  reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS, SRCCOPY);
+    return StretchDIBits(dc, g.destX, g.destY, g.destWidth, g.destHeight, sx, sy, sw, sh, pixels,
+                         reinterpret_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS, SRCCOPY) > 0;
 }
 
 bool FitCopy(VisibleCopy* copy, int width, int height, int bits, uint32_t bytes) {
@@ -84,7 +84,7 @@ void FillCopy(const VisibleCopy& copy, const ImageRecord& image, const PictureVi
     }
 }
 
-void PaintThroughCopy(HDC dc, const ImageRecord& image, const orv::InfoBlock& header,
+bool PaintThroughCopy(HDC dc, const ImageRecord& image, const orv::InfoBlock& header,
                       const PictureView& view, VisibleCopy* copy) {
     const scan::ViewGeometry& g = view.g;
     const bool shrink = view.level < scan::kZoomOneToOne;
@@ -92,15 +92,15 @@ void PaintThroughCopy(HDC dc, const ImageRecord& image, const orv::InfoBlock& he
     const int height = shrink ? g.destHeight : g.sourceHeight;
     const int bits = header.h.biBitCount;
     const uint32_t row = RowBytes(width, bits);
-    if (!row || height <= 0) return;
+    if (!row || height <= 0) return false;
     const uint64_t bytes = uint64_t(row) * uint64_t(height);
-    if (bytes > UINT32_MAX || !FitCopy(copy, width, height, bits, uint32_t(bytes))) return;
+    if (bytes > UINT32_MAX || !FitCopy(copy, width, height, bits, uint32_t(bytes))) return false;
     FillCopy(*copy, image, view, bits);
     orv::InfoBlock scratch = header;
     scratch.h.biWidth = width;
     scratch.h.biHeight = height;
     scratch.h.biSizeImage = uint32_t(bytes);
-    Stretch(dc, g, 0, 0, width, height, copy->pixels, &scratch);
+    return Stretch(dc, g, 0, 0, width, height, copy->pixels, &scratch);
 }
 
 } // namespace
@@ -110,14 +110,14 @@ void FreeVisibleCopy(VisibleCopy* copy) {
     *copy = {};
 }
 
-void PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE palette,
+bool PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE palette,
                   const PictureView& view, Margins margins, int screenWidth, int screenHeight,
                   VisibleCopy* copy) {
     orv::InfoBlock header;
     if (!dc || !image.pixels || image.width <= 0 || image.height <= 0 ||
         !ImageReadHeader(image, &header))
-        return;
-    if (header.h.biWidth != image.width || header.h.biHeight != image.height) return;
+        return false;
+    if (header.h.biWidth != image.width || header.h.biHeight != image.height) return false;
     if (margins == Margins::kFill) PaintMargins(dc, area, image, view.g);
     HPALETTE oldPalette = nullptr;
     if (palette) {
@@ -126,15 +126,17 @@ void PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE p
     }
     SetStretchBltMode(dc, COLORONCOLOR);
     const scan::ViewGeometry& g = view.g;
+    bool drawn = false;
     const bool large = image.width > screenWidth || image.height > screenHeight;
     if (large || view.level < scan::kZoomOneToOne) {
         VisibleCopy own{};
-        PaintThroughCopy(dc, image, header, view, copy ? copy : &own);
+        drawn = PaintThroughCopy(dc, image, header, view, copy ? copy : &own);
         FreeVisibleCopy(&own);
     } else {
         // Source y of the bottom-up buffer counts from the bottom.
-        Stretch(dc, g, g.sourceX, image.height - g.sourceHeight - g.sourceY, g.sourceWidth,
-                g.sourceHeight, image.pixels, &header);
+        drawn = Stretch(dc, g, g.sourceX, image.height - g.sourceHeight - g.sourceY, g.sourceWidth,
+                        g.sourceHeight, image.pixels, &header);
     }
     if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
+    return drawn;
 }

@@ -36,7 +36,8 @@ enum class Margins { kFill, kSkip };
 // sampling takes it), so StretchDIBits never gets more than a window of
 // source pixels. The geometry is clamped to the image, so a view computed
 // for another image never reads outside this one. copy may be null: a copy
-// is then made and freed for this paint.
-void PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE palette,
+// is then made and freed for this paint. False when nothing was drawn (no
+// picture, no memory for the copy, or the device refused the stretch).
+bool PaintPicture(HDC dc, const RECT& area, const ImageRecord& image, HPALETTE palette,
                   const PictureView& view, Margins margins, int screenWidth, int screenHeight,
                   VisibleCopy* copy);

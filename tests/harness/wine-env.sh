@@ -6,6 +6,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 export HOME=$wine_root/home
 export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+# The run's own printer (scripts/printer.sh): Wine finds it through the
+# socket, and the print tests read what it printed from the file.
+printer_root=$wine_root/printer
+export CUPS_SERVER=$printer_root/cups.sock
+export ORV_PRINT_OUTPUT=$printer_root/out/job
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 [ -x $WINESERVER ] || WINESERVER=/usr/lib/wine/wineserver64

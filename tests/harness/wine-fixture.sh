@@ -4,14 +4,18 @@
 # start: a throw-away prefix copied from a template made once per build tree,
 # an Xvfb display whose number Xvfb picks itself, a persistent wineserver and
 # a desktop process kept alive for the whole run, so that each test program
-# starts in well under a second.
+# starts in well under a second; and a private print server with one PDF
+# queue, which Wine takes over into a prefix only when the prefix is made.
 set -euo pipefail
 action=$1
 build=$(cd "$2" && pwd)
 . "$(dirname "$0")/wine-env.sh" "$build"
 template=$wine_root/template
 
+printer=$(dirname "$0")/../../scripts/printer.sh
+
 stop() {
+  bash "$printer" stop "$printer_root" || true
   if [ -d "$WINEPREFIX" ]; then
     "$WINESERVER" -k >/dev/null 2>&1 || true
     "$WINESERVER" -w >/dev/null 2>&1 || true
@@ -33,6 +37,8 @@ make_template() {
   WINEPREFIX=$template.new "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
   WINEPREFIX=$template.new "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   WINEPREFIX=$template.new "$WINESERVER" -w
+  # Made while the print server ran: the prefix knows the printer.
+  if [ -S "$printer_root/cups.sock" ]; then touch "$template.new/printer"; fi
   mv "$template.new" "$template"
 }
 
@@ -40,7 +46,11 @@ case $action in
 start)
   stop
   mkdir -p "$wine_root" "$HOME"
-  [ -f "$template/system.reg" ] || make_template
+  bash "$printer" start "$printer_root" file
+  if [ ! -f "$template/system.reg" ] ||
+     { [ -S "$printer_root/cups.sock" ] && [ ! -f "$template/printer" ]; }; then
+    make_template
+  fi
   rm -rf "$WINEPREFIX"
   cp -a "$template" "$WINEPREFIX"
   exec 3>"$wine_root/display"
