@@ -18,7 +18,7 @@ exe=$build_root/win64/bin/Orvscan.exe
 # A PDF printer of the run's own: File > Print writes a PDF into ~/PDF (the
 # CUPS-PDF backend needs root; otherwise the job's PostScript lands in
 # $run/printer/out/job). Wine learns of it when the prefix is made.
-printer_mode=file
+printer_mode="file"
 [ "$(id -u)" = 0 ] && printer_mode=pdf
 bash "$top/scripts/printer.sh" start "$run/printer" "$printer_mode" || true
 export CUPS_SERVER=$run/printer/cups.sock

@@ -165,44 +165,47 @@ void SetExtension(const char* ext, const char* value) {
     RegCloseKey(key);
 }
 
-// The default values of the extensions' keys as the system's reg tool
-// reports them ("" for an empty value, "-" for no key).
-std::vector<std::string> RegQuery() {
-    std::string out = orvtest::TempPath("regquery.txt");
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    // One process for all eleven: the reg tool's answers, each after its
-    // extension's name.
-    std::string line = "cmd /c \"(";
-    for (int k = 0; k < orv::kAssociatedExtensionCount; ++k)
-        line += std::string(k ? " & " : "") + "echo [" + orv::kAssociatedExtensions[k] +
-                "] & reg query HKLM\\SOFTWARE\\Classes\\" + orv::kAssociatedExtensions[k] + " /ve";
-    line += ") > " + out + " 2>&1\"";
+// What the system's reg tool prints for a command line.
+std::string RunReg(const std::string& args) {
+    const std::string out = orvtest::TempPath("regquery.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string line = "reg.exe " + args;
     STARTUPINFOA si{};
     si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = file;
     PROCESS_INFORMATION pi{};
-    std::vector<std::string> values;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &si, &pi))
-        return values;
+    const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, nullptr, &si, &pi);
+    CloseHandle(file);
+    if (!started) return "";
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     const std::vector<uint8_t> bytes = orvtest::ReadFileBytes(out);
-    const std::string text(bytes.begin(), bytes.end());
-    for (int k = 0; k < orv::kAssociatedExtensionCount; ++k) {
-        const size_t start = text.find(std::string("[") + orv::kAssociatedExtensions[k] + "]");
-        const size_t end = text.find('[', start + 1);
-        const std::string part = text.substr(start, end == std::string::npos ? end : end - start);
-        const size_t sz = part.find("REG_SZ");
+    DeleteFileA(out.c_str());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The default values of the extensions' keys as the system's reg tool
+// reports them ("" for an empty value, "-" for no key).
+std::vector<std::string> RegQuery() {
+    std::vector<std::string> values;
+    for (const char* ext : orv::kAssociatedExtensions) {
+        const std::string text =
+            RunReg(std::string("query HKLM\\SOFTWARE\\Classes\\") + ext + " /ve");
+        const size_t sz = text.find("REG_SZ");
         if (sz == std::string::npos) {
             values.push_back("-");
             continue;
         }
-        size_t from = part.find_first_not_of(' ', sz + 6);
-        size_t to = part.find_first_of("\r\n", sz);
+        const size_t from = text.find_first_not_of(' ', sz + 6);
+        const size_t to = text.find_first_of("\r\n", sz);
         values.push_back(from == std::string::npos || from >= to ? ""
-                                                                 : part.substr(from, to - from));
+                                                                 : text.substr(from, to - from));
     }
     return values;
 }
