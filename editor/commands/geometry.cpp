@@ -79,7 +79,9 @@ bool Mirror(bool leftRight) {
     else
         orvlib::FlipVertical(t.pixels, g, StatusProgress());
     if (FloatingSelection()) {
-        PlaceSelection(Placement::kPlace);
+        // The image still shows the unflipped picture: it must come out
+        // (the under buffer goes back) before the flipped one goes in.
+        PlaceSelection(Placement::kMove);
     } else {
         ImageChanged(false);
     }

@@ -325,6 +325,9 @@ void CropToFrame() {
     if (!CropFrameShown() || !HasImage()) return;
     const RECT r = gCropFrame.rect;
     HideCropFrame();
+    // The crop works on the image: a floating selection goes down first, as
+    // a click into the picture with the crop tool puts it down.
+    if (FloatingSelection()) CommitSelection();
     const POINT a = WindowPointToImage(r.left, r.top);
     const POINT b = WindowPointToImage(r.right, r.bottom);
     const ImageRecord& d = gDocument.image;

@@ -455,6 +455,20 @@ void CommitSelection() {
     DropSelection();
 }
 
+void SettleSelectionWithoutPage() {
+    SelectionState& s = gSelection;
+    if (!FloatingSelection()) return;
+    // Drawn in where it lies, the image holds it; the under buffer is not
+    // restored, and nothing is recorded.
+    if (s.under) PlaceSelection(Placement::kPlace);
+    EndFloating();
+    s.screenX = s.screenY = s.screenWidth = s.screenHeight = 0;
+    s.image.width = s.image.height = 0;
+    s.dragging = 0;
+    s.outlineState = 0;
+    FreeSelectionBuffers();
+}
+
 void CancelSelection() {
     if (!FloatingSelection()) return;
     PlaceSelection(Placement::kRemove);

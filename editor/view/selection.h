@@ -63,6 +63,10 @@ void DropSelection();
 void CommitSelection();
 void CancelSelection();
 
+// Puts the selection down where it lies without recording a page, for when
+// the image with it drawn in still is the current page.
+void SettleSelectionWithoutPage();
+
 // The main window's WM_TIMER for the outline (1112) and auto-scroll (1114).
 void SelectionTimer(HWND mainWindow, UINT_PTR id);
 

@@ -8,13 +8,27 @@
 #include "view/selection.h"
 #include "view/view_commands.h"
 
-// Undo Foward (50100) and Undo Back (50101). A floating selection is put
-// down first, so the step starts from a page that holds it and the
-// selection's buffers never outlive the image they were lifted from.
+// Undo Foward (50100) and Undo Back (50101). Stepping never discards the
+// pages it steps onto. A floating selection that changed nothing since the
+// current page (lifted, not moved) ends without a page. One that did is a
+// change not yet recorded: Undo Back records it and steps back over it;
+// Undo Foward cannot keep both it and the pages ahead, so it refuses with a
+// beep and leaves the selection floating.
 LRESULT OnUndoStepCommand(HWND window, WORD id, WORD, LPARAM) {
     const bool forward = id == IDM_UNDO_FORWARD;
     if (!gDocument.image.info) return 0;
-    if (FloatingSelection()) CommitSelection();
+    if (forward && !CanUndoForward()) return 0;
+    if (FloatingSelection()) {
+        if (ImageMatchesCurrentPage()) {
+            if (!forward && !CanUndoBack()) return 0;
+            SettleSelectionWithoutPage();
+        } else if (forward) {
+            MessageBeep(MB_OK);
+            return 0;
+        } else {
+            CommitSelection();
+        }
+    }
     if (forward ? !CanUndoForward() : !CanUndoBack()) return 0;
     {
         BusyCursor busy(window);

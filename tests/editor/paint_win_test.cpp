@@ -364,6 +364,39 @@ TEST(PaintTools, CropKeepsTheFramedPixels) {
     CloseMainWindow(main);
 }
 
+// A selection made after the frame (Select All) goes down before the crop:
+// the result is the framed part of the picture alone, and the page recorded
+// holds just that.
+TEST(PaintTools, CropPutsAFloatingSelectionDownFirst) {
+    HWND main = MakeMainWindow("paint_crop_floating");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(40, 30, 24));
+    ResetPages();
+    const std::vector<BYTE> before = Snapshot();
+    const uint32_t oldRow = iwtest::ImageRowBytes();
+    ChooseToolButton(kToolCrop);
+    Stroke({{6, 4}, {20, 14}});
+    ASSERT_TRUE(CropFrameShown());
+    const POINT from = WindowPointToImage(gCropFrame.rect.left, gCropFrame.rect.top);
+    const POINT to = WindowPointToImage(gCropFrame.rect.right, gCropFrame.rect.bottom);
+    SendMessageA(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+    ASSERT_TRUE(FloatingSelection());
+    SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
+    EXPECT_FALSE(FloatingSelection());
+    ASSERT_EQ(gDocument.image.width, to.x - from.x);
+    ASSERT_EQ(gDocument.image.height, to.y - from.y);
+    for (int y = 0; y < gDocument.image.height; ++y)
+        for (int x = 0; x < gDocument.image.width; ++x) {
+            const BYTE* old = before.data() + size_t(29 - (y + from.y)) * oldRow + size_t(x + from.x) * 3;
+            ASSERT_EQ(std::memcmp(Pixel(x, y), old, 3), 0) << x << "," << y;
+        }
+    const ImageRecord& page = gUndo.pages[gUndo.newest];
+    ASSERT_EQ(page.width, gDocument.image.width);
+    EXPECT_EQ(std::memcmp(page.pixels, gDocument.image.pixels, ImagePixelBytes(gDocument.image)),
+              0);
+    CloseMainWindow(main);
+}
+
 orvtest::RgbImage PictureOf(const ImageRecord& r) {
     orv::InfoBlock block;
     EXPECT_TRUE(ImageReadHeader(r, &block));
