@@ -157,7 +157,11 @@ bool AttachSize(int left, int top, int width, int height) {
         fill[1] = GetGValue(c);
         fill[2] = GetRValue(c);
     } else {
-        fill[0] = uint8_t(gSettings.backgroundIndex & 0xFF);
+        // Lowered to the largest index of a 1- or 4-bit image, as lifting a
+        // selection does: the strip never holds an index past the table.
+        const int index = gSettings.backgroundIndex & 0xFF;
+        const int top = image.logicalDepth < 8 ? (1 << image.logicalDepth) - 1 : 255;
+        fill[0] = uint8_t(index > top ? top : index);
     }
     scan::BuildAttachCanvas(image.pixels, image.width, image.height, bits, left, top, newWidth,
                             newHeight, fill, canvas);

@@ -194,6 +194,24 @@ TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
     }
 }
 
+// On a 1- or 4-bit image the strip takes the background index lowered to
+// the image's largest index, never one past its table.
+TEST(Geometry, AttachSizeKeepsTheBackgroundInsideTheTable) {
+    for (int depth : {1, 4}) {
+        HWND main = MakeMainWindow("geometry_attach_low");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(5, 4, depth));
+        SetSlotIndex(kSlotBackground, 200);
+        ASSERT_TRUE(AttachSize(2, 0, 5, 4));
+        ASSERT_EQ(gDocument.image.width, 7);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(iwtest::Pixel(x, y)[0], (1 << depth) - 1) << depth << " " << x << "," << y;
+        SetSlotIndex(kSlotBackground, 0);
+        CloseMainWindow(main);
+    }
+}
+
 // The dialog's colour button opens the colour map on the background slot
 // with the slot buttons locked; the entry picked there fills the strip the
 // dialog's OK adds: its index on 8 bits, its colour on 24.

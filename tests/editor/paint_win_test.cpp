@@ -133,6 +133,55 @@ TEST(PaintTools, EachStrokeIsOneUndoPage) {
     CloseMainWindow(main);
 }
 
+// A drag whose mouse capture is taken away (another window takes it, or
+// the window is told to cancel its mode, as Alt+Tab and pop-ups do) ends as
+// a release would: its page is recorded, later moves paint nothing, and the
+// next stroke works again.
+TEST(PaintTools, ADragEndsWhenTheMouseIsTakenAway) {
+    HWND main = MakeMainWindow("paint_capture_lost");
+    ASSERT_TRUE(main);
+    struct Case {
+        const char* name;
+        int tool, objectKind;
+        bool cancelMode; // WM_CANCELMODE, else another window takes the capture
+    };
+    const Case cases[] = {
+        {"pen, capture taken", kToolPen, 0, false},
+        {"pen, cancel mode", kToolPen, 0, true},
+        {"rectangle, capture taken", kToolObjects, 0, false},
+        {"rectangle, cancel mode", kToolObjects, 0, true},
+        {"airbrush, capture taken", kToolAirbrush, 0, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(NewPatternImage(32, 32, 24)) << c.name;
+        ResetPages();
+        SetPenColours();
+        SeedSprayGenerator(99);
+        ChooseToolButton(c.tool);
+        SetObjectStyle(c.objectKind, 0, 1);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(4, 4));
+        Send(WM_MOUSEMOVE, MK_LBUTTON, WindowPointOf(12, 10));
+        ASSERT_EQ(gView.dragFlag, 1) << c.name;
+        if (c.cancelMode)
+            SendMessageA(gUi.imageWindow, WM_CANCELMODE, 0, 0);
+        else
+            SetCapture(main);
+        EXPECT_EQ(gView.dragFlag, 0) << c.name;
+        EXPECT_EQ(gUndo.newest, 1) << c.name;
+        if (GetCapture() == main) ReleaseCapture();
+        // A move after the loss changes nothing.
+        const std::vector<BYTE> ended = Snapshot();
+        Send(WM_MOUSEMOVE, MK_LBUTTON, WindowPointOf(25, 25));
+        EXPECT_TRUE(Snapshot() == ended) << c.name;
+        EXPECT_EQ(gUndo.newest, 1) << c.name;
+        // The next stroke draws and records as usual.
+        Stroke({{20, 20}, {28, 28}});
+        EXPECT_EQ(gUndo.newest, 2) << c.name;
+        EXPECT_FALSE(Snapshot() == ended) << c.name;
+    }
+    CloseMainWindow(main);
+}
+
 TEST(PaintTools, PenClickPaintsOneSquare) {
     HWND main = MakeMainWindow("paint_pen");
     ASSERT_TRUE(main);
@@ -319,6 +368,27 @@ TEST(FillCurImage, LaterFillsWorkAfterRefusedOnes) {
     EXPECT_EQ(pixels[0], 6);
     EXPECT_EQ(pixels[3], 0); // padding untouched
     GlobalFree(info);
+}
+
+// The colour slots follow every image that arrives: after a 1- or 4-bit
+// image is made or opened, no slot points past its table, so the pen
+// writes only indices the image holds.
+TEST(PaintTools, ThePenNeverWritesPastTheTableOfANewImage) {
+    HWND main = MakeMainWindow("paint_pen_low");
+    ASSERT_TRUE(main);
+    for (int depth : {1, 4}) {
+        SetPen(200, RGB(1, 2, 3));
+        SetBrush(100, RGB(4, 5, 6));
+        ASSERT_TRUE(NewPatternImage(12, 10, depth));
+        EXPECT_LT(SlotIndex(kSlotPen), 1 << depth) << depth;
+        EXPECT_LT(SlotIndex(kSlotBrush), 1 << depth) << depth;
+        ChooseToolButton(kToolPen);
+        SendMessageA(gStyleControls.widthSpin, UDM_SETPOS32, 0, 1);
+        Stroke({{3, 3}, {8, 3}});
+        for (int x = 3; x <= 8; ++x)
+            EXPECT_LT(Pixel(x, 3)[0], 1 << depth) << depth << " " << x;
+    }
+    CloseMainWindow(main);
 }
 
 TEST(PaintTools, CropKeepsTheFramedPixels) {
