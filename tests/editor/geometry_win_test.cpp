@@ -319,6 +319,45 @@ TEST(Geometry, ResizeMatchesTheRatioModel) {
     }
 }
 
+// In the Auto Width and Auto Height modes the field being typed keeps its
+// caret: typing 1, 5, 0 gives 150, and only the other field follows.
+TEST(Geometry, ResizeDialogTypingKeepsTheTypedField) {
+    struct Row {
+        int mode, typed, derived;
+    } rows[] = {
+        {IDC_RSZ_AUTO_WIDTH, IDC_RSZ_HEIGHT, IDC_RSZ_WIDTH},
+        {IDC_RSZ_AUTO_HEIGHT, IDC_RSZ_WIDTH, IDC_RSZ_HEIGHT},
+    };
+    for (const Row& r : rows) {
+        HWND main = MakeMainWindow("geometry_resize_typing");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(200, 100, 24));
+        std::string typed, derived;
+        orvtest::RunDialogScript(
+            "IDD_RSZ", IDC_RSZ_WIDTH,
+            [main] { return INT_PTR(SendMessageA(main, WM_COMMAND, IDM_RESIZE, 0)); },
+            [&](HWND d) {
+                CheckRadioButton(d, IDC_RSZ_CUSTOM, IDC_RSZ_AUTO_HEIGHT, r.mode);
+                orvtest::PressButton(d, r.mode);
+                SetDlgItemTextA(d, IDC_RSZ_FACTOR, "1.00");
+                HWND edit = GetDlgItem(d, r.typed);
+                SetFocus(edit);
+                SendMessageA(edit, EM_SETSEL, 0, -1);
+                for (char c : {'1', '5', '0'})
+                    SendMessageA(edit, WM_CHAR, WPARAM(c), 1);
+                typed = orvtest::DialogText(d, r.typed);
+                derived = orvtest::DialogText(d, r.derived);
+                CheckRadioButton(d, IDC_RSZ_CUSTOM, IDC_RSZ_AUTO_HEIGHT, IDC_RSZ_CUSTOM);
+                orvtest::PressButton(d, IDC_RSZ_CUSTOM);
+                orvtest::PressButton(d, IDCANCEL);
+            });
+        EXPECT_EQ(typed, "150") << r.mode;
+        // Width and height keep the picture's 2:1 proportion.
+        EXPECT_EQ(derived, r.mode == IDC_RSZ_AUTO_WIDTH ? "300" : "75") << r.mode;
+        CloseMainWindow(main);
+    }
+}
+
 TEST(Geometry, ResizeDialogArithmetic) {
     int w = 200, h = 50;
     scan::RecomputeResize(scan::kResizeAutoWidth, 200, 100, 1.0, &w, &h);

@@ -182,6 +182,40 @@ TEST(PaintTools, ADragEndsWhenTheMouseIsTakenAway) {
     CloseMainWindow(main);
 }
 
+// A size typed outside the up-downs' range counts as 1, as a position
+// outside 1-99 does: the airbrush (size = position - 1) then sprays nothing,
+// the pen paints one pixel.
+TEST(PaintTools, SizesTypedOutsideTheRangeCountAsOne) {
+    HWND main = MakeMainWindow("paint_typed_sizes");
+    ASSERT_TRUE(main);
+    struct Row {
+        int tool;
+        const char* text;
+        int changed; // pixels the click changes
+    } rows[] = {
+        {kToolAirbrush, "0", 0}, {kToolAirbrush, "150", 0}, {kToolAirbrush, "1", 0},
+        {kToolPen, "0", 1},      {kToolPen, "150", 1},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(NewPatternImage(40, 40, 8));
+        SetPenColours();
+        SeedSprayGenerator(7);
+        ChooseToolButton(r.tool);
+        HWND spin = r.tool == kToolPen ? gStyleControls.widthSpin : gStyleControls.airbrushSpin;
+        HWND field = reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0));
+        ASSERT_TRUE(field);
+        SetWindowTextA(field, r.text);
+        const std::vector<BYTE> before = Snapshot();
+        Stroke({{20, 20}});
+        const std::vector<BYTE> after = Snapshot();
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i];
+        EXPECT_EQ(changed, r.changed) << r.tool << " " << r.text;
+    }
+    CloseMainWindow(main);
+}
+
 TEST(PaintTools, PenClickPaintsOneSquare) {
     HWND main = MakeMainWindow("paint_pen");
     ASSERT_TRUE(main);
