@@ -204,6 +204,31 @@ TEST(ColourMap, EditingAnEntryThenUndoOrCancelRestoresTheTable) {
     EXPECT_EQ(gUndo.newest, 0);
 }
 
+// The colour dialog cancelled (it gives the entry's colour back): nothing
+// changed, so OK records no page and the image stays unmodified.
+TEST(ColourMap, ACancelledEntryEditChangesNothing) {
+    MainFixture f("map_edit_cancelled");
+    ASSERT_TRUE(f.main);
+    ASSERT_TRUE(MakeImage(4, 4, 8));
+    FillDistinctTable(256);
+    const auto before = Table(256);
+    gChooseColour = [](HWND, COLORREF initial, COLORREF*) {
+        ++gChooseCalls;
+        return initial;
+    };
+    bool undoEnabled = true;
+    RunMap(0, [&](HWND d) {
+        SendMessageA(d, WM_LBUTTONDBLCLK, 0, CellPoint(5));
+        undoEnabled = IsWindowEnabled(GetDlgItem(d, IDC_MAP_UNDO)) != 0;
+        PressButton(d, IDOK);
+    });
+    EXPECT_EQ(gChooseCalls, 1);
+    EXPECT_FALSE(undoEnabled);
+    EXPECT_TRUE(SameTable(Table(256), before));
+    EXPECT_EQ(gUndo.newest, 0);
+    EXPECT_FALSE(gDocument.modified);
+}
+
 TEST(ColourMap, EditingAnEntryAndOkRecordsOnePage) {
     MainFixture f("map_ok");
     ASSERT_TRUE(f.main);
