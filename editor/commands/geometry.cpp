@@ -108,12 +108,18 @@ bool Turn() {
 
 LRESULT OnRotateCommand(HWND window, WORD id, WORD, LPARAM) {
     if (!HasImage()) return 0;
-    BusyCursor wait(window);
-    // A failed mirror or turn leaves the picture as it was, silently.
-    if (id == IDM_ROTATE_HV)
-        Turn();
-    else
-        Mirror(id == IDM_ROTATE_LR);
+    bool turned = true;
+    {
+        BusyCursor wait(window);
+        // A failed mirror or turn leaves the picture as it was. A mirror
+        // works in place and fails only on a broken header; a turn needs
+        // new buffers, and the user is told when memory is short.
+        if (id == IDM_ROTATE_HV)
+            turned = Turn();
+        else
+            Mirror(id == IDM_ROTATE_LR);
+    }
+    if (!turned) KovMessages(gUi.mainWindow, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
     return 0;
 }
 

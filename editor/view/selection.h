@@ -155,3 +155,7 @@ void DropFloatingSelection();
 
 // Frees everything of the selection without recording (program end, tests).
 void DiscardSelection();
+
+// Test seam: how the under buffer is allocated (tests make it fail to see
+// lifts, pastes and resizes refuse with the image left as it was).
+extern BYTE* (*gTestSeamUnderAlloc)(uint64_t bytes);

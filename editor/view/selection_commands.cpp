@@ -1,6 +1,8 @@
 // Commands of the undo pages and the floating selection.
 #include "document/document.h"
 #include "document/undo.h"
+#include "msgids.h"
+#include "orvlib.h"
 #include "resource.h"
 #include "ui/busy.h"
 #include "ui/ui.h"
@@ -41,8 +43,9 @@ LRESULT OnUndoStepCommand(HWND window, WORD id, WORD, LPARAM) {
 LRESULT OnSelectAllCommand(HWND, WORD, WORD, LPARAM) {
     if (!gDocument.image.info || !gDocument.image.pixels) return 0;
     if (FloatingSelection()) DropSelection();
-    LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 0, 0,
-                  gDocument.image.width, gDocument.image.height, 0);
+    if (!LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 0, 0,
+                       gDocument.image.width, gDocument.image.height, 0))
+        KovMessages(gUi.mainWindow, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
     return 0;
 }
 

@@ -344,6 +344,32 @@ TEST(Clipboard, PasteMovesOnlyTheEntryThatDiffers) {
     CloseMainWindow(main);
 }
 
+// A paste that cannot get the buffers its selection floats with says so:
+// nothing floats, the image and its pages are as they were.
+TEST(Clipboard, PasteWithoutMemoryForTheSelectionSaysSo) {
+    HWND main = MakeMainWindow("clip_paste_no_memory");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(12, 10, 24));
+    const std::vector<uint8_t> before = ImageBytes();
+    const int pages = gUndo.newest;
+    PackedDibLayout s = orvtest::Layout(5, 3, 24);
+    s.rows = orvtest::CountingRows(5, 3, 24, 1);
+    PlaceOnClipboard(main, MakePackedDib(s));
+    gTestSeamUnderAlloc = [](uint64_t) -> BYTE* { return nullptr; };
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+    gTestSeamUnderAlloc = orv::PixAlloc;
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not enough available memory !!!");
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_FALSE(gSelection.image.info || gSelection.image.pixels || gSelection.reserve);
+    EXPECT_TRUE(ImageBytes() == before);
+    EXPECT_EQ(gUndo.newest, pages);
+    CloseMainWindow(main);
+}
+
 // Paste into a 1-bit image gives pixels of 0 and 1 only.
 TEST(Clipboard, PasteIntoOneBitStaysInTheDepth) {
     HWND main = MakeMainWindow("clip_paste_1bit");

@@ -22,7 +22,9 @@
 #include "document/undo.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
+#include "msgbox_hook.h"
 #include "oracle.h"
+#include "orv/pixbuf.h"
 #include "view/selection.h"
 
 namespace {
@@ -163,6 +165,46 @@ TEST(Geometry, AMovedSelectionMirroredOrTurnedLeavesNoCopyBehind) {
         SendMessageA(main, WM_COMMAND, IDM_SELECTION_REMOVE, 0);
         EXPECT_FALSE(FloatingSelection());
         EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), before), "") << c.pamflip;
+        CloseMainWindow(main);
+    }
+}
+
+namespace {
+
+BYTE* NoUnderBuffer(uint64_t) {
+    return nullptr;
+}
+
+} // namespace
+
+// A turn or a resize of a floating selection that cannot get its new
+// buffers says so; the selection floats on at its old size and the image
+// is as it was.
+TEST(Geometry, ATurnOrResizeOfASelectionWithoutMemorySaysSo) {
+    for (int resize = 0; resize < 2; ++resize) {
+        HWND main = MakeMainWindow("geometry_sel_no_memory");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(30, 20, 24));
+        ASSERT_TRUE(Lift(2, 3, 9, 7));
+        const RgbImage image = PictureOf(gDocument.image);
+        const RgbImage selection = PictureOf(gSelection.image);
+        gTestSeamUnderAlloc = NoUnderBuffer;
+        orvtest::TakeMessageBoxes();
+        orvtest::ExpectMessageBox(IDOK);
+        if (resize)
+            EXPECT_FALSE(ResizeTo(main, 12, 5));
+        else
+            SendMessageA(main, WM_COMMAND, IDM_ROTATE_HV, 0);
+        gTestSeamUnderAlloc = orv::PixAlloc;
+        EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u) << resize;
+        ASSERT_TRUE(FloatingSelection()) << resize;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gSelection.image), selection), "") << resize;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), image), "") << resize;
+        // It still moves and goes down with the buffers it has.
+        gSelection.screenX += 4;
+        PlaceSelection(Placement::kMove);
+        SendMessageA(main, WM_COMMAND, IDM_SELECTION_COPY, 0);
+        EXPECT_FALSE(FloatingSelection());
         CloseMainWindow(main);
     }
 }

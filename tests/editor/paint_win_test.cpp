@@ -17,6 +17,7 @@
 #include "msgbox_hook.h"
 #include "oracle.h"
 #include "orvlib.h"
+#include "paint/draw.h"
 #include "paint/tools.h"
 #include "resource.h"
 #include "shell/bars.h"
@@ -213,6 +214,31 @@ TEST(PaintTools, SizesTypedOutsideTheRangeCountAsOne) {
             changed += after[i] != before[i];
         EXPECT_EQ(changed, r.changed) << r.tool << " " << r.text;
     }
+    CloseMainWindow(main);
+}
+
+// An ellipse whose mask cannot be made says so; the picture and the pages
+// stay as they were.
+TEST(PaintTools, AnEllipseWithoutMemorySaysSo) {
+    HWND main = MakeMainWindow("paint_ellipse_no_memory");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(32, 32, 24));
+    ResetPages();
+    ChooseToolButton(kToolObjects);
+    SetObjectStyle(2, 1, 1);
+    const std::vector<BYTE> before = Snapshot();
+    gTestSeamDrawEllipse = [](int, int, int, int, HDC, HPALETTE, BYTE*, HGLOBAL, BYTE, BYTE,
+                              COLORREF, COLORREF, int, int) { return false; };
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDOK);
+    Stroke({{3, 3}, {25, 22}});
+    gTestSeamDrawEllipse = DrawEllipse;
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not enough available memory !!!");
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(gUndo.newest, 0);
+    EXPECT_EQ(gView.dragFlag, 0);
     CloseMainWindow(main);
 }
 

@@ -434,6 +434,46 @@ TEST(FloatingSelection, RedoAfterABandKeepsThePagesAhead) {
     CloseMainWindow(main);
 }
 
+namespace {
+
+BYTE* NoUnderBuffer(uint64_t) {
+    return nullptr;
+}
+
+} // namespace
+
+// A lift that cannot get its under buffer says so and leaves everything as
+// it was: no selection, no page, and (with the background option on) no
+// background colour where the selection would have come from.
+TEST(FloatingSelection, ALiftWithoutMemorySaysSoAndLeavesTheImage) {
+    HWND main = MakeMainWindow("sel_no_memory");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(iwtest::NewPatternImage(40, 30, 8));
+    gSettings.backgroundOption = 1;
+    const std::vector<BYTE> before = Snapshot();
+    const int pages = gUndo.newest;
+    gTestSeamUnderAlloc = NoUnderBuffer;
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+    gView.tool = kToolSelect;
+    const scan::ViewGeometry g = gView.g;
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(gUi.imageWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.destX + 2, g.destY + 3));
+    SendMessageA(gUi.imageWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(g.destX + 9, g.destY + 8));
+    SendMessageA(gUi.imageWindow, WM_LBUTTONUP, 0, MAKELPARAM(g.destX + 9, g.destY + 8));
+    gTestSeamUnderAlloc = orv::PixAlloc;
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Not enough available memory !!!");
+    EXPECT_EQ(boxes[1].text, "Not enough available memory !!!");
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_FALSE(gSelection.image.info || gSelection.image.pixels || gSelection.reserve);
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(gUndo.newest, pages);
+    CloseMainWindow(main);
+}
+
 TEST(FloatingSelection, CutEndsTheSelectionOnce) {
     HWND main = MakeMainWindow("sel_cut");
     ASSERT_TRUE(main);
