@@ -538,6 +538,29 @@ TEST(PaletteFiles, LoadingFewerColoursLowersTheDepthAndClampsTheSlots) {
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
 }
 
+// Loading a palette changes the whole image: a floating selection goes
+// down first, so no pixel keeps an index past the new, smaller table.
+TEST(PaletteFiles, LoadingPutsAFloatingSelectionDownFirst) {
+    MainFixture f("pal_floating");
+    ASSERT_TRUE(f.main);
+    DialogStandIn standIn;
+    ASSERT_TRUE(MakeImage(16, 16, 8));
+    FillDistinctTable(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            Pixel(x, y)[0] = BYTE(x + 16 * y);
+    SendMessageA(f.main, WM_COMMAND, IDM_SELECT_ALL, 0);
+    ASSERT_TRUE(FloatingSelection());
+    Choose(Windows(orvtest::SourcePath("tests/orvlib/data/two.kpb")), 1);
+    OnLoadPaletteCommand(f.main, IDM_LOAD_PALETTE, 0, 0);
+    EXPECT_EQ(gDocument.image.logicalDepth, 1);
+    EXPECT_FALSE(FloatingSelection());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_LE(Pixel(x, y)[0], 1) << x << "," << y;
+    orvtest::TakeMessageBoxes();
+}
+
 namespace {
 
 INT_PTR RunBits(HWND main, std::function<void(HWND)> script) {
