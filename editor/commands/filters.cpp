@@ -148,8 +148,8 @@ int ApplyFilterMatrix(const scan::FilterMatrix& matrix, const BYTE* source) {
     int result = 0;
     if (source && source != pixels) {
         const size_t stride = bytes / uint32_t(height);
-        result = scan::Convolve24(matrix, source, pixels, width, height, stride, PassThreads()) ? 1
-                                                                                                : 0;
+        result =
+            scan::Convolve24(matrix, source, pixels, width, height, stride, PassThreads()) ? 1 : 0;
     }
     if (copy) gTestSeamFilterCopyFree(copy, bytes);
     return result;

@@ -77,8 +77,8 @@ void UpdateButtons() {
 bool ImageMatchesCurrentPage() {
     const ImageRecord& image = gDocument.image;
     const ImageRecord& page = gUndo.pages[gUndo.current];
-    if (!HasImage() || !page.pixels || page.width != image.width ||
-        page.height != image.height || page.logicalDepth != image.logicalDepth)
+    if (!HasImage() || !page.pixels || page.width != image.width || page.height != image.height ||
+        page.logicalDepth != image.logicalDepth)
         return false;
     const uint32_t bytes = ImagePixelBytes(image);
     return bytes && ImagePixelBytes(page) == bytes &&

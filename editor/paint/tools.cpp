@@ -90,10 +90,9 @@ bool DrawObject(HWND window, const BandShape& s) {
         return true;
     case kBandEllipse:
         return gTestSeamDrawEllipse(s.x1, s.y1, s.x2, s.y2, gBand.dc ? gBand.dc : GetDC(window),
-                                    gDocument.displayPalette, d.pixels, d.info,
-                                    SlotIndex(kSlotPen), SlotIndex(kSlotBrush),
-                                    SlotColour(kSlotPen), SlotColour(kSlotBrush), width,
-                                    gBand.fillStyle);
+                                    gDocument.displayPalette, d.pixels, d.info, SlotIndex(kSlotPen),
+                                    SlotIndex(kSlotBrush), SlotColour(kSlotPen),
+                                    SlotColour(kSlotBrush), width, gBand.fillStyle);
     default:
         return false;
     }
@@ -176,9 +175,9 @@ void ObjectsToolAction(HWND window, int x, int y, int action) {
 }
 
 bool (*gTestSeamDrawEllipse)(int x1, int y1, int x2, int y2, HDC windowDc, HPALETTE palette,
-                            BYTE* pixels, HGLOBAL info, BYTE penIndex, BYTE brushIndex,
-                            COLORREF penColour, COLORREF brushColour, int width,
-                            int filled) = DrawEllipse;
+                             BYTE* pixels, HGLOBAL info, BYTE penIndex, BYTE brushIndex,
+                             COLORREF penColour, COLORREF brushColour, int width,
+                             int filled) = DrawEllipse;
 
 int (*gTestSeamFillCurImage)(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index, COLORREF colour,
                              BYTE style) = FillCurImage;

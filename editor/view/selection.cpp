@@ -299,8 +299,8 @@ void LiftBand(HWND window, int x1, int y1, int x2, int y2) {
     int lifted;
     {
         BusyCursor busy;
-        lifted = LiftSelection(window, gDocument.image.info, gDocument.image.pixels, x1, y1, x2,
-                               y2, 0);
+        lifted =
+            LiftSelection(window, gDocument.image.info, gDocument.image.pixels, x1, y1, x2, y2, 0);
     }
     if (!lifted) {
         KovMessages(gUi.mainWindow, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
@@ -736,8 +736,7 @@ bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels) {
     // either cannot be had, the selection floats on as it was.
     BYTE* reserve = orv::PixAlloc(block.h.biSizeImage);
     BYTE* under = reserve ? gTestSeamUnderAlloc(block.h.biSizeImage) : nullptr;
-    auto* header =
-        under ? static_cast<orv::InfoBlock*>(GlobalLock(s.image.info)) : nullptr;
+    auto* header = under ? static_cast<orv::InfoBlock*>(GlobalLock(s.image.info)) : nullptr;
     if (!header) {
         orv::PixFree(reserve, block.h.biSizeImage);
         orv::PixFree(under, block.h.biSizeImage);

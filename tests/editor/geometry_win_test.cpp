@@ -148,8 +148,7 @@ TEST(Geometry, AMovedSelectionMirroredOrTurnedLeavesNoCopyBehind) {
         gView.tool = kToolSelect;
         const scan::ViewGeometry g = gView.g;
         auto mouse = [](UINT m, int x, int y) {
-            SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON,
-                         MAKELPARAM(x, y));
+            SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
         };
         // A band over columns 2-7, rows 3-6, then a drag of (+9, +5).
         mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
@@ -248,7 +247,8 @@ TEST(Geometry, AttachSizeKeepsTheBackgroundInsideTheTable) {
         ASSERT_EQ(gDocument.image.width, 7);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 2; ++x)
-                EXPECT_EQ(iwtest::Pixel(x, y)[0], (1 << depth) - 1) << depth << " " << x << "," << y;
+                EXPECT_EQ(iwtest::Pixel(x, y)[0], (1 << depth) - 1)
+                    << depth << " " << x << "," << y;
         SetSlotIndex(kSlotBackground, 0);
         CloseMainWindow(main);
     }

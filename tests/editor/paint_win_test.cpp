@@ -517,7 +517,8 @@ TEST(PaintTools, CropPutsAFloatingSelectionDownFirst) {
     ASSERT_EQ(gDocument.image.height, to.y - from.y);
     for (int y = 0; y < gDocument.image.height; ++y)
         for (int x = 0; x < gDocument.image.width; ++x) {
-            const BYTE* old = before.data() + size_t(29 - (y + from.y)) * oldRow + size_t(x + from.x) * 3;
+            const BYTE* old =
+                before.data() + size_t(29 - (y + from.y)) * oldRow + size_t(x + from.x) * 3;
             ASSERT_EQ(std::memcmp(Pixel(x, y), old, 3), 0) << x << "," << y;
         }
     const ImageRecord& page = gUndo.pages[gUndo.newest];
