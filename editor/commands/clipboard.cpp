@@ -216,8 +216,9 @@ void PasteIntoImage(HWND window, Picture* p) {
     }
     HGLOBAL info = NewInfoBlock(&p->block);
     if (!info || !FloatPicture(info, p->pixels, p->depth)) {
+        // The picture could not get the buffers it floats with.
         if (info) GlobalFree(info);
-        Tell(window, MSG_PASTE_FAILED);
+        Tell(window, MSG_NO_MEMORY);
         return;
     }
     p->pixels = nullptr; // the selection's now

@@ -8,9 +8,13 @@
 #include "pickers/colour_dialog.h"
 #include "pickers/pickers.h"
 #include "view/imagewin.h"
+#include "view/selection.h"
 
 LRESULT OnNegativeCommand(HWND, WORD, WORD, LPARAM) {
     if (!HasImage()) return 0;
+    // The whole image changes: a floating selection goes down first, or a
+    // repaint would put its unchanged picture back over the negative.
+    if (FloatingSelection()) CommitSelection();
     {
         orv::LockedInfo lock(gDocument.image.info);
         if (!lock.data) return 0;

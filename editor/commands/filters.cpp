@@ -20,6 +20,9 @@
 
 FilterState gFilters;
 
+BYTE* (*gTestSeamFilterCopyAlloc)(uint64_t bytes) = orv::PixAllocFilled;
+void (*gTestSeamFilterCopyFree)(void* buffer, uint64_t bytes) = orv::PixFree;
+
 namespace {
 
 const char kFileErrorCaption[] = "File error";
@@ -37,23 +40,12 @@ void CopyText(char* out, size_t size, const char* text) {
     out[n] = 0;
 }
 
-// The copy a pass over the image reads, kept between passes: a fresh
-// buffer of a large image costs far more than the pass's memcpy into it.
-struct Scratch {
-    BYTE* pixels;
-    uint32_t bytes;
-};
-Scratch gScratch;
-
-const BYTE* SnapshotOf(const BYTE* pixels, uint32_t bytes) {
-    if (gScratch.bytes != bytes) {
-        FreeFilterScratch();
-        gScratch.pixels = orv::PixAlloc(bytes);
-        if (!gScratch.pixels) return nullptr;
-        gScratch.bytes = bytes;
-    }
-    std::memcpy(gScratch.pixels, pixels, bytes);
-    return gScratch.pixels;
+// The copy a pass over the image reads: made for the pass and given back
+// after it, so that a large picture is not held twice between commands.
+BYTE* CopyForPass(const BYTE* pixels, uint32_t bytes) {
+    BYTE* copy = gTestSeamFilterCopyAlloc(bytes);
+    if (copy) std::memcpy(copy, pixels, bytes);
+    return copy;
 }
 
 int PassThreads() {
@@ -77,11 +69,6 @@ void SetFilterListPosition(int position) {
 
 void SetFilterValue(int index, int32_t value) {
     if (index >= 0 && index < scan::kMatrixValues) gFilters.matrix.v[index] = value;
-}
-
-void FreeFilterScratch() {
-    orv::PixFree(gScratch.pixels, gScratch.bytes);
-    gScratch = Scratch{};
 }
 
 bool LoadFilterFile() {
@@ -156,10 +143,16 @@ int ApplyFilterMatrix(const scan::FilterMatrix& matrix, const BYTE* source) {
     const int width = block.h.biWidth, height = block.h.biHeight;
     const uint32_t bytes = block.h.biSizeImage;
     if (!pixels || width <= 0 || height <= 0 || block.h.biBitCount != 24) return 0;
-    if (!source) source = SnapshotOf(pixels, bytes);
-    if (!source || source == pixels) return 0;
-    const size_t stride = bytes / uint32_t(height);
-    return scan::Convolve24(matrix, source, pixels, width, height, stride, PassThreads()) ? 1 : 0;
+    BYTE* copy = source ? nullptr : CopyForPass(pixels, bytes);
+    if (copy) source = copy;
+    int result = 0;
+    if (source && source != pixels) {
+        const size_t stride = bytes / uint32_t(height);
+        result =
+            scan::Convolve24(matrix, source, pixels, width, height, stride, PassThreads()) ? 1 : 0;
+    }
+    if (copy) gTestSeamFilterCopyFree(copy, bytes);
+    return result;
 }
 
 void FillFilterList(HWND list) {

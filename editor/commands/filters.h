@@ -44,8 +44,10 @@ int ApplyFilterMatrix(const scan::FilterMatrix& matrix, const BYTE* source = nul
 // selects the remembered position.
 void FillFilterList(HWND list);
 
-// Frees the recycled copy a filter pass reads (program end, tests).
-void FreeFilterScratch();
+// Test seams: how a pass without a selection allocates and frees the copy
+// of the image it reads (tests count the copies still held after a pass).
+extern BYTE* (*gTestSeamFilterCopyAlloc)(uint64_t bytes);
+extern void (*gTestSeamFilterCopyFree)(void* buffer, uint64_t bytes);
 
 // The new-name dialog: starts with text, takes up to 255 characters on OK
 // into the new filter name. True on OK.

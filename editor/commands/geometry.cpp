@@ -79,7 +79,9 @@ bool Mirror(bool leftRight) {
     else
         orvlib::FlipVertical(t.pixels, g, StatusProgress());
     if (FloatingSelection()) {
-        PlaceSelection(Placement::kPlace);
+        // The image still shows the unflipped picture: it must come out
+        // (the under buffer goes back) before the flipped one goes in.
+        PlaceSelection(Placement::kMove);
     } else {
         ImageChanged(false);
     }
@@ -106,12 +108,18 @@ bool Turn() {
 
 LRESULT OnRotateCommand(HWND window, WORD id, WORD, LPARAM) {
     if (!HasImage()) return 0;
-    BusyCursor wait(window);
-    // A failed mirror or turn leaves the picture as it was, silently.
-    if (id == IDM_ROTATE_HV)
-        Turn();
-    else
-        Mirror(id == IDM_ROTATE_LR);
+    bool turned = true;
+    {
+        BusyCursor wait(window);
+        // A failed mirror or turn leaves the picture as it was. A mirror
+        // works in place and fails only on a broken header; a turn needs
+        // new buffers, and the user is told when memory is short.
+        if (id == IDM_ROTATE_HV)
+            turned = Turn();
+        else
+            Mirror(id == IDM_ROTATE_LR);
+    }
+    if (!turned) KovMessages(gUi.mainWindow, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
     return 0;
 }
 
@@ -155,7 +163,11 @@ bool AttachSize(int left, int top, int width, int height) {
         fill[1] = GetGValue(c);
         fill[2] = GetRValue(c);
     } else {
-        fill[0] = uint8_t(gSettings.backgroundIndex & 0xFF);
+        // Lowered to the largest index of a 1- or 4-bit image, as lifting a
+        // selection does: the strip never holds an index past the table.
+        const int index = gSettings.backgroundIndex & 0xFF;
+        const int top = image.logicalDepth < 8 ? (1 << image.logicalDepth) - 1 : 255;
+        fill[0] = uint8_t(index > top ? top : index);
     }
     scan::BuildAttachCanvas(image.pixels, image.width, image.height, bits, left, top, newWidth,
                             newHeight, fill, canvas);

@@ -147,7 +147,9 @@ LRESULT OnSaveAs(HWND dialog, WORD, WORD, LPARAM) {
 LRESULT OnOk(HWND dialog, WORD, WORD, LPARAM) {
     MatrixDialogState* s = StateOf(dialog);
     if (!s->previewApplied) RunPass(dialog, s);
-    RecordPage();
+    // A floating selection's change reaches the pages when it is put down,
+    // as with the menu filters; a page now would hold nothing new.
+    if (!FloatingSelection()) RecordPage();
     EndDialog(dialog, 1);
     CloseHelp();
     RepaintImage();

@@ -14,6 +14,7 @@
 #include "ui/statusbar.h"
 #include "ui/ui.h"
 #include "view/imagewin.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -133,6 +134,10 @@ LRESULT OnLoadPaletteCommand(HWND window, WORD, WORD, LPARAM) {
                     "palette like a tool colors",
                     "Info", MB_ICONQUESTION | MB_YESNO) != IDYES)
         return 0;
+    // The table (and with fewer colours the pixels) of the whole image
+    // changes: a floating selection goes down first, or a repaint would put
+    // its old indices back over the new ones.
+    if (FloatingSelection()) CommitSelection();
     const int depth =
         LoadPalette(file, gDocument.image.info, gDocument.image.pixels, BYTE(CurrentType()),
                     gDocument.image.logicalDepth, ProgressBegin, ProgressStep, ProgressEnd);

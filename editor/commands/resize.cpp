@@ -127,8 +127,16 @@ LRESULT OnSizeEdit(HWND dialog, WORD id, WORD code, LPARAM) {
     long value = std::strtol(text, &end, 10);
     if (*end == 0 && value >= 0 && value < 32768) {
         *field = int(value);
-        if (gMode == scan::kResizeAutoWidth || gMode == scan::kResizeAutoHeight)
-            Recompute(dialog, s);
+        if (gMode == scan::kResizeAutoWidth || gMode == scan::kResizeAutoHeight) {
+            // Only the derived field is rewritten: rewriting the one being
+            // typed would move its caret under the user's fingers.
+            scan::RecomputeResize(gMode, s->startWidth, s->startHeight, gFactor, &s->width,
+                                  &s->height);
+            if (id == IDC_RSZ_WIDTH)
+                SetField(dialog, s, IDC_RSZ_HEIGHT, s->height);
+            else
+                SetField(dialog, s, IDC_RSZ_WIDTH, s->width);
+        }
         return 0;
     }
     SetField(dialog, s, id, *field);

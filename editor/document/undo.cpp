@@ -74,6 +74,17 @@ void UpdateButtons() {
 
 } // namespace
 
+bool ImageMatchesCurrentPage() {
+    const ImageRecord& image = gDocument.image;
+    const ImageRecord& page = gUndo.pages[gUndo.current];
+    if (!HasImage() || !page.pixels || page.width != image.width || page.height != image.height ||
+        page.logicalDepth != image.logicalDepth)
+        return false;
+    const uint32_t bytes = ImagePixelBytes(image);
+    return bytes && ImagePixelBytes(page) == bytes &&
+           std::memcmp(page.pixels, image.pixels, bytes) == 0;
+}
+
 bool CanUndoForward() {
     return HasImage() && gUndo.current < gUndo.newest;
 }

@@ -40,6 +40,10 @@ void ResetPages();
 // buffer is allocated before anything of the document is touched.
 BYTE* StepPage(bool forward);
 
+// Whether the image's pixels, size and logical depth are those of the
+// current page: nothing has changed since it was stored.
+bool ImageMatchesCurrentPage();
+
 // Whether Undo Foward / Undo Back would do anything: an image exists and a
 // page lies ahead of / behind the current one.
 bool CanUndoForward();

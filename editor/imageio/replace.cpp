@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "document/colours.h"
 #include "document/document.h"
 #include "document/undo.h"
 #include "imageio/formats_core.h"
@@ -22,6 +23,10 @@ void ReplaceDocumentImage(const ImageRecord& record, const char* path, int code,
     BeforeImageReplaced();
     FreeImage(1);
     AdoptImage(record, code - 1);
+    // A 1- or 4-bit image has 2 or 16 entries: no colour slot may point
+    // past them, or the pen would write indices the image cannot hold.
+    const int depth = gDocument.image.logicalDepth;
+    ClampSlotIndices(depth < 8 ? 1 << depth : 256);
     SetGifTransparency(details.gifTransparentIndex >= 0, details.gifTransparentIndex);
     if (details.paletteMode >= 0) RebuildDisplayPalette(details.paletteMode);
     // Page 0 of fresh pages: Undo Back never reaches pages of the image that

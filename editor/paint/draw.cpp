@@ -42,7 +42,11 @@ const DWORD* EllipseMask(HDC windowDc, int width, int height, int penWidth, bool
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     *section = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!*section || !bits) return nullptr;
+    if (!*section || !bits) {
+        if (*section) DeleteObject(*section);
+        *section = nullptr;
+        return nullptr;
+    }
     HDC dc = CreateCompatibleDC(windowDc);
     HPEN pen = CreatePen(PS_INSIDEFRAME, penWidth, kMaskPen);
     HBRUSH brush = filled ? CreateSolidBrush(kMaskBrush) : nullptr;

@@ -89,10 +89,10 @@ bool DrawObject(HWND window, const BandShape& s) {
                     SlotIndex(kSlotBrush), width, gBand.fillStyle);
         return true;
     case kBandEllipse:
-        return DrawEllipse(s.x1, s.y1, s.x2, s.y2, gBand.dc ? gBand.dc : GetDC(window),
-                           gDocument.displayPalette, d.pixels, d.info, SlotIndex(kSlotPen),
-                           SlotIndex(kSlotBrush), SlotColour(kSlotPen), SlotColour(kSlotBrush),
-                           width, gBand.fillStyle);
+        return gTestSeamDrawEllipse(s.x1, s.y1, s.x2, s.y2, gBand.dc ? gBand.dc : GetDC(window),
+                                    gDocument.displayPalette, d.pixels, d.info, SlotIndex(kSlotPen),
+                                    SlotIndex(kSlotBrush), SlotColour(kSlotPen),
+                                    SlotColour(kSlotBrush), width, gBand.fillStyle);
     default:
         return false;
     }
@@ -158,7 +158,12 @@ void ObjectsToolAction(HWND window, int x, int y, int action) {
         break;
     case kActionUp: {
         BandShape shape;
-        if (EndBand(window, x, y, &shape)) CloseBand(DrawObject(window, shape));
+        if (!EndBand(window, x, y, &shape)) break;
+        const bool drawn = DrawObject(window, shape);
+        CloseBand(drawn);
+        // Lines and rectangles always draw; an ellipse needs a mask of its
+        // box, and the user is told when there is no memory for it.
+        if (!drawn) KovMessages(gUi.mainWindow, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
         break;
     }
     case kActionRightDown:
@@ -168,6 +173,11 @@ void ObjectsToolAction(HWND window, int x, int y, int action) {
         break;
     }
 }
+
+bool (*gTestSeamDrawEllipse)(int x1, int y1, int x2, int y2, HDC windowDc, HPALETTE palette,
+                             BYTE* pixels, HGLOBAL info, BYTE penIndex, BYTE brushIndex,
+                             COLORREF penColour, COLORREF brushColour, int width,
+                             int filled) = DrawEllipse;
 
 int (*gTestSeamFillCurImage)(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index, COLORREF colour,
                              BYTE style) = FillCurImage;
@@ -325,6 +335,9 @@ void CropToFrame() {
     if (!CropFrameShown() || !HasImage()) return;
     const RECT r = gCropFrame.rect;
     HideCropFrame();
+    // The crop works on the image: a floating selection goes down first, as
+    // a click into the picture with the crop tool puts it down.
+    if (FloatingSelection()) CommitSelection();
     const POINT a = WindowPointToImage(r.left, r.top);
     const POINT b = WindowPointToImage(r.right, r.bottom);
     const ImageRecord& d = gDocument.image;

@@ -23,6 +23,13 @@ void CropToFrame();
 extern int (*gTestSeamFillCurImage)(HGLOBAL info, BYTE* pixels, int x, int y, BYTE index,
                                     COLORREF colour, BYTE style);
 
+// Test seam: the ellipse drawing of the objects tool (DrawEllipse unless a
+// test stands in one that finds no memory for its mask).
+extern bool (*gTestSeamDrawEllipse)(int x1, int y1, int x2, int y2, HDC windowDc, HPALETTE palette,
+                                    BYTE* pixels, HGLOBAL info, BYTE penIndex, BYTE brushIndex,
+                                    COLORREF penColour, COLORREF brushColour, int width,
+                                    int filled);
+
 // The tools' mouse actions (window, window point, ToolActionKind).
 void ObjectsToolAction(HWND window, int x, int y, int action);
 void FloodFillToolAction(HWND window, int x, int y, int action);

@@ -11,6 +11,7 @@
 #include "ui/ui.h"
 #include "view/imagewin.h"
 #include "view/paint.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -130,7 +131,11 @@ void PaintDocumentPreview(HDC dc, const RECT& area, const RECT& dest) {
 
 INT_PTR RunColourDialog(HWND owner, const char* name, DLGPROC proc, OpeningCopies* copies,
                         void* state) {
-    if (!HasImage() || !MakeOpeningCopies(owner, copies)) return 0;
+    if (!HasImage()) return 0;
+    // The colours change the whole image: a floating selection goes down
+    // first, or a repaint would put its unchanged picture back over them.
+    if (FloatingSelection()) CommitSelection();
+    if (!MakeOpeningCopies(owner, copies)) return 0;
     const INT_PTR result =
         DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, proc, LPARAM(state));
     FreeOpeningCopies(copies);

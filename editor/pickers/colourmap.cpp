@@ -259,7 +259,11 @@ void AfterTableChange(HWND dialog, MapDialog* s) {
 // The system colour dialog for one entry of a palette image's table.
 void EditEntry(HWND dialog, MapDialog* s, int cell) {
     if (!s->palette) return;
-    const COLORREF chosen = gChooseColour(dialog, CellColour(s, cell), gKept.custom);
+    const COLORREF opening = CellColour(s, cell);
+    const COLORREF chosen = gChooseColour(dialog, opening, gKept.custom);
+    // Cancel in the colour dialog gives the colour back unchanged: nothing
+    // changed, so OK must record no page and leave the image unmodified.
+    if (chosen == opening) return;
     {
         orv::LockedInfo lock(gDocument.image.info);
         if (!lock.data) return;

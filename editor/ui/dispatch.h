@@ -111,6 +111,12 @@ template <LRESULT (*Handler)(HWND, int bitsPerPixel, int width, int height)>
 LRESULT DisplayChangeMessage(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
     return Handler(window, int(wParam), int(LOWORD(lParam)), int(HIWORD(lParam)));
 }
+// WM_CAPTURECHANGED: the window that takes the mouse capture (null when it
+// was released).
+template <LRESULT (*Handler)(HWND, HWND taker)>
+LRESULT CaptureChangedMessage(HWND window, UINT, WPARAM, LPARAM lParam) {
+    return Handler(window, reinterpret_cast<HWND>(lParam));
+}
 
 // A dialog's state record travels in its creation parameter: WM_INITDIALOG
 // keeps it in the window, every later handler takes it from there.

@@ -132,7 +132,30 @@ void Hover(HWND window, int x, int y) {
     }
 }
 
+// The last point the mouse reported, where a drag ends when the mouse is
+// taken away from it.
+POINT gLastMouse;
+
+// The mouse was taken away in the middle of a drag (another window took the
+// capture, a pop-up opened, Alt+Tab): no button release will come, so the
+// drag ends as one would, at the last point, recording its page.
+void EndDragOnCaptureLoss(HWND window) {
+    if (!gView.dragFlag) return;
+    ToolAction(window, gLastMouse.x, gLastMouse.y, kActionUp);
+}
+
+LRESULT OnCaptureChanged(HWND window, HWND taker) {
+    if (taker != window) EndDragOnCaptureLoss(window);
+    return 0;
+}
+
+LRESULT OnCancelMode(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EndDragOnCaptureLoss(window);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 LRESULT OnLButtonDown(HWND window, int x, int y, UINT) {
+    gLastMouse = {x, y};
     if (GetFocus() != window) SetFocus(window);
     if (gView.popupClickPending) {
         gView.popupClickPending = 0;
@@ -148,6 +171,7 @@ LRESULT OnLButtonDown(HWND window, int x, int y, UINT) {
 
 LRESULT OnMouseMove(HWND window, int x, int y, UINT) {
     if (gView.movingMouse) return 0;
+    gLastMouse = {x, y};
     gView.movingMouse = 1;
     if (gView.dragFlag)
         ToolAction(window, x, y, kActionMove);
@@ -242,6 +266,8 @@ const MessageEntry kImageWindowMessages[] = {
     {WM_MOUSEMOVE, MouseMessage<OnMouseMove>},
     {WM_LBUTTONUP, MouseMessage<OnLButtonUp>},
     {WM_RBUTTONDOWN, MouseMessage<OnRButtonDown>},
+    {WM_CAPTURECHANGED, CaptureChangedMessage<OnCaptureChanged>},
+    {WM_CANCELMODE, OnCancelMode},
     {WM_HSCROLL, ScrollMessage<OnHScroll>},
     {WM_VSCROLL, ScrollMessage<OnVScroll>},
     {WM_DESTROY, OnDestroy},

@@ -20,6 +20,8 @@
 SelectionState gSelection;
 RubberBand gBand;
 
+BYTE* (*gTestSeamUnderAlloc)(uint64_t bytes) = orv::PixAlloc;
+
 namespace {
 
 constexpr int kLineWidthMin = 1, kLineWidthMax = 99;
@@ -294,12 +296,19 @@ void LiftBand(HWND window, int x1, int y1, int x2, int y2) {
     // A band wholly in the margin holds no image pixel: nothing to lift.
     if (x1 >= x2 || y1 >= y2) return;
     if (FloatingSelection()) PlaceSelection(Placement::kPlace);
-    BusyCursor busy;
-    if (LiftSelection(window, gDocument.image.info, gDocument.image.pixels, x1, y1, x2, y2, 0)) {
-        SelectionState& s = gSelection;
-        if (gView.g.destX > 0 && s.screenX < gView.g.destX) s.screenX = gView.g.destX;
-        if (gView.g.destY > 0 && s.screenY < gView.g.destY) s.screenY = gView.g.destY;
+    int lifted;
+    {
+        BusyCursor busy;
+        lifted =
+            LiftSelection(window, gDocument.image.info, gDocument.image.pixels, x1, y1, x2, y2, 0);
     }
+    if (!lifted) {
+        KovMessages(gUi.mainWindow, MSG_NO_MEMORY, nullptr, MB_ICONHAND | MB_OK);
+        return;
+    }
+    SelectionState& s = gSelection;
+    if (gView.g.destX > 0 && s.screenX < gView.g.destX) s.screenX = gView.g.destX;
+    if (gView.g.destY > 0 && s.screenY < gView.g.destY) s.screenY = gView.g.destY;
 }
 
 } // namespace
@@ -338,10 +347,14 @@ int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right
     }
     if (image) GlobalUnlock(info);
     if (block) GlobalUnlock(selInfo);
+    // Every buffer before the image is touched: a lift that cannot float
+    // leaves the image as it was.
     BYTE* working = bytes ? orv::PixAlloc(bytes) : nullptr;
     BYTE* reserve = working ? orv::PixAlloc(bytes) : nullptr;
-    if (!working || !reserve) {
-        if (working) orv::PixFree(working, bytes);
+    BYTE* under = reserve && mode != 5 ? gTestSeamUnderAlloc(bytes) : nullptr;
+    if (!working || !reserve || (mode != 5 && !under)) {
+        orv::PixFree(working, bytes);
+        orv::PixFree(reserve, bytes);
         GlobalFree(selInfo);
         return 0;
     }
@@ -368,11 +381,9 @@ int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right
     s.screenWidth = r.width;
     s.screenHeight = r.height;
     if (mode == 5) return 1;
+    s.under = under;
     StartFloating(11);
-    if (s.under && s.image.pixels)
-        PlaceSelection(Placement::kPlace);
-    else
-        DropSelection();
+    PlaceSelection(Placement::kPlace);
     return 1;
 }
 
@@ -381,7 +392,7 @@ void StartFloating(int how) {
     if (GetCapture()) ReleaseCapture();
     const uint32_t bytes = SelectionBytes();
     if (!s.under && s.image.pixels && bytes) {
-        s.under = orv::PixAlloc(bytes);
+        s.under = gTestSeamUnderAlloc(bytes);
         if (s.under) std::memcpy(s.under, s.image.pixels, bytes);
     }
     if (how == 20) {
@@ -453,6 +464,20 @@ void CommitSelection() {
     if (!FloatingSelection()) return;
     PlaceSelection(Placement::kPlace);
     DropSelection();
+}
+
+void SettleSelectionWithoutPage() {
+    SelectionState& s = gSelection;
+    if (!FloatingSelection()) return;
+    // Drawn in where it lies, the image holds it; the under buffer is not
+    // restored, and nothing is recorded.
+    if (s.under) PlaceSelection(Placement::kPlace);
+    EndFloating();
+    s.screenX = s.screenY = s.screenWidth = s.screenHeight = 0;
+    s.image.width = s.image.height = 0;
+    s.dragging = 0;
+    s.outlineState = 0;
+    FreeSelectionBuffers();
 }
 
 void CancelSelection() {
@@ -662,8 +687,9 @@ void SetOutlineState(BYTE state) {
 
 namespace {
 
-// Starts floating the selection's picture at its placed position: its
-// screen rectangle follows the view, and it goes down where it can.
+// Starts floating the selection's picture at its placed position (its
+// under buffer already made): its screen rectangle follows the view, and it
+// is drawn in.
 void ShowFloatingPicture() {
     SelectionState& s = gSelection;
     const scan::ScreenRect r = scan::SelectionScreenRect(
@@ -673,10 +699,7 @@ void ShowFloatingPicture() {
     s.screenWidth = r.width;
     s.screenHeight = r.height;
     StartFloating(11);
-    if (s.under)
-        PlaceSelection(Placement::kPlace);
-    else
-        DropSelection();
+    PlaceSelection(Placement::kPlace);
 }
 
 } // namespace
@@ -687,10 +710,17 @@ bool FloatPicture(HGLOBAL info, BYTE* pixels, int logicalDepth) {
     orv::InfoBlock block;
     ImageRecord picture = ImageFromParts(info, pixels, logicalDepth);
     if (!ImageHolds(picture) || !ImageReadHeader(picture, &block)) return false;
+    // Both buffers before anything changes: a picture that cannot float is
+    // still the caller's, and nothing else was touched.
     BYTE* reserve = orv::PixAlloc(block.h.biSizeImage);
-    if (!reserve) return false;
+    BYTE* under = reserve ? gTestSeamUnderAlloc(block.h.biSizeImage) : nullptr;
+    if (!under) {
+        orv::PixFree(reserve, block.h.biSizeImage);
+        return false;
+    }
     s.image = picture;
     s.reserve = reserve;
+    s.under = under;
     int x = 0, y = 0;
     scan::SelectionImagePosition(CurrentView(), gView.g.destX, gView.g.destY, &x, &y);
     s.placedX = x > 0 ? x : 0;
@@ -702,11 +732,14 @@ bool FloatPicture(HGLOBAL info, BYTE* pixels, int logicalDepth) {
 bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels) {
     SelectionState& s = gSelection;
     if (!FloatingSelection() || !pixels || !s.under) return false;
+    // The new reserve and under buffers before anything changes: when
+    // either cannot be had, the selection floats on as it was.
     BYTE* reserve = orv::PixAlloc(block.h.biSizeImage);
-    if (!reserve) return false;
-    auto* header = static_cast<orv::InfoBlock*>(GlobalLock(s.image.info));
+    BYTE* under = reserve ? gTestSeamUnderAlloc(block.h.biSizeImage) : nullptr;
+    auto* header = under ? static_cast<orv::InfoBlock*>(GlobalLock(s.image.info)) : nullptr;
     if (!header) {
         orv::PixFree(reserve, block.h.biSizeImage);
+        orv::PixFree(under, block.h.biSizeImage);
         return false;
     }
     GlobalUnlock(s.image.info);
@@ -722,6 +755,7 @@ bool ResizeSelectionPicture(const orv::InfoBlock& block, BYTE* pixels) {
     GlobalUnlock(s.image.info);
     s.image.pixels = pixels;
     s.reserve = reserve;
+    s.under = under;
     s.image.width = block.h.biWidth;
     s.image.height = block.h.biHeight;
     ShowFloatingPicture();

@@ -63,6 +63,10 @@ void DropSelection();
 void CommitSelection();
 void CancelSelection();
 
+// Puts the selection down where it lies without recording a page, for when
+// the image with it drawn in still is the current page.
+void SettleSelectionWithoutPage();
+
 // The main window's WM_TIMER for the outline (1112) and auto-scroll (1114).
 void SelectionTimer(HWND mainWindow, UINT_PTR id);
 
@@ -151,3 +155,7 @@ void DropFloatingSelection();
 
 // Frees everything of the selection without recording (program end, tests).
 void DiscardSelection();
+
+// Test seam: how the under buffer is allocated (tests make it fail to see
+// lifts, pastes and resizes refuse with the image left as it was).
+extern BYTE* (*gTestSeamUnderAlloc)(uint64_t bytes);

@@ -125,9 +125,19 @@ FillResult FloodFill(const PaintTarget& t, int x, int y, const uint8_t colour[3]
 }
 
 int32_t SprayRandom::Next() {
-    // A 32-bit linear congruential step; the top 31 bits are the value.
+    // A 32-bit linear congruential step walks every state, but its low bits
+    // repeat within a few steps (bit k every 2^(k+1)), and a dab takes its
+    // offsets modulo small sizes: they would fall on a lattice. The state
+    // is therefore mixed (a bijective finaliser that folds the long-period
+    // high bits into every bit) before it becomes the value.
     state = state * 1103515245u + 12345u;
-    return int32_t(state >> 1);
+    uint32_t v = state;
+    v ^= v >> 16;
+    v *= 0x85EBCA6Bu;
+    v ^= v >> 13;
+    v *= 0xC2B2AE35u;
+    v ^= v >> 16;
+    return int32_t(v >> 1);
 }
 
 bool SprayDab(const PaintTarget& t, int x, int y, const uint8_t colour[3], int size,

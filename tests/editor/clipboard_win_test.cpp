@@ -313,6 +313,63 @@ TEST(Clipboard, PasteRemapsOnlyEntriesThatDiffer) {
     CloseMainWindow(main);
 }
 
+// A palette picture whose table differs from the image's in one entry:
+// only the pixels of that entry move, to the image's entry of its colour;
+// every other index stays.
+TEST(Clipboard, PasteMovesOnlyTheEntryThatDiffers) {
+    HWND main = MakeMainWindow("clip_paste_one_entry");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(12, 10, 8));
+    orv::InfoBlock image;
+    ASSERT_TRUE(ImageReadHeader(gDocument.image, &image));
+    // Entry 7 of the picture takes the colour of the image's entry 200.
+    const orv::RgbQuad moved = image.colors[200];
+    int want = 0;
+    while (image.colors[want].rgbRed != moved.rgbRed ||
+           image.colors[want].rgbGreen != moved.rgbGreen ||
+           image.colors[want].rgbBlue != moved.rgbBlue)
+        ++want;
+    ASSERT_NE(want, 7);
+    PackedDibLayout s = orvtest::Layout(4, 2, 8);
+    for (int i = 0; i < 256; ++i) {
+        const orv::RgbQuad& c = i == 7 ? moved : image.colors[i];
+        s.table.insert(s.table.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed, 0});
+    }
+    s.rows = {7, 6, 8, 200, 7, 0, 255, 7};
+    PlaceOnClipboard(main, MakePackedDib(s));
+    SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+    ASSERT_TRUE(FloatingSelection());
+    const BYTE expected[8] = {BYTE(want), 6, 8, 200, BYTE(want), 0, 255, BYTE(want)};
+    EXPECT_EQ(0, std::memcmp(gSelection.image.pixels, expected, 8));
+    CloseMainWindow(main);
+}
+
+// A paste that cannot get the buffers its selection floats with says so:
+// nothing floats, the image and its pages are as they were.
+TEST(Clipboard, PasteWithoutMemoryForTheSelectionSaysSo) {
+    HWND main = MakeMainWindow("clip_paste_no_memory");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(12, 10, 24));
+    const std::vector<uint8_t> before = ImageBytes();
+    const int pages = gUndo.newest;
+    PackedDibLayout s = orvtest::Layout(5, 3, 24);
+    s.rows = orvtest::CountingRows(5, 3, 24, 1);
+    PlaceOnClipboard(main, MakePackedDib(s));
+    gTestSeamUnderAlloc = [](uint64_t) -> BYTE* { return nullptr; };
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(main, WM_COMMAND, IDM_PASTE, 0);
+    gTestSeamUnderAlloc = orv::PixAlloc;
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not enough available memory !!!");
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_FALSE(gSelection.image.info || gSelection.image.pixels || gSelection.reserve);
+    EXPECT_TRUE(ImageBytes() == before);
+    EXPECT_EQ(gUndo.newest, pages);
+    CloseMainWindow(main);
+}
+
 // Paste into a 1-bit image gives pixels of 0 and 1 only.
 TEST(Clipboard, PasteIntoOneBitStaysInTheDepth) {
     HWND main = MakeMainWindow("clip_paste_1bit");
@@ -379,6 +436,43 @@ TEST(Clipboard, PasteWindowKeepsAModifiedImageOnCancel) {
     EXPECT_EQ(gDocument.image.pixels, pixels);
     EXPECT_TRUE(ImageBytes() == before);
     EXPECT_TRUE(gDocument.modified);
+    CloseMainWindow(main);
+}
+
+// An image whose only change is a selection moved by the mouse (which
+// records no page until it goes down) is still asked about: Paste Window
+// puts the selection down first, then asks; Cancel keeps the image, the
+// moved selection in its page.
+TEST(Clipboard, PasteWindowAsksAboutAMovedSelection) {
+    HWND main = MakeMainWindow("clip_window_moved");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(40, 30, 24));
+    ASSERT_FALSE(gDocument.modified);
+    gView.tool = kToolSelect;
+    const scan::ViewGeometry g = gView.g;
+    auto mouse = [](UINT m, int x, int y) {
+        SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    };
+    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
+    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
+    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+    mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
+    mouse(WM_MOUSEMOVE, g.destX + 20, g.destY + 15);
+    mouse(WM_LBUTTONUP, g.destX + 20, g.destY + 15);
+    ASSERT_TRUE(FloatingSelection());
+    const std::vector<uint8_t> moved = ImageBytes();
+    PackedDibLayout s = orvtest::Layout(5, 3, 24);
+    s.rows = orvtest::CountingRows(5, 3, 24, 1);
+    PlaceOnClipboard(main, MakePackedDib(s));
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDCANCEL);
+    SendMessageA(main, WM_COMMAND, IDM_PASTE_WINDOW, 0);
+    EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u);
+    EXPECT_EQ(gDocument.image.width, 40);
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_TRUE(gDocument.modified);
+    // The page the drop recorded holds the moved selection.
+    EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, moved.data(), moved.size()), 0);
     CloseMainWindow(main);
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -258,6 +259,63 @@ TEST(ColorizeDialog, CancelRestoresExactly) {
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(gUndo.current, page);
     CloseMainWindow(main);
+}
+
+// Each colour command changes the whole picture, a floating selection
+// included: after Select All and the command, the image shows the processed
+// picture, the page recorded holds that same picture, and Remove afterwards
+// takes nothing of it away.
+TEST(ColourCommands, AFloatingSelectionIsProcessedWithTheImage) {
+    struct Row {
+        const char* name;
+        std::function<void(HWND)> run;
+    };
+    const Row rows[] = {
+        {"negative", [](HWND main) { SendMessageA(main, WM_COMMAND, IDM_NEGATIVE, 0); }},
+        {"grey scale",
+         [](HWND main) {
+             orvtest::RunDialogScript(
+                 "GrayScaleBox", IDC_GREY_DEFAULT, [main] { return OpenGrayScaleDialog(main); },
+                 [](HWND d) { orvtest::PressButton(d, IDOK); });
+         }},
+        {"colour adjust",
+         [](HWND main) {
+             orvtest::RunDialogScript(
+                 "IMG_DI", IDC_ADJUST_PREVIEW,
+                 [main] { return OnColorAdjustCommand(main, IDM_COLOR_ADJUST, 0, 0), INT_PTR(1); },
+                 [](HWND d) {
+                     MoveBar(d, IDC_ADJUST_BAR0 + 1, 255 + 50);
+                     orvtest::PressButton(d, IDOK);
+                 });
+         }},
+        {"colorize",
+         [](HWND main) {
+             orvtest::RunDialogScript(
+                 "IDD_COLORIZE", IDC_COLORIZE_PREVIEW,
+                 [main] { return OnColorizeCommand(main, IDM_COLORIZE, 0, 0), INT_PTR(1); },
+                 [](HWND d) {
+                     MoveBar(d, IDC_COLORIZE_RED, 510);
+                     orvtest::PressButton(d, IDOK);
+                 });
+         }},
+    };
+    for (const Row& r : rows) {
+        HWND main = iwtest::MakeMainWindow("colours_floating");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(iwtest::NewImage(13, 7, 24));
+        FillRandom(7);
+        const std::vector<BYTE> before = Pixels();
+        SendMessageA(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+        ASSERT_TRUE(FloatingSelection()) << r.name;
+        r.run(main);
+        const std::vector<BYTE> after = Pixels();
+        EXPECT_NE(after, before) << r.name;
+        EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.current].pixels, after.data(), after.size()), 0)
+            << r.name;
+        SendMessageA(main, WM_COMMAND, IDM_SELECTION_REMOVE, 0);
+        EXPECT_EQ(Pixels(), after) << r.name;
+        CloseMainWindow(main);
+    }
 }
 
 // A JPEG save of a palette image asks through the grey dialog; Cancel

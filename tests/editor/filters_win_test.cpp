@@ -17,6 +17,7 @@
 #include "image_util.h"
 #include "imagewin_test_util.h"
 #include "msgbox_hook.h"
+#include "orv/pixbuf.h"
 
 namespace {
 
@@ -217,6 +218,69 @@ TEST(ShippedFilters, TwoFiltersOnASelectionLeaveTheOutsideAlone) {
             ASSERT_EQ(std::memcmp(&gDocument.image.pixels[at], &outside[at], 3), 0)
                 << x << "," << y;
         }
+    CloseMainWindow(main);
+}
+
+namespace {
+
+int gCopiesHeld;
+
+BYTE* CountingCopyAlloc(uint64_t bytes) {
+    BYTE* p = orv::PixAllocFilled(bytes);
+    if (p) ++gCopiesHeld;
+    return p;
+}
+
+void CountingCopyFree(void* buffer, uint64_t bytes) {
+    if (buffer) --gCopiesHeld;
+    orv::PixFree(buffer, bytes);
+}
+
+} // namespace
+
+// The copy of the picture a pass reads is given back after the pass, not
+// held until the next one.
+TEST(ShippedFilters, ThePassGivesItsCopyBack) {
+    HWND main = MainWithFilters("filters_copy_back");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(iwtest::NewImage(40, 30, 24));
+    FillRandom(5);
+    gTestSeamFilterCopyAlloc = CountingCopyAlloc;
+    gTestSeamFilterCopyFree = CountingCopyFree;
+    gCopiesHeld = 0;
+    const std::vector<BYTE> before = Pixels();
+    SendMessageA(main, WM_COMMAND, IDM_FILTER_BLUER, 0);
+    EXPECT_EQ(Pixels(), Expected(Shipped("Bluer"), before));
+    EXPECT_EQ(gCopiesHeld, 0);
+    gTestSeamFilterCopyAlloc = orv::PixAllocFilled;
+    gTestSeamFilterCopyFree = orv::PixFree;
+    CloseMainWindow(main);
+}
+
+// With a floating selection the dialog's OK records no page, as the menu
+// filters record none: the change reaches the pages when the selection
+// goes down.
+TEST(MatrixDialog, OkOnAFloatingSelectionRecordsNoPage) {
+    HWND main = MainWithFilters("filters_dialog_selection");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(iwtest::NewImage(30, 20, 24));
+    FillRandom(12);
+    ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 5, 4, 21,
+                            15, 0),
+              1);
+    const uint32_t bytes = ImagePixelBytes(gSelection.image);
+    const std::vector<BYTE> sel(gSelection.image.pixels, gSelection.image.pixels + bytes);
+    const int page = gUndo.current;
+    orvtest::RunDialogScript(
+        "IDD_MATRIX_EDIT", IDC_MATRIX_LIST,
+        [main] { return OnFilterDialogCommand(main, IDM_FILTER_DIALOG, 0, 0), INT_PTR(1); },
+        [&](HWND d) { orvtest::PressButton(d, IDOK); });
+    ASSERT_TRUE(FloatingSelection());
+    EXPECT_NE(std::vector<BYTE>(gSelection.image.pixels, gSelection.image.pixels + bytes), sel);
+    EXPECT_EQ(gUndo.current, page);
+    EXPECT_EQ(gUndo.newest, page);
+    SendMessageA(main, WM_COMMAND, IDM_SELECTION_COPY, 0);
+    EXPECT_EQ(gUndo.current, page + 1);
     CloseMainWindow(main);
 }
 

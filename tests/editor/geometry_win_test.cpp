@@ -22,7 +22,9 @@
 #include "document/undo.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
+#include "msgbox_hook.h"
 #include "oracle.h"
+#include "orv/pixbuf.h"
 #include "view/selection.h"
 
 namespace {
@@ -134,6 +136,78 @@ TEST(Geometry, MirrorsAndTurnOfASelectionMatchPamflip) {
     }
 }
 
+// A selection moved by the mouse and then mirrored or turned must leave
+// nothing of its old picture behind: removing it gives back the image as it
+// was before the lift.
+TEST(Geometry, AMovedSelectionMirroredOrTurnedLeavesNoCopyBehind) {
+    for (const FlipCase& c : kFlips) {
+        HWND main = MakeMainWindow("geometry_sel_moved");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(30, 20, 24));
+        const RgbImage before = PictureOf(gDocument.image);
+        gView.tool = kToolSelect;
+        const scan::ViewGeometry g = gView.g;
+        auto mouse = [](UINT m, int x, int y) {
+            SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+        };
+        // A band over columns 2-7, rows 3-6, then a drag of (+9, +5).
+        mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
+        mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
+        mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+        ASSERT_TRUE(FloatingSelection()) << c.pamflip;
+        mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
+        mouse(WM_MOUSEMOVE, g.destX + 12, g.destY + 9);
+        mouse(WM_LBUTTONUP, g.destX + 12, g.destY + 9);
+        ASSERT_EQ(gSelection.placedX, 11) << c.pamflip;
+        SendMessageA(main, WM_COMMAND, c.command, 0);
+        ASSERT_TRUE(FloatingSelection()) << c.pamflip;
+        SendMessageA(main, WM_COMMAND, IDM_SELECTION_REMOVE, 0);
+        EXPECT_FALSE(FloatingSelection());
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), before), "") << c.pamflip;
+        CloseMainWindow(main);
+    }
+}
+
+namespace {
+
+BYTE* NoUnderBuffer(uint64_t) {
+    return nullptr;
+}
+
+} // namespace
+
+// A turn or a resize of a floating selection that cannot get its new
+// buffers says so; the selection floats on at its old size and the image
+// is as it was.
+TEST(Geometry, ATurnOrResizeOfASelectionWithoutMemorySaysSo) {
+    for (int resize = 0; resize < 2; ++resize) {
+        HWND main = MakeMainWindow("geometry_sel_no_memory");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(30, 20, 24));
+        ASSERT_TRUE(Lift(2, 3, 9, 7));
+        const RgbImage image = PictureOf(gDocument.image);
+        const RgbImage selection = PictureOf(gSelection.image);
+        gTestSeamUnderAlloc = NoUnderBuffer;
+        orvtest::TakeMessageBoxes();
+        orvtest::ExpectMessageBox(IDOK);
+        if (resize)
+            EXPECT_FALSE(ResizeTo(main, 12, 5));
+        else
+            SendMessageA(main, WM_COMMAND, IDM_ROTATE_HV, 0);
+        gTestSeamUnderAlloc = orv::PixAlloc;
+        EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u) << resize;
+        ASSERT_TRUE(FloatingSelection()) << resize;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gSelection.image), selection), "") << resize;
+        EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), image), "") << resize;
+        // It still moves and goes down with the buffers it has.
+        gSelection.screenX += 4;
+        PlaceSelection(Placement::kMove);
+        SendMessageA(main, WM_COMMAND, IDM_SELECTION_COPY, 0);
+        EXPECT_FALSE(FloatingSelection());
+        CloseMainWindow(main);
+    }
+}
+
 TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
     struct Row {
         int left, top, width, height;
@@ -157,6 +231,25 @@ TEST(Geometry, AttachSizeMatchesImageMagickExtent) {
         RgbImage want;
         ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), file, &want, args)) << "row " << i;
         EXPECT_EQ(orvtest::FirstDifference(PictureOf(gDocument.image), want), "") << "row " << i;
+        CloseMainWindow(main);
+    }
+}
+
+// On a 1- or 4-bit image the strip takes the background index lowered to
+// the image's largest index, never one past its table.
+TEST(Geometry, AttachSizeKeepsTheBackgroundInsideTheTable) {
+    for (int depth : {1, 4}) {
+        HWND main = MakeMainWindow("geometry_attach_low");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(5, 4, depth));
+        SetSlotIndex(kSlotBackground, 200);
+        ASSERT_TRUE(AttachSize(2, 0, 5, 4));
+        ASSERT_EQ(gDocument.image.width, 7);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(iwtest::Pixel(x, y)[0], (1 << depth) - 1)
+                    << depth << " " << x << "," << y;
+        SetSlotIndex(kSlotBackground, 0);
         CloseMainWindow(main);
     }
 }
@@ -264,6 +357,45 @@ TEST(Geometry, ResizeMatchesTheRatioModel) {
                                            ModelResize(before, r.newWidth, r.newHeight)),
                   "")
             << "row " << i;
+        CloseMainWindow(main);
+    }
+}
+
+// In the Auto Width and Auto Height modes the field being typed keeps its
+// caret: typing 1, 5, 0 gives 150, and only the other field follows.
+TEST(Geometry, ResizeDialogTypingKeepsTheTypedField) {
+    struct Row {
+        int mode, typed, derived;
+    } rows[] = {
+        {IDC_RSZ_AUTO_WIDTH, IDC_RSZ_HEIGHT, IDC_RSZ_WIDTH},
+        {IDC_RSZ_AUTO_HEIGHT, IDC_RSZ_WIDTH, IDC_RSZ_HEIGHT},
+    };
+    for (const Row& r : rows) {
+        HWND main = MakeMainWindow("geometry_resize_typing");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(200, 100, 24));
+        std::string typed, derived;
+        orvtest::RunDialogScript(
+            "IDD_RSZ", IDC_RSZ_WIDTH,
+            [main] { return INT_PTR(SendMessageA(main, WM_COMMAND, IDM_RESIZE, 0)); },
+            [&](HWND d) {
+                CheckRadioButton(d, IDC_RSZ_CUSTOM, IDC_RSZ_AUTO_HEIGHT, r.mode);
+                orvtest::PressButton(d, r.mode);
+                SetDlgItemTextA(d, IDC_RSZ_FACTOR, "1.00");
+                HWND edit = GetDlgItem(d, r.typed);
+                SetFocus(edit);
+                SendMessageA(edit, EM_SETSEL, 0, -1);
+                for (char c : {'1', '5', '0'})
+                    SendMessageA(edit, WM_CHAR, WPARAM(c), 1);
+                typed = orvtest::DialogText(d, r.typed);
+                derived = orvtest::DialogText(d, r.derived);
+                CheckRadioButton(d, IDC_RSZ_CUSTOM, IDC_RSZ_AUTO_HEIGHT, IDC_RSZ_CUSTOM);
+                orvtest::PressButton(d, IDC_RSZ_CUSTOM);
+                orvtest::PressButton(d, IDCANCEL);
+            });
+        EXPECT_EQ(typed, "150") << r.mode;
+        // Width and height keep the picture's 2:1 proportion.
+        EXPECT_EQ(derived, r.mode == IDC_RSZ_AUTO_WIDTH ? "300" : "75") << r.mode;
         CloseMainWindow(main);
     }
 }

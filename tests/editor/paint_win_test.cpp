@@ -17,6 +17,7 @@
 #include "msgbox_hook.h"
 #include "oracle.h"
 #include "orvlib.h"
+#include "paint/draw.h"
 #include "paint/tools.h"
 #include "resource.h"
 #include "shell/bars.h"
@@ -130,6 +131,114 @@ TEST(PaintTools, EachStrokeIsOneUndoPage) {
             }
         }
     }
+    CloseMainWindow(main);
+}
+
+// A drag whose mouse capture is taken away (another window takes it, or
+// the window is told to cancel its mode, as Alt+Tab and pop-ups do) ends as
+// a release would: its page is recorded, later moves paint nothing, and the
+// next stroke works again.
+TEST(PaintTools, ADragEndsWhenTheMouseIsTakenAway) {
+    HWND main = MakeMainWindow("paint_capture_lost");
+    ASSERT_TRUE(main);
+    struct Case {
+        const char* name;
+        int tool, objectKind;
+        bool cancelMode; // WM_CANCELMODE, else another window takes the capture
+    };
+    const Case cases[] = {
+        {"pen, capture taken", kToolPen, 0, false},
+        {"pen, cancel mode", kToolPen, 0, true},
+        {"rectangle, capture taken", kToolObjects, 0, false},
+        {"rectangle, cancel mode", kToolObjects, 0, true},
+        {"airbrush, capture taken", kToolAirbrush, 0, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(NewPatternImage(32, 32, 24)) << c.name;
+        ResetPages();
+        SetPenColours();
+        SeedSprayGenerator(99);
+        ChooseToolButton(c.tool);
+        SetObjectStyle(c.objectKind, 0, 1);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, WindowPointOf(4, 4));
+        Send(WM_MOUSEMOVE, MK_LBUTTON, WindowPointOf(12, 10));
+        ASSERT_EQ(gView.dragFlag, 1) << c.name;
+        if (c.cancelMode)
+            SendMessageA(gUi.imageWindow, WM_CANCELMODE, 0, 0);
+        else
+            SetCapture(main);
+        EXPECT_EQ(gView.dragFlag, 0) << c.name;
+        EXPECT_EQ(gUndo.newest, 1) << c.name;
+        if (GetCapture() == main) ReleaseCapture();
+        // A move after the loss changes nothing.
+        const std::vector<BYTE> ended = Snapshot();
+        Send(WM_MOUSEMOVE, MK_LBUTTON, WindowPointOf(25, 25));
+        EXPECT_TRUE(Snapshot() == ended) << c.name;
+        EXPECT_EQ(gUndo.newest, 1) << c.name;
+        // The next stroke draws and records as usual.
+        Stroke({{20, 20}, {28, 28}});
+        EXPECT_EQ(gUndo.newest, 2) << c.name;
+        EXPECT_FALSE(Snapshot() == ended) << c.name;
+    }
+    CloseMainWindow(main);
+}
+
+// A size typed outside the up-downs' range counts as 1, as a position
+// outside 1-99 does: the airbrush (size = position - 1) then sprays nothing,
+// the pen paints one pixel.
+TEST(PaintTools, SizesTypedOutsideTheRangeCountAsOne) {
+    HWND main = MakeMainWindow("paint_typed_sizes");
+    ASSERT_TRUE(main);
+    struct Row {
+        int tool;
+        const char* text;
+        int changed; // pixels the click changes
+    } rows[] = {
+        {kToolAirbrush, "0", 0}, {kToolAirbrush, "150", 0}, {kToolAirbrush, "1", 0},
+        {kToolPen, "0", 1},      {kToolPen, "150", 1},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(NewPatternImage(40, 40, 8));
+        SetPenColours();
+        SeedSprayGenerator(7);
+        ChooseToolButton(r.tool);
+        HWND spin = r.tool == kToolPen ? gStyleControls.widthSpin : gStyleControls.airbrushSpin;
+        HWND field = reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0));
+        ASSERT_TRUE(field);
+        SetWindowTextA(field, r.text);
+        const std::vector<BYTE> before = Snapshot();
+        Stroke({{20, 20}});
+        const std::vector<BYTE> after = Snapshot();
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            changed += after[i] != before[i];
+        EXPECT_EQ(changed, r.changed) << r.tool << " " << r.text;
+    }
+    CloseMainWindow(main);
+}
+
+// An ellipse whose mask cannot be made says so; the picture and the pages
+// stay as they were.
+TEST(PaintTools, AnEllipseWithoutMemorySaysSo) {
+    HWND main = MakeMainWindow("paint_ellipse_no_memory");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(32, 32, 24));
+    ResetPages();
+    ChooseToolButton(kToolObjects);
+    SetObjectStyle(2, 1, 1);
+    const std::vector<BYTE> before = Snapshot();
+    gTestSeamDrawEllipse = [](int, int, int, int, HDC, HPALETTE, BYTE*, HGLOBAL, BYTE, BYTE,
+                              COLORREF, COLORREF, int, int) { return false; };
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDOK);
+    Stroke({{3, 3}, {25, 22}});
+    gTestSeamDrawEllipse = DrawEllipse;
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not enough available memory !!!");
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(gUndo.newest, 0);
+    EXPECT_EQ(gView.dragFlag, 0);
     CloseMainWindow(main);
 }
 
@@ -321,6 +430,27 @@ TEST(FillCurImage, LaterFillsWorkAfterRefusedOnes) {
     GlobalFree(info);
 }
 
+// The colour slots follow every image that arrives: after a 1- or 4-bit
+// image is made or opened, no slot points past its table, so the pen
+// writes only indices the image holds.
+TEST(PaintTools, ThePenNeverWritesPastTheTableOfANewImage) {
+    HWND main = MakeMainWindow("paint_pen_low");
+    ASSERT_TRUE(main);
+    for (int depth : {1, 4}) {
+        SetPen(200, RGB(1, 2, 3));
+        SetBrush(100, RGB(4, 5, 6));
+        ASSERT_TRUE(NewPatternImage(12, 10, depth));
+        EXPECT_LT(SlotIndex(kSlotPen), 1 << depth) << depth;
+        EXPECT_LT(SlotIndex(kSlotBrush), 1 << depth) << depth;
+        ChooseToolButton(kToolPen);
+        SendMessageA(gStyleControls.widthSpin, UDM_SETPOS32, 0, 1);
+        Stroke({{3, 3}, {8, 3}});
+        for (int x = 3; x <= 8; ++x)
+            EXPECT_LT(Pixel(x, 3)[0], 1 << depth) << depth << " " << x;
+    }
+    CloseMainWindow(main);
+}
+
 TEST(PaintTools, CropKeepsTheFramedPixels) {
     HWND main = MakeMainWindow("paint_crop");
     ASSERT_TRUE(main);
@@ -361,6 +491,40 @@ TEST(PaintTools, CropKeepsTheFramedPixels) {
             EXPECT_TRUE(Snapshot() == before) << depth << " " << level;
         }
     }
+    CloseMainWindow(main);
+}
+
+// A selection made after the frame (Select All) goes down before the crop:
+// the result is the framed part of the picture alone, and the page recorded
+// holds just that.
+TEST(PaintTools, CropPutsAFloatingSelectionDownFirst) {
+    HWND main = MakeMainWindow("paint_crop_floating");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(40, 30, 24));
+    ResetPages();
+    const std::vector<BYTE> before = Snapshot();
+    const uint32_t oldRow = iwtest::ImageRowBytes();
+    ChooseToolButton(kToolCrop);
+    Stroke({{6, 4}, {20, 14}});
+    ASSERT_TRUE(CropFrameShown());
+    const POINT from = WindowPointToImage(gCropFrame.rect.left, gCropFrame.rect.top);
+    const POINT to = WindowPointToImage(gCropFrame.rect.right, gCropFrame.rect.bottom);
+    SendMessageA(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+    ASSERT_TRUE(FloatingSelection());
+    SendMessageA(gBars.styleBar, WM_COMMAND, kIdCropButton, 0);
+    EXPECT_FALSE(FloatingSelection());
+    ASSERT_EQ(gDocument.image.width, to.x - from.x);
+    ASSERT_EQ(gDocument.image.height, to.y - from.y);
+    for (int y = 0; y < gDocument.image.height; ++y)
+        for (int x = 0; x < gDocument.image.width; ++x) {
+            const BYTE* old =
+                before.data() + size_t(29 - (y + from.y)) * oldRow + size_t(x + from.x) * 3;
+            ASSERT_EQ(std::memcmp(Pixel(x, y), old, 3), 0) << x << "," << y;
+        }
+    const ImageRecord& page = gUndo.pages[gUndo.newest];
+    ASSERT_EQ(page.width, gDocument.image.width);
+    EXPECT_EQ(std::memcmp(page.pixels, gDocument.image.pixels, ImagePixelBytes(gDocument.image)),
+              0);
     CloseMainWindow(main);
 }
 

@@ -204,6 +204,31 @@ TEST(ColourMap, EditingAnEntryThenUndoOrCancelRestoresTheTable) {
     EXPECT_EQ(gUndo.newest, 0);
 }
 
+// The colour dialog cancelled (it gives the entry's colour back): nothing
+// changed, so OK records no page and the image stays unmodified.
+TEST(ColourMap, ACancelledEntryEditChangesNothing) {
+    MainFixture f("map_edit_cancelled");
+    ASSERT_TRUE(f.main);
+    ASSERT_TRUE(MakeImage(4, 4, 8));
+    FillDistinctTable(256);
+    const auto before = Table(256);
+    gChooseColour = [](HWND, COLORREF initial, COLORREF*) {
+        ++gChooseCalls;
+        return initial;
+    };
+    bool undoEnabled = true;
+    RunMap(0, [&](HWND d) {
+        SendMessageA(d, WM_LBUTTONDBLCLK, 0, CellPoint(5));
+        undoEnabled = IsWindowEnabled(GetDlgItem(d, IDC_MAP_UNDO)) != 0;
+        PressButton(d, IDOK);
+    });
+    EXPECT_EQ(gChooseCalls, 1);
+    EXPECT_FALSE(undoEnabled);
+    EXPECT_TRUE(SameTable(Table(256), before));
+    EXPECT_EQ(gUndo.newest, 0);
+    EXPECT_FALSE(gDocument.modified);
+}
+
 TEST(ColourMap, EditingAnEntryAndOkRecordsOnePage) {
     MainFixture f("map_ok");
     ASSERT_TRUE(f.main);
@@ -511,6 +536,29 @@ TEST(PaletteFiles, LoadingFewerColoursLowersTheDepthAndClampsTheSlots) {
     EXPECT_EQ(SlotIndex(kSlotBrush), 0);
     EXPECT_EQ(gUndo.newest, 1);
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
+// Loading a palette changes the whole image: a floating selection goes
+// down first, so no pixel keeps an index past the new, smaller table.
+TEST(PaletteFiles, LoadingPutsAFloatingSelectionDownFirst) {
+    MainFixture f("pal_floating");
+    ASSERT_TRUE(f.main);
+    DialogStandIn standIn;
+    ASSERT_TRUE(MakeImage(16, 16, 8));
+    FillDistinctTable(256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            Pixel(x, y)[0] = BYTE(x + 16 * y);
+    SendMessageA(f.main, WM_COMMAND, IDM_SELECT_ALL, 0);
+    ASSERT_TRUE(FloatingSelection());
+    Choose(Windows(orvtest::SourcePath("tests/orvlib/data/two.kpb")), 1);
+    OnLoadPaletteCommand(f.main, IDM_LOAD_PALETTE, 0, 0);
+    EXPECT_EQ(gDocument.image.logicalDepth, 1);
+    EXPECT_FALSE(FloatingSelection());
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_LE(Pixel(x, y)[0], 1) << x << "," << y;
+    orvtest::TakeMessageBoxes();
 }
 
 namespace {

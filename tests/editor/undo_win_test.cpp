@@ -370,9 +370,9 @@ TEST(FloatingSelection, UndoWithAFloatingSelectionEndsItFirst) {
     CloseMainWindow(main);
 }
 
-// Undo Foward with a floating selection puts it down first; the page that
-// records it becomes the newest, so there is nothing left to step to.
-TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
+// Undo Foward with a selection lifted but not moved: the selection ends
+// without a page, and the step goes onto the page ahead, which is kept.
+TEST(FloatingSelection, RedoWithALiftedSelectionStepsOntoThePageAhead) {
     HWND main = MakeMainWindow("sel_redo");
     ASSERT_TRUE(main);
     ASSERT_TRUE(iwtest::NewPatternImage(6, 4, 8));
@@ -380,14 +380,97 @@ TEST(FloatingSelection, RedoWithAFloatingSelectionEndsItFirst) {
     Change(78);
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
     ASSERT_EQ(Pixel(0, 0)[0], 77);
-    const std::vector<BYTE> before = Snapshot();
+    const int newest = gUndo.newest;
     ASSERT_TRUE(Lift(1, 1, 3, 3));
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
     EXPECT_FALSE(FloatingSelection());
     EXPECT_FALSE(gSelection.under || gSelection.image.pixels || gSelection.image.info);
+    EXPECT_EQ(gUndo.newest, newest);
+    EXPECT_EQ(gUndo.current, newest);
+    EXPECT_EQ(Pixel(0, 0)[0], 78);
+    CloseMainWindow(main);
+}
+
+// The same by the mouse: Undo Back, a band dragged with the select tool,
+// Undo Foward. With the selection moved, Undo Foward would have to lose
+// either the move or the pages ahead: it keeps both and does nothing.
+TEST(FloatingSelection, RedoAfterABandKeepsThePagesAhead) {
+    HWND main = MakeMainWindow("sel_redo_band");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(iwtest::NewPatternImage(40, 30, 8));
+    Change(77);
+    Change(78);
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    ASSERT_EQ(Pixel(0, 0)[0], 77);
+    gView.tool = kToolSelect;
+    const scan::ViewGeometry g = gView.g;
+    auto mouse = [](UINT m, int x, int y) {
+        SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    };
+    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
+    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
+    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+    ASSERT_TRUE(FloatingSelection());
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_EQ(gUndo.current, 2);
+    EXPECT_EQ(gUndo.newest, 2);
+    EXPECT_EQ(Pixel(0, 0)[0], 78);
+
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
+    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
+    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
+    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+    mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
+    mouse(WM_MOUSEMOVE, g.destX + 13, g.destY + 9);
+    mouse(WM_LBUTTONUP, g.destX + 13, g.destY + 9);
+    ASSERT_TRUE(FloatingSelection());
+    const std::vector<BYTE> moved = Snapshot();
+    SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
+    EXPECT_TRUE(FloatingSelection());
+    EXPECT_EQ(gUndo.current, 1);
+    EXPECT_EQ(gUndo.newest, 2);
+    EXPECT_TRUE(Snapshot() == moved);
+    CloseMainWindow(main);
+}
+
+namespace {
+
+BYTE* NoUnderBuffer(uint64_t) {
+    return nullptr;
+}
+
+} // namespace
+
+// A lift that cannot get its under buffer says so and leaves everything as
+// it was: no selection, no page, and (with the background option on) no
+// background colour where the selection would have come from.
+TEST(FloatingSelection, ALiftWithoutMemorySaysSoAndLeavesTheImage) {
+    HWND main = MakeMainWindow("sel_no_memory");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(iwtest::NewPatternImage(40, 30, 8));
+    gSettings.backgroundOption = 1;
+    const std::vector<BYTE> before = Snapshot();
+    const int pages = gUndo.newest;
+    gTestSeamUnderAlloc = NoUnderBuffer;
+    orvtest::TakeMessageBoxes();
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(main, WM_COMMAND, IDM_SELECT_ALL, 0);
+    gView.tool = kToolSelect;
+    const scan::ViewGeometry g = gView.g;
+    orvtest::ExpectMessageBox(IDOK);
+    SendMessageA(gUi.imageWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.destX + 2, g.destY + 3));
+    SendMessageA(gUi.imageWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(g.destX + 9, g.destY + 8));
+    SendMessageA(gUi.imageWindow, WM_LBUTTONUP, 0, MAKELPARAM(g.destX + 9, g.destY + 8));
+    gTestSeamUnderAlloc = orv::PixAlloc;
+    const auto boxes = orvtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Not enough available memory !!!");
+    EXPECT_EQ(boxes[1].text, "Not enough available memory !!!");
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_FALSE(gSelection.image.info || gSelection.image.pixels || gSelection.reserve);
     EXPECT_TRUE(Snapshot() == before);
-    EXPECT_EQ(gUndo.current, gUndo.newest);
-    EXPECT_TRUE(Grayed(main, IDM_UNDO_FORWARD));
+    EXPECT_EQ(gUndo.newest, pages);
     CloseMainWindow(main);
 }
 

@@ -915,6 +915,40 @@ TEST(Save, SaveSelectedAsGifKeepsTheSelectionsOwnHeader) {
     CloseMainWindow(main);
 }
 
+// Save As and Save Selected into a folder that does not exist fail with a
+// message; the document keeps its old name and format, and the
+// window its title, so that a later Save names the file that exists.
+TEST(SaveAs, AFailedSaveKeepsTheOldNameFormatAndTitle) {
+    gAnswer = DialogAnswer{};
+    HWND main = StartMainWindow("saveas_failed", [] {});
+    ASSERT_TRUE(main);
+    gRunFileDialog = AnswerDialog;
+    const std::string bmp = Backslashed(orvtest::TempPath("saveas-failed.bmp"));
+    ASSERT_TRUE(Make("ppmtobmp -bpp 24 %I > %O", SourcePpm(), bmp));
+    ASSERT_EQ(LoadPath(bmp, 1), 1);
+    const std::string path = gDocument.filePath;
+    const int code = gSettings.formatCode;
+    char title[600];
+    GetWindowTextA(main, title, sizeof title);
+    const std::string oldTitle = title;
+    gAnswer.ok = true;
+    gAnswer.name = Backslashed(orvtest::TempPath("no-such-folder")) + "\\out.png";
+    gAnswer.filter = 7;
+    for (WORD command : {WORD(IDM_SAVE_AS), WORD(IDM_SAVE_SELECTED)}) {
+        if (command == IDM_SAVE_SELECTED)
+            ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels,
+                                    1, 1, 9, 7, 0),
+                      1);
+        auto boxes = WithBoxes(1, [&] { Command(main, command); });
+        EXPECT_FALSE(boxes.empty()) << command;
+        EXPECT_EQ(std::string(gDocument.filePath), path) << command;
+        EXPECT_EQ(gSettings.formatCode, code) << command;
+        GetWindowTextA(main, title, sizeof title);
+        EXPECT_EQ(std::string(title), oldTitle) << command;
+    }
+    CloseMainWindow(main);
+}
+
 // The viewer's loader gives 24-bit bottom-up pictures of every format for
 // its own info block, silently, and leaves the document alone.
 TEST(Thumbnail, EveryFormatAsTrueColour) {

@@ -372,6 +372,36 @@ TEST(SprayDab, DotsStayInTheirSquareAndRepeatWithTheSeed) {
     }
 }
 
+// Over a few hundred dabs the dots spread evenly: about a quarter of them
+// lie an even number of pixels from the centre on both axes, as uniform
+// offsets give, not on a lattice.
+TEST(SprayDab, DotsSpreadWithoutALattice) {
+    const uint8_t colour[3] = {9, 0, 0};
+    for (uint32_t seed : {1u, 2u, 12345u}) {
+        orvlib::SprayRandom r = {seed};
+        int dots = 0, evenEven = 0;
+        int columns[4] = {};
+        for (int dab = 0; dab < 300; ++dab) {
+            Canvas a(80, 80, 8);
+            const int size = 8 + dab % 24;
+            ASSERT_TRUE(orvlib::SprayDab(a.t, 40, 40, colour, size, &r));
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 80; ++x) {
+                    if (!*a.at(x, y) || (x == 40 && y == 40)) continue;
+                    ++dots;
+                    evenEven += (x - 40) % 2 == 0 && (y - 40) % 2 == 0;
+                    ++columns[(x - 40 + 80) % 4];
+                }
+        }
+        ASSERT_GT(dots, 2000) << "seed " << seed;
+        const double share = double(evenEven) / dots;
+        EXPECT_GT(share, 0.20) << "seed " << seed;
+        EXPECT_LT(share, 0.30) << "seed " << seed;
+        for (int c : columns)
+            EXPECT_NEAR(double(c) / dots, 0.25, 0.05) << "seed " << seed;
+    }
+}
+
 TEST(SprayDab, SizeOneAndPointsOutsideSprayNothing) {
     const uint8_t colour[3] = {9, 0, 0};
     Canvas a(8, 8, 8);
