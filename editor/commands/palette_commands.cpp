@@ -7,6 +7,7 @@
 #include "document/colours.h"
 #include "document/document.h"
 #include "document/undo.h"
+#include "imageio/file_dialog.h"
 #include "msgids.h"
 #include "pickers/pickers.h"
 #include "resource.h"
@@ -31,16 +32,6 @@ int gPaletteCounter = 1;
 int CurrentType() {
     const int type = gDocument.newImage.paletteFileType;
     return type >= 1 && type <= 3 ? type : 1;
-}
-
-// String 129 with every "|" made a NUL; the list ends with two NULs.
-bool LoadPaletteFilter(char* out, size_t size) {
-    int n = LoadStringA(GetModuleHandleA(nullptr), IDS_PALETTE_FILTER, out, int(size) - 2);
-    if (n <= 0) return false;
-    out[n] = out[n + 1] = '\0';
-    for (int i = 0; i < n; ++i)
-        if (out[i] == '|') out[i] = '\0';
-    return true;
 }
 
 // Whether the name has a "." four characters from its end (an extension of
@@ -76,19 +67,12 @@ LRESULT OnSavePaletteCommand(HWND window, WORD, WORD, LPARAM) {
         return 0;
     }
     char filter[256];
-    if (!LoadPaletteFilter(filter, sizeof filter)) return 0;
+    if (!LoadDialogFilter(IDS_PALETTE_FILTER, filter, sizeof filter)) return 0;
     char file[kNameBytes];
     std::snprintf(file, sizeof file, "%s%d", kUntitledStem, gPaletteCounter);
     const int type = CurrentType();
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = DWORD(type);
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = gUi.programDirectory;
-    ofn.lpstrTitle = "Save palette As";
+    OPENFILENAMEA ofn = PrepareFileDialog(window, filter, type, file, sizeof file,
+                                          gUi.programDirectory, "Save palette As");
     ofn.lpstrDefExt = kExtensions[type - 1];
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     if (!gRunPaletteFileDialog(&ofn, 1)) return 0;
@@ -112,18 +96,11 @@ LRESULT OnSavePaletteCommand(HWND window, WORD, WORD, LPARAM) {
 LRESULT OnLoadPaletteCommand(HWND window, WORD, WORD, LPARAM) {
     if (!HasImage()) return 0;
     char filter[256];
-    if (!LoadPaletteFilter(filter, sizeof filter)) return 0;
+    if (!LoadDialogFilter(IDS_PALETTE_FILTER, filter, sizeof filter)) return 0;
     char file[kNameBytes];
     std::snprintf(file, sizeof file, "*.%s", kExtensions[CurrentType() - 1]);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = DWORD(CurrentType());
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = gUi.programDirectory;
-    ofn.lpstrTitle = "Open palette";
+    OPENFILENAMEA ofn = PrepareFileDialog(window, filter, CurrentType(), file, sizeof file,
+                                          gUi.programDirectory, "Open palette");
     ofn.Flags = OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!gRunPaletteFileDialog(&ofn, 0)) return 0;
     BusyCursor busy;
