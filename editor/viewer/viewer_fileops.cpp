@@ -37,7 +37,7 @@ std::vector<char> PathList(const std::string& path) {
 }
 
 // 1 done, 0 not done (refused, cancelled or failed; the shell told the user).
-int FileOperation(UINT operation, const std::string& from, const std::string* to) {
+int RunFileOperation(UINT operation, const std::string& from, const std::string* to) {
     std::vector<char> fromList = PathList(from), toList;
     if (to) toList = PathList(*to);
     SHFILEOPSTRUCTA op{};
@@ -133,7 +133,7 @@ LRESULT OnCopyOrMove(ViewerState* v, WORD id) {
         return 0;
     }
     const bool move = id == IDV_MOVE;
-    if (FileOperation(move ? FO_MOVE : FO_COPY, source, &destination) && move)
+    if (RunFileOperation(move ? FO_MOVE : FO_COPY, source, &destination) && move)
         ReloadThumbnails(v);
     return 0;
 }
@@ -150,13 +150,14 @@ LRESULT OnRename(ViewerState* v) {
     }
     const std::string source = v->currentFolder + v->selectedName;
     const std::string destination = v->currentFolder + s.name;
-    if (FileOperation(FO_RENAME, source, &destination)) ReloadThumbnails(v);
+    if (RunFileOperation(FO_RENAME, source, &destination)) ReloadThumbnails(v);
     return 0;
 }
 
 LRESULT OnDelete(ViewerState* v) {
     if (v->selectedName.empty()) return 0;
-    if (FileOperation(FO_DELETE, v->currentFolder + v->selectedName, nullptr)) ReloadThumbnails(v);
+    if (RunFileOperation(FO_DELETE, v->currentFolder + v->selectedName, nullptr))
+        ReloadThumbnails(v);
     return 0;
 }
 
