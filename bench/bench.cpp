@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "pickers/colours_core.h"
 #include "commands/filter_core.h"
 #include "commands/geometry_core.h"
@@ -37,6 +39,10 @@
 #include "png_codec.h"
 #include "ppm.h"
 #include "trifmt.h"
+#include "ui/ui.h"
+#include "viewer/thumbnail_core.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
@@ -252,6 +258,82 @@ void WriteFixedPaletteFile(const std::string& path) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+}
+
+// The viewer window the thumbnail rows load folders into: made once, on
+// the first row that needs it, as File > Image viewer makes it.
+ViewerState* gViewer = nullptr;
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void WaitForThumbnails() {
+    while (gViewer && gViewer->loading) {
+        PumpMessages();
+        if (gViewer->loading) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    PumpMessages();
+}
+
+bool MakeViewer() {
+    if (gViewer) return true;
+    UiSetProgramDirectory(dir.c_str());
+    UiReadScreen();
+    OnViewerCommand(nullptr, 0, 0, 0);
+    gViewer = ViewerOf(ViewerWindow());
+    WaitForThumbnails();
+    return gViewer != nullptr;
+}
+
+// Labels and tiles of the list shown, in list order.
+uint64_t ThumbnailChecksum() {
+    if (!gViewer) return 0;
+    HIMAGELIST list = reinterpret_cast<HIMAGELIST>(
+        SendMessageA(gViewer->list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    int w = 0, h = 0;
+    ImageList_GetIconSize(list, &w, &h);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP section = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section) {
+        DeleteDC(dc);
+        return 0;
+    }
+    HGDIOBJ old = SelectObject(dc, section);
+    uint64_t sum = 1469598103934665603ull;
+    auto mix = [&](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            sum = (sum ^ p[i]) * 1099511628211ull;
+    };
+    const int n = int(SendMessageA(gViewer->list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[600] = {};
+        LVITEMA it{};
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = i;
+        it.pszText = text;
+        it.cchTextMax = sizeof text;
+        SendMessageA(gViewer->list, LVM_GETITEMA, 0, LPARAM(&it));
+        mix(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+        ImageList_Draw(list, it.iImage, dc, 0, 0, ILD_NORMAL);
+        GdiFlush();
+        mix(static_cast<const uint8_t*>(bits), scan::TileBytes(w, h));
+    }
+    SelectObject(dc, old);
+    DeleteObject(section);
+    DeleteDC(dc);
+    return n ? sum : 0;
 }
 
 std::vector<Row> MakeRows() {
@@ -577,6 +659,29 @@ std::vector<Row> MakeRows() {
            [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 5); });
     encode("tiff-none-encode", "ours24.none.tif", false,
            [](const char* f, HGLOBAL i, BYTE* b) { return _TIFFSave(f, i, b, 1); });
+    // Thumbnails of a folder as the viewer makes them: the listing, every
+    // file read and tiled, the image list and the list view filled; with
+    // one loader and with one per core (two here).
+    auto thumbnails = [&](const char* name, const char* folder, int loaders) {
+        std::string path = InputPath(folder);
+        for (char& c : path)
+            if (c == '/') c = '\\';
+        path += "\\";
+        rows.push_back({name,
+                        [loaders] {
+                            if (MakeViewer()) gViewer->loaders = loaders;
+                        },
+                        [path] {
+                            if (!gViewer || !LoadThumbnails(gViewer, path)) return false;
+                            WaitForThumbnails();
+                            return true;
+                        },
+                        ThumbnailChecksum, [] {}});
+    };
+    thumbnails("thumbs-200-1t", "thumbs200", 1);
+    thumbnails("thumbs-200-2t", "thumbs200", 2);
+    thumbnails("thumbs-2000-1t", "thumbs2000", 1);
+    thumbnails("thumbs-2000-2t", "thumbs2000", 2);
     return rows;
 }
 

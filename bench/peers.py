@@ -57,6 +57,11 @@ def median_ms(cmd, runs=5):
     with open(out) as f:
         return json.load(f)["results"][0]["median"] * 1000.0
 
+# The thumbnail rows drive a real (hidden) viewer window: Wine's null
+# graphics driver gives windows without an X display.
+subprocess.run([wine, "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null",
+                "/f"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
 # Inputs: the benchmark program makes the pictures; the peers derive the
 # other formats from them, so both sides read the same files.
 subprocess.run([wine, bench, "Z:" + data, "--inputs"], check=True, env=env)
@@ -78,6 +83,30 @@ sh("cjpeg -quality 85 photo24.ppm > photo24.jpg")
 sh("cjpeg -quality 85 -progressive photo24.ppm > photo24.prog.jpg")
 sh("pnmtotiff -truecolor -lzw photo24.ppm > photo24.tif 2>/dev/null")
 sh("pnmtotiff -truecolor photo24.ppm > photo24.none.tif 2>/dev/null")
+
+# The thumbnail folders: 200 pictures of mixed formats and sizes (the photo
+# sampled to 25 sizes, each in the eight formats), and 2000 small ones (10
+# sizes in the eight formats, each file 25 times under other names).
+thumb_formats = ["bmp", "gif", "jpg", "ppm", "tif", "tga", "png", "pcx"]
+def thumb_folder(name, sizes, copies):
+    folder = os.path.join(data, name)
+    want = len(sizes) * len(thumb_formats) * copies
+    if os.path.isdir(folder) and len(os.listdir(folder)) == want:
+        return
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for i, (w, h) in enumerate(sizes):
+        base = f"{name}/p{i:02d}"
+        sh(f"{convert} photo24.ppm -sample {w}x{h}! {base}.src.ppm")
+        for fmt in thumb_formats:
+            extra = "-compress RLE " if fmt == "tga" else ""
+            sh(f"{convert} {base}.src.ppm {extra}{base}.{fmt}")
+        os.remove(os.path.join(data, base + ".src.ppm"))
+    for f in sorted(os.listdir(folder)):
+        for c in range(1, copies):
+            shutil.copy(os.path.join(folder, f), os.path.join(folder, f"c{c:02d}-{f}"))
+thumb_folder("thumbs200", [(160 + 40 * i, (160 + 40 * i) * 3 // 4) for i in range(25)], 1)
+thumb_folder("thumbs2000", [(48 + 16 * i, (48 + 16 * i) * 3 // 4) for i in range(10)], 25)
 
 # The filter kernels as matrix files for vips (width height scale offset,
 # then the rows): Noise, the densest shipped kernel, and the 3x3 box Bluer.
@@ -199,6 +228,16 @@ peers = {
                         "gm convert flat24.ppm out.ppm"),
     "flood-fill-maze": ("vips draw_flood", "cp maze24.v m.v && vips draw_flood m.v '16 32 48' 1 1",
                         "cp maze24.v m.v && vips draw_rect m.v '16 32 48' 0 0 1 1"),
+    # GraphicsMagick writes a 100 x 100 sample of every file of a fresh
+    # copy of the folder; the copy alone is taken off.
+    "thumbs-200-1t": ("gm mogrify -sample 100x100", "rm -rf t200 && cp -r thumbs200 t200 && gm mogrify -sample 100x100 t200/*",
+                      "rm -rf t200 && cp -r thumbs200 t200"),
+    "thumbs-200-2t": ("gm mogrify -sample 100x100 (one thread)", "rm -rf t200 && cp -r thumbs200 t200 && gm mogrify -sample 100x100 t200/*",
+                      "rm -rf t200 && cp -r thumbs200 t200"),
+    "thumbs-2000-1t": ("gm mogrify -sample 100x100", "rm -rf t2000 && cp -r thumbs2000 t2000 && gm mogrify -sample 100x100 t2000/*",
+                       "rm -rf t2000 && cp -r thumbs2000 t2000"),
+    "thumbs-2000-2t": ("gm mogrify -sample 100x100 (one thread)", "rm -rf t2000 && cp -r thumbs2000 t2000 && gm mogrify -sample 100x100 t2000/*",
+                       "rm -rf t2000 && cp -r thumbs2000 t2000"),
     "tiff-none-encode": [("convert -compress none", f"{convert} photo24.ppm -compress none out.tif", f"{convert} photo24.ppm null:"),
                          ("pnmtotiff", "pnmtotiff -truecolor photo24.ppm > out.tif 2>/dev/null", "pamtopnm photo24.ppm > /dev/null")],
 }

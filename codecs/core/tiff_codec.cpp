@@ -22,11 +22,14 @@ namespace {
 // error, so they are switched off and each file gets its own, which keeps the
 // first error for the caller.
 void SilenceGlobalHandlers() {
-    static bool done = false;
-    if (done) return;
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    done = true;
+    // Once per process, also when the viewer's loaders open files on
+    // several threads at the same time.
+    static const bool done = [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        return true;
+    }();
+    (void)done;
 }
 
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {

@@ -22,9 +22,9 @@ struct Colour {
 // '.' is the button face (light grey), which the toolbar maps to the
 // system's; in the icons it is transparent.
 const Colour kColours[] = {
-    {'.', 192, 192, 192}, {'K', 0, 0, 0},      {'W', 255, 255, 255}, {'G', 128, 128, 128},
-    {'Y', 255, 224, 64},  {'y', 200, 160, 0},  {'R', 200, 0, 0},     {'B', 0, 0, 200},
-    {'g', 0, 150, 0},     {'s', 160, 96, 32},  {'C', 0, 160, 160},
+    {'.', 192, 192, 192}, {'K', 0, 0, 0},     {'W', 255, 255, 255}, {'G', 128, 128, 128},
+    {'Y', 255, 224, 64},  {'y', 200, 160, 0}, {'R', 200, 0, 0},     {'B', 0, 0, 200},
+    {'g', 0, 150, 0},     {'s', 160, 96, 32}, {'C', 0, 160, 160},
 };
 constexpr int kColourCount = int(sizeof kColours / sizeof kColours[0]);
 

@@ -56,13 +56,11 @@ LRESULT OnHistoryCommand(ViewerState* v, WORD code) {
 using ViewerCommand = LRESULT (*)(ViewerState* v, WORD id, WORD code);
 
 #define ORV_VIEWER_HANDLER(id, body)                                                               \
-    {                                                                                              \
-        WORD(id), [](HWND window, WORD cmd, WORD code, LPARAM) -> LRESULT {                        \
-            ViewerState* v = ViewerOf(window);                                                     \
-            if (!v || (v->loading && cmd != IDV_STOP)) return 0;                                   \
-            return ViewerCommand(body)(v, cmd, code);                                              \
-        }                                                                                          \
-    },
+    {WORD(id), [](HWND window, WORD cmd, WORD code, LPARAM) -> LRESULT {                           \
+         ViewerState* v = ViewerOf(window);                                                        \
+         if (!v || (v->loading && cmd != IDV_STOP)) return 0;                                      \
+         return ViewerCommand(body)(v, cmd, code);                                                 \
+     }},
 const CommandEntry kViewerCommands[] = {ORV_VIEWER_COMMANDS(ORV_VIEWER_HANDLER)};
 #undef ORV_VIEWER_HANDLER
 const CommandTable kViewerCommandTable = {ORV_TABLE_SIZE(kViewerCommands), kViewerCommands,
@@ -150,8 +148,7 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 // the editor's status bar.
 LRESULT OnToolTip(const NMHDR* hdr) {
     char text[256];
-    if (LoadStringA(GetModuleHandleA(nullptr), UINT(hdr->idFrom), text, sizeof text) <= 0)
-        return 0;
+    if (LoadStringA(GetModuleHandleA(nullptr), UINT(hdr->idFrom), text, sizeof text) <= 0) return 0;
     char tip[scan::kTooltipChars + 1];
     const char* status = nullptr;
     scan::SplitHelpString(text, tip, sizeof tip, &status);
@@ -177,7 +174,8 @@ void TakeSelectedName(ViewerState* v) {
     it.mask = LVIF_PARAM;
     it.iItem = int(item);
     if (!SendMessageA(v->list, LVM_GETITEMA, 0, LPARAM(&it))) return;
-    if (it.lParam >= 0 && size_t(it.lParam) < v->shown.size()) v->selectedName = v->shown[it.lParam];
+    if (it.lParam >= 0 && size_t(it.lParam) < v->shown.size())
+        v->selectedName = v->shown[it.lParam];
 }
 
 LRESULT OnNotify(HWND window, UINT, WPARAM, LPARAM lParam) {

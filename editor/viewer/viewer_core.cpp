@@ -55,8 +55,8 @@ int ParseTileSide(const char* text, int previous) {
 }
 
 ViewerLayout LayOutViewer(int clientWidth, int clientHeight, int treeWidth) {
-    const int below = clientHeight - kViewerToolbarHeight < 0 ? 0
-                                                               : clientHeight - kViewerToolbarHeight;
+    const int below =
+        clientHeight - kViewerToolbarHeight < 0 ? 0 : clientHeight - kViewerToolbarHeight;
     if (treeWidth < 0) treeWidth = 0;
     if (treeWidth > clientWidth) treeWidth = clientWidth < 0 ? 0 : clientWidth;
     ViewerLayout l;

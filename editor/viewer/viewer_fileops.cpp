@@ -37,7 +37,7 @@ std::vector<char> PathList(const std::string& path) {
 }
 
 // 1 done, 0 not done (refused, cancelled or failed; the shell told the user).
-int RunFileOperation(UINT operation, const std::string& from, const std::string* to) {
+int ShellFileOperation(UINT operation, const std::string& from, const std::string* to) {
     std::vector<char> fromList = PathList(from), toList;
     if (to) toList = PathList(*to);
     SHFILEOPSTRUCTA op{};
@@ -49,7 +49,7 @@ int RunFileOperation(UINT operation, const std::string& from, const std::string*
     return SHFileOperationA(&op) == 0 && !op.fAnyOperationsAborted ? 1 : 0;
 }
 
-bool BrowseDestination(HWND owner, std::string* out) {
+bool BrowseShellFolder(HWND owner, std::string* out) {
     IMalloc* shellMalloc = nullptr;
     if (FAILED(SHGetMalloc(&shellMalloc)) || !shellMalloc) return false;
     LPITEMIDLIST root = nullptr;
@@ -118,6 +118,8 @@ INT_PTR CALLBACK NewNameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 } // namespace
 
+bool (*gBrowseDestination)(HWND owner, std::string* out) = BrowseShellFolder;
+
 LRESULT OnCopyOrMove(ViewerState* v, WORD id) {
     if (v->selectedName.size() < 5 || v->currentFolder.size() < 2) {
         MessageBoxA(v->window, kNoSelectionText, nullptr, MB_ICONERROR);
@@ -125,7 +127,7 @@ LRESULT OnCopyOrMove(ViewerState* v, WORD id) {
     }
     const std::string source = v->currentFolder + v->selectedName;
     std::string destination;
-    if (!BrowseDestination(v->window, &destination)) return 0;
+    if (!gBrowseDestination(v->window, &destination) || destination.empty()) return 0;
     if (destination.back() != '\\') destination += '\\';
     destination += v->selectedName;
     if (lstrcmpiA(destination.c_str(), source.c_str()) == 0) {
@@ -133,7 +135,7 @@ LRESULT OnCopyOrMove(ViewerState* v, WORD id) {
         return 0;
     }
     const bool move = id == IDV_MOVE;
-    if (RunFileOperation(move ? FO_MOVE : FO_COPY, source, &destination) && move)
+    if (ShellFileOperation(move ? FO_MOVE : FO_COPY, source, &destination) && move)
         ReloadThumbnails(v);
     return 0;
 }
@@ -150,13 +152,13 @@ LRESULT OnRename(ViewerState* v) {
     }
     const std::string source = v->currentFolder + v->selectedName;
     const std::string destination = v->currentFolder + s.name;
-    if (RunFileOperation(FO_RENAME, source, &destination)) ReloadThumbnails(v);
+    if (ShellFileOperation(FO_RENAME, source, &destination)) ReloadThumbnails(v);
     return 0;
 }
 
 LRESULT OnDelete(ViewerState* v) {
     if (v->selectedName.empty()) return 0;
-    if (RunFileOperation(FO_DELETE, v->currentFolder + v->selectedName, nullptr))
+    if (ShellFileOperation(FO_DELETE, v->currentFolder + v->selectedName, nullptr))
         ReloadThumbnails(v);
     return 0;
 }

@@ -22,17 +22,17 @@ struct ViewerState {
     int driveCount;
     char drives[kMaxDrives][30]; // "C:\" form, upper case
     UINT driveTypes[kMaxDrives];
-    std::string currentFolder;       // ends in "\"
-    std::string selectedName;        // the thumbnail clicked last
-    std::vector<std::string> shown;  // file name of each list item (its item data)
-    int sortFolders;                 // sort each tree level after filling it
-    bool loading;                    // a thumbnail load runs
-    bool expanding;                  // a tree node is being filled
-    bool buildingPath;               // ItemFolderPath runs
-    bool historyBusy;                // the history list is acting
+    std::string currentFolder;      // ends in "\"
+    std::string selectedName;       // the thumbnail clicked last
+    std::vector<std::string> shown; // file name of each list item (its item data)
+    int sortFolders;                // sort each tree level after filling it
+    bool loading;                   // a thumbnail load runs
+    bool expanding;                 // a tree node is being filled
+    bool buildingPath;              // ItemFolderPath runs
+    bool historyBusy;               // the history list is acting
     RECT lastTreeRect;
-    ThumbnailRun* run;               // the load in progress, null when none
-    int loaders;                     // loader threads; 0: one per core
+    ThumbnailRun* run; // the load in progress, null when none
+    int loaders;       // loader threads; 0: one per core
     scan::ProgressMeter meterState;
     HDC meterDc;
     HBRUSH meterBrush, meterOldBrush;
@@ -67,6 +67,9 @@ LRESULT OnCopyOrMove(ViewerState* v, WORD id);
 LRESULT OnRename(ViewerState* v);
 LRESULT OnDelete(ViewerState* v);
 void OpenFromViewer(ViewerState* v);
+// The folder browser of Copy and Replace (the shell's; a test seam): true
+// with the chosen folder in out.
+extern bool (*gBrowseDestination)(HWND owner, std::string* out);
 
 // Options (viewer_options.cpp).
 LRESULT OnViewerOptions(ViewerState* v);

@@ -39,7 +39,7 @@ struct Tile {
 };
 
 struct MadeThumbnail {
-    int file;        // index into the run's names
+    int file; // index into the run's names
     int imagePosition;
 };
 
@@ -77,8 +77,7 @@ void Notify(ThumbnailRun* run) {
 
 // The tile of one file: false when it cannot be read (or holds no usable
 // 24-bit picture). info is the loader's own block, zeroed for every file.
-bool MakeTile(const ThumbnailRun& run, const std::string& path, int code, HGLOBAL info,
-              Tile* out) {
+bool MakeTile(const ThumbnailRun& run, const std::string& path, int code, HGLOBAL info, Tile* out) {
     {
         orv::LockedInfo lock(info);
         if (!lock.data) return false;
@@ -93,8 +92,8 @@ bool MakeTile(const ThumbnailRun& run, const std::string& path, int code, HGLOBA
         if (h && h->biBitCount == 24 && h->biWidth > 0 && h->biHeight > 0) {
             const uint64_t rowBytes = orv::RowBytes64(h->biWidth, 24);
             if (rowBytes * uint64_t(h->biHeight) <= h->biSizeImage) {
-                const scan::ThumbnailFit fit = scan::FitThumbnail(h->biWidth, h->biHeight,
-                                                                  run.tileWidth, run.tileHeight);
+                const scan::ThumbnailFit fit =
+                    scan::FitThumbnail(h->biWidth, h->biHeight, run.tileWidth, run.tileHeight);
                 out->pixels.resize(scan::TileBytes(run.tileWidth, run.tileHeight));
                 scan::DrawThumbnail(pixels, h->biWidth, h->biHeight, size_t(rowBytes), fit,
                                     run.tileWidth, run.tileHeight, out->pixels.data());
@@ -275,8 +274,8 @@ void FinishRun(ViewerState* v) {
     v->shown.clear();
     v->shown.reserve(run->made.size());
     for (const MadeThumbnail& m : run->made) {
-        const std::string label = scan::ThumbnailLabel(run->names[m.file].c_str(),
-                                                       run->tiles[m.file].factor);
+        const std::string label =
+            scan::ThumbnailLabel(run->names[m.file].c_str(), run->tiles[m.file].factor);
         LVITEMA item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = int(v->shown.size());
@@ -324,8 +323,8 @@ bool LoadThumbnails(ViewerState* v, const std::string& folder) {
     run->tileWidth = scan::ClampTileSide(gSettings.thumbWidth);
     run->tileHeight = scan::ClampTileSide(gSettings.thumbHeight);
     const UINT colour = gUi.screenBits > 8 ? ILC_COLOR24 : ILC_COLORDDB | ILC_PALETTE;
-    run->images = ImageList_Create(run->tileWidth, run->tileHeight, colour,
-                                   int(run->names.size()), 16);
+    run->images =
+        ImageList_Create(run->tileWidth, run->tileHeight, colour, int(run->names.size()), 16);
     if (!run->images) {
         MessageBoxA(gUi.mainWindow, kNoImageListText, nullptr, MB_ICONERROR);
         delete run;

@@ -256,8 +256,8 @@ void SelectTreePath(ViewerState* v, const char* path, bool select) {
     }
     while (item && slash != std::string::npos && slash + 1 < p.size()) {
         const size_t next = p.find('\\', slash + 1);
-        const std::string name = p.substr(slash + 1, next == std::string::npos ? std::string::npos
-                                                                                : next - slash - 1);
+        const std::string name =
+            p.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
         slash = next;
         if (name.empty()) continue;
         SendMessageA(v->tree, TVM_EXPAND, TVE_EXPAND, LPARAM(item));

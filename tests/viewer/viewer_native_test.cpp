@@ -17,13 +17,13 @@ TEST(FitThumbnail, HalvesUntilThePictureFitsAndCentresIt) {
         int fitW, fitH, factor, offX, offY;
     };
     const Case cases[] = {
-        {250, 100, 100, 100, 62, 25, 3, 19, 37},  // halved twice
-        {100, 100, 100, 100, 100, 100, 1, 0, 0},  // fits as it is
-        {101, 20, 100, 100, 50, 10, 2, 25, 45},   // one column too many
-        {3, 2, 100, 100, 3, 2, 1, 48, 49},        // smaller than 10 x 10: centred
-        {1, 1, 10, 10, 1, 1, 1, 4, 4},            // one pixel
-        {4000, 3, 100, 100, 62, 3, 7, 19, 48},    // a side of 4 or less stays
-        {600, 300, 9, 9, 75, 37, 4, 12, 31},      // a tile outside 10-500 is 100
+        {250, 100, 100, 100, 62, 25, 3, 19, 37}, // halved twice
+        {100, 100, 100, 100, 100, 100, 1, 0, 0}, // fits as it is
+        {101, 20, 100, 100, 50, 10, 2, 25, 45},  // one column too many
+        {3, 2, 100, 100, 3, 2, 1, 48, 49},       // smaller than 10 x 10: centred
+        {1, 1, 10, 10, 1, 1, 1, 4, 4},           // one pixel
+        {4000, 3, 100, 100, 62, 3, 7, 19, 48},   // a side of 4 or less stays
+        {600, 300, 9, 9, 75, 37, 4, 12, 31},     // a tile outside 10-500 is 100
         {100000, 100000, 500, 500, 390, 390, 9, 55, 55},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -137,9 +137,10 @@ TEST(NewNames, RefuseAnythingThatLeavesTheFolder) {
     const struct {
         const char* name;
         bool plain;
-    } cases[] = {{"b.bmp", true},      {"with blank.png", true}, {"", false},
-                 {"..\\b.bmp", false}, {"sub\\b.bmp", false},    {"sub/b.bmp", false},
-                 {"C:b.bmp", false},   {"..", false},            {"a..b.bmp", false}};
+    } cases[] = {
+        {"b.bmp", true},       {"with blank.png", true}, {"", false},        {"..\\b.bmp", false},
+        {"sub\\b.bmp", false}, {"sub/b.bmp", false},     {"C:b.bmp", false}, {"..", false},
+        {"a..b.bmp", false}};
     for (const auto& c : cases)
         EXPECT_EQ(scan::IsPlainFileName(c.name), c.plain) << c.name;
     EXPECT_FALSE(scan::IsPlainFileName(nullptr));
@@ -149,9 +150,17 @@ TEST(OptionsSides, OnlyNumbersInRangeReplaceTheOldValue) {
     const struct {
         const char* text;
         int kept;
-    } cases[] = {{"250", 250},  {"10", 10}, {"500", 500}, {"5", 77},    {"600", 77},
-                 {"", 77},      {"12a", 77}, {"-20", 77},  {"0000000000000000100", 100},
-                 {"00000000000000000100", 77}, {"99999999999999999999", 77}};
+    } cases[] = {{"250", 250},
+                 {"10", 10},
+                 {"500", 500},
+                 {"5", 77},
+                 {"600", 77},
+                 {"", 77},
+                 {"12a", 77},
+                 {"-20", 77},
+                 {"0000000000000000100", 100},
+                 {"00000000000000000100", 77},
+                 {"99999999999999999999", 77}};
     for (const auto& c : cases)
         EXPECT_EQ(scan::ParseTileSide(c.text, 77), c.kept) << c.text;
 }
