@@ -285,6 +285,7 @@ TEST(ColourCommands, AFloatingSelectionIsProcessedWithTheImage) {
                  [main] { return OnColorAdjustCommand(main, IDM_COLOR_ADJUST, 0, 0), INT_PTR(1); },
                  [](HWND d) {
                      MoveBar(d, IDC_ADJUST_BAR0 + 1, 255 + 50);
+                     orvtest::PressButton(d, IDC_ADJUST_APPLY);
                      orvtest::PressButton(d, IDOK);
                  });
          }},

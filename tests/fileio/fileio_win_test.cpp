@@ -935,10 +935,11 @@ TEST(SaveAs, AFailedSaveKeepsTheOldNameFormatAndTitle) {
     gAnswer.name = Backslashed(orvtest::TempPath("no-such-folder")) + "\\out.png";
     gAnswer.filter = 7;
     for (WORD command : {WORD(IDM_SAVE_AS), WORD(IDM_SAVE_SELECTED)}) {
-        if (command == IDM_SAVE_SELECTED)
+        if (command == IDM_SAVE_SELECTED) {
             ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels,
                                     1, 1, 9, 7, 0),
                       1);
+        }
         auto boxes = WithBoxes(1, [&] { Command(main, command); });
         EXPECT_FALSE(boxes.empty()) << command;
         EXPECT_EQ(std::string(gDocument.filePath), path) << command;
