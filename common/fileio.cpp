@@ -40,13 +40,19 @@ bool FileView::open(const char* path, uint64_t maxBytes) {
         data_ = &empty;
         return true;
     }
-    HANDLE map = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (map) {
-        mapping_ = map;
-        data_ = static_cast<const uint8_t*>(MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+    // A small file (most of a folder of pictures) is read in one go: a view
+    // costs four more calls into the system than a read, which is what a
+    // folder of small files spends its time on.
+    constexpr size_t kReadWholeBytes = size_t(1) << 20;
+    if (size_ > kReadWholeBytes) {
+        HANDLE map = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (map) {
+            mapping_ = map;
+            data_ = static_cast<const uint8_t*>(MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0));
+        }
     }
     if (!data_) {
-        // Address space too fragmented for a view: fall back to one read.
+        // Small, or the address space too fragmented for a view: one read.
         uint8_t* copy =
             static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_COMMIT, PAGE_READWRITE));
         DWORD got = 0;

@@ -285,8 +285,10 @@ LRESULT OnTreeSelChanged(ViewerState* v, const NMTREEVIEWA* nm) {
     BusyCursor busy;
     const std::string path = ItemFolderPath(v, nm->itemNew.hItem);
     if (path.size() < 3) return 0;
-    v->currentFolder = path;
+    // The operations act on the folder whose thumbnails are shown: a folder
+    // without images leaves both as they were.
     if (!LoadThumbnails(v, path)) return 0;
+    v->currentFolder = path;
     char history[scan::kFolderHistoryCount][scan::kFolderHistoryBytes];
     std::memcpy(history, gSettings.folderHistory, sizeof history);
     const int at = scan::RememberFolder(history[0], scan::kFolderHistoryCount,

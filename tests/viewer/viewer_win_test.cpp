@@ -630,7 +630,9 @@ TEST(ViewerHistory, LastFiveFoldersNewestFirstKeptInTheSettingsFile) {
     SelectTreePath(s.viewer, empty.c_str(), true);
     Pump();
     ASSERT_TRUE(WaitForLoad(s.viewer));
-    EXPECT_EQ(Items(s.viewer).size(), 1u); // the folder before stays shown
+    // The folder before stays shown, and stays the one the operations act on.
+    EXPECT_EQ(Items(s.viewer).size(), 1u);
+    EXPECT_EQ(s.viewer->currentFolder, folders[3]);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::string(gSettings.folderHistory[i]), folders[size_t(5 - i)]) << i;
     EXPECT_EQ(SendMessageA(s.viewer->history, CB_GETCOUNT, 0, 0), 5);
