@@ -65,7 +65,10 @@ enum class Enable {
     X(IDM_RESIZE, OnResizeCommand, Enable::kImage)                                                 \
     X(IDM_ROTATE_LR, OnRotateCommand, Enable::kImage)                                              \
     X(IDM_ROTATE_UD, OnRotateCommand, Enable::kImage)                                              \
-    X(IDM_ROTATE_HV, OnRotateCommand, Enable::kImage)
+    X(IDM_ROTATE_HV, OnRotateCommand, Enable::kImage)                                              \
+    X(IDM_ADD_BORDER, OnAddBorderCommand, Enable::kImage)                                          \
+    X(IDM_BRACKET_BORDER, OnBracketBorderCommand, Enable::kImage)                                  \
+    X(IDM_ANIMATION, OnAnimationCommand, Enable::kImage)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
@@ -78,9 +81,6 @@ enum class Enable {
     X(IDM_PRINTER_SETUP, Enable::kImage)                                                           \
     X(IDM_CAPTURE, Enable::kAlways)                                                                \
     X(IDM_IMAGE_INFO, Enable::kImage)                                                              \
-    X(IDM_ADD_BORDER, Enable::kImage)                                                              \
-    X(IDM_BRACKET_BORDER, Enable::kImage)                                                          \
-    X(IDM_ANIMATION, Enable::kImage)                                                               \
     X(IDM_OPTIONS, Enable::kAlways)                                                                \
     X(IDM_AUTHOR, Enable::kAlways)
 
