@@ -23,6 +23,8 @@ void SetJpegSmoothing(int value);
 // is meaningful).
 void SetBackgroundIndex(BYTE index);
 void SetTransparentIndex(BYTE index);
+// The Options dialog's two selection options (0 or 1).
+void SetSelectionOptions(int backgroundOption, int transparentOption);
 
 // Back to the shipped defaults (tests).
 void ResetSettings();

@@ -68,7 +68,8 @@ enum class Enable {
     X(IDM_ROTATE_HV, OnRotateCommand, Enable::kImage)                                              \
     X(IDM_ADD_BORDER, OnAddBorderCommand, Enable::kImage)                                          \
     X(IDM_BRACKET_BORDER, OnBracketBorderCommand, Enable::kImage)                                  \
-    X(IDM_ANIMATION, OnAnimationCommand, Enable::kImage)
+    X(IDM_ANIMATION, OnAnimationCommand, Enable::kImage)                                           \
+    X(IDM_OPTIONS, OnOptionsCommand, Enable::kAlways)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
@@ -81,7 +82,6 @@ enum class Enable {
     X(IDM_PRINTER_SETUP, Enable::kImage)                                                           \
     X(IDM_CAPTURE, Enable::kAlways)                                                                \
     X(IDM_IMAGE_INFO, Enable::kImage)                                                              \
-    X(IDM_OPTIONS, Enable::kAlways)                                                                \
     X(IDM_AUTHOR, Enable::kAlways)
 
 // The shipped filters (50430-50461 and 50465, Bluer) come from the shipped
@@ -118,6 +118,8 @@ LRESULT OnEnterKeyCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnFitToImageCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnWindowModeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnRestoreWindowCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+// Command 50604 (options.cpp): dialog IDD_OPTION.
+LRESULT OnOptionsCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnHelpCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnToolbarCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnStatusBarCommand(HWND window, WORD id, WORD code, LPARAM lParam);
