@@ -25,7 +25,6 @@
 
 namespace {
 
-using iwtest::CloseMainWindow;
 using iwtest::MakeMainWindow;
 
 // Pictures as text, top row first: '.' the transparent colour (white,
@@ -103,6 +102,14 @@ const BorderCase kBorderCases[] = {
 // A real click: check boxes and radio buttons change state as they notify.
 void Click(HWND dialog, int id) {
     SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// The window goes and with it what these tests set: the colour slots and
+// the animation settings are the program's own for the run.
+void CloseMainWindow(HWND main) {
+    iwtest::CloseMainWindow(main);
+    ResetColourSlots();
+    ResetAnimationSettings();
 }
 
 } // namespace

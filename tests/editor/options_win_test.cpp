@@ -14,11 +14,11 @@
 #include "document/undo.h"
 #include "imagewin_test_util.h"
 #include "msgbox_hook.h"
+#include "pickers/animation.h"
 #include "shell/options_ids.h"
 
 namespace {
 
-using iwtest::CloseMainWindow;
 using iwtest::MakeMainWindow;
 
 INT_PTR RunOptions(HWND main, std::function<void(HWND)> script) {
@@ -31,6 +31,14 @@ INT_PTR RunOptions(HWND main, std::function<void(HWND)> script) {
 // A real click: check boxes and radio buttons change state as they notify.
 void Click(HWND dialog, int id) {
     SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+// The window goes and with it what these tests set: the colour slots and
+// the animation settings are the program's own for the run.
+void CloseMainWindow(HWND main) {
+    iwtest::CloseMainWindow(main);
+    ResetColourSlots();
+    ResetAnimationSettings();
 }
 
 } // namespace
