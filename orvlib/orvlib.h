@@ -113,6 +113,20 @@ ORVAPI void BrziKov(HWND window, int x, int y, int width, int height, COLORREF t
                     COLORREF bottomRight, int penWidth);
 ORVAPI void BrziKovLine(HWND window, int x, int y, int width, int height, int penWidth, BYTE which);
 
+// The animation engine, in place on an 8- or 24-bit image (depth 24 picks
+// the 24-bit rules and colours, anything else the 8-bit indices). effects
+// 0 draws the outline, 1 the colour sweep, anything else both, outline
+// first. start 0 left, 1 right, 2 top (from buffer row 0), 3 bottom;
+// pixelOption 0 repaints transparent pixels only, 1 the others, 2 all.
+// Equal FROM and TO colours stop the sweep with a warning box. Returns the
+// pixel buffer, unchanged when the info block does not describe it.
+ORVAPI BYTE* KovAnimations(HGLOBAL info, BYTE depth, BYTE* pixels, BYTE start, BYTE pixelOption,
+                           BYTE outlineIndex, BYTE transparentIndex, BYTE fromIndex, BYTE toIndex,
+                           BYTE increaseRed, BYTE increaseGreen, BYTE increaseBlue,
+                           COLORREF outline, COLORREF transparent, COLORREF from, COLORREF to,
+                           BYTE effects, ProgressBeginProc begin, ProgressStepProc step,
+                           ProgressEndProc end);
+
 // A variable-pitch Swiss font of the given weight, width, height and
 // character set; face may be null. The caller owns the font.
 ORVAPI HFONT CreateKovFont(int weight, int width, int height, int charSet, const char* face);

@@ -54,3 +54,14 @@ int ChangeImageDepth(int target);
 
 // Command 50252 (Image > Bits per pixel).
 LRESULT OnBitsPerPixelCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+
+// Borders (Tools menu).
+
+// Command 50300: a frame in the pen colour along the image's edges, as
+// thick as the style bar's width (1 outside 1-99); always on the image.
+LRESULT OnAddBorderCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+// Command 50301: a one-pixel outline around the non-transparent parts of
+// the floating selection, or of the image when none floats.
+LRESULT OnBracketBorderCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+// Command 50302: the animation options dialog in command mode.
+LRESULT OnAnimationCommand(HWND window, WORD id, WORD code, LPARAM lParam);

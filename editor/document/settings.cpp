@@ -106,6 +106,11 @@ void SetTransparentIndex(BYTE index) {
     gSettings.transparentIndex = index;
 }
 
+void SetSelectionOptions(int backgroundOption, int transparentOption) {
+    gSettings.backgroundOption = backgroundOption ? 1 : 0;
+    gSettings.transparentOption = transparentOption ? 1 : 0;
+}
+
 void SetGifTransparencyChoice(int choice) {
     gSettings.gifTransparencyChoice = choice;
 }

@@ -27,6 +27,8 @@ void SetAssociationChoices(const int32_t (&choices)[scan::kAssociationCount]);
 // is meaningful).
 void SetBackgroundIndex(BYTE index);
 void SetTransparentIndex(BYTE index);
+// The Options dialog's two selection options (0 or 1).
+void SetSelectionOptions(int backgroundOption, int transparentOption);
 
 // The image viewer's tile size (each side kept in 10-500).
 void SetThumbnailSize(int width, int height);

@@ -73,16 +73,16 @@ enum class Enable {
     X(IDM_PRINTER_SETUP, OnPrinterSetupCommand, Enable::kImage)                                    \
     X(IDM_CAPTURE, OnCaptureCommand, Enable::kAlways)                                              \
     X(IDM_IMAGE_INFO, OnImageInfoCommand, Enable::kImage)                                          \
-    X(IDM_AUTHOR, OnAuthorCommand, Enable::kAlways)
+    X(IDM_AUTHOR, OnAuthorCommand, Enable::kAlways)                                                \
+    X(IDM_ADD_BORDER, OnAddBorderCommand, Enable::kImage)                                          \
+    X(IDM_BRACKET_BORDER, OnBracketBorderCommand, Enable::kImage)                                  \
+    X(IDM_ANIMATION, OnAnimationCommand, Enable::kImage)                                           \
+    X(IDM_OPTIONS, OnOptionsCommand, Enable::kAlways)
 
 // X(id, rule): the commands that are not built yet. Their menu items are
 // grayed and their toolbar buttons disabled; each takes the rule it will
-// have once built.
-#define ORV_NOT_BUILT_COMMANDS(X)                                                                  \
-    X(IDM_ADD_BORDER, Enable::kImage)                                                              \
-    X(IDM_BRACKET_BORDER, Enable::kImage)                                                          \
-    X(IDM_ANIMATION, Enable::kImage)                                                               \
-    X(IDM_OPTIONS, Enable::kAlways)
+// have once built. Every command of the menus is built now.
+#define ORV_NOT_BUILT_COMMANDS(X)
 
 // The shipped filters (50430-50461 and 50465, Bluer) come from the shipped
 // filters' own list; they work on 24-bit pixels only, and one handler maps
@@ -118,6 +118,8 @@ LRESULT OnEnterKeyCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnFitToImageCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnWindowModeCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnRestoreWindowCommand(HWND window, WORD id, WORD code, LPARAM lParam);
+// Command 50604 (options.cpp): dialog IDD_OPTION.
+LRESULT OnOptionsCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnHelpCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnToolbarCommand(HWND window, WORD id, WORD code, LPARAM lParam);
 LRESULT OnStatusBarCommand(HWND window, WORD id, WORD code, LPARAM lParam);

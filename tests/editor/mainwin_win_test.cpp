@@ -84,11 +84,11 @@ TEST(MainWindow, MenuEnablingFollowsTheImage) {
     ASSERT_TRUE(main);
     HMENU menu = GetMenu(main);
     ASSERT_TRUE(menu);
-    static const UINT kImageOnly[] = {50002, 50003, 50106, 50303, 50304, 50203, 50205,
-                                      50206, 50252, 50200, 50201, 50202, 50204, 50251,
-                                      50253, 50254, 50008, 50009, 50010, 50257};
+    static const UINT kImageOnly[] = {50002, 50003, 50106, 50303, 50304, 50203, 50205, 50206,
+                                      50252, 50200, 50201, 50202, 50204, 50251, 50253, 50254,
+                                      50008, 50009, 50010, 50257, 50300, 50301, 50302};
     // Without a selection or undo pages, and the commands not built yet.
-    static const UINT kAlwaysGray[] = {50004, 50100, 50101, 50102, 50103, 50300, 50604};
+    static const UINT kAlwaysGray[] = {50004, 50100, 50101, 50102, 50103};
     struct Case {
         bool image;
         int depthChoice;
