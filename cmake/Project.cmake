@@ -51,3 +51,33 @@ function(orv_add_dll name)
     target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup)
   endif()
 endfunction()
+
+# A program that runs on the build machine during the build (settings file,
+# pictures, help file, payload). Sets <name>_path to the program. A cross
+# build compiles it with the build machine's own compiler; a native build
+# makes it an ordinary target. Every host tool sees common/host, the helpers
+# they share for writing little-endian files.
+if(CMAKE_CROSSCOMPILING)
+  find_program(ORV_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+endif()
+function(orv_host_tool name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPENDS;INCLUDES;HOST_LIBS;NATIVE_LIBS" ${ARGN})
+  set(includes ${PROJECT_SOURCE_DIR}/common/host ${T_INCLUDES})
+  if(CMAKE_CROSSCOMPILING)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/host)
+    set(path ${dir}/${name})
+    list(TRANSFORM includes PREPEND -I OUTPUT_VARIABLE include_flags)
+    add_custom_command(OUTPUT ${path}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${ORV_HOST_CXX} -std=c++17 -O1 -Wall -Wextra -Werror ${include_flags}
+              ${T_SOURCES} -o ${path} ${T_HOST_LIBS}
+      DEPENDS ${T_SOURCES} ${T_DEPENDS} ${PROJECT_SOURCE_DIR}/common/host/host_bytes.h
+      COMMENT "Building the host tool ${name}" VERBATIM)
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_include_directories(${name} PRIVATE ${includes})
+    target_link_libraries(${name} PRIVATE ${T_NATIVE_LIBS})
+    set(path $<TARGET_FILE:${name}>)
+  endif()
+  set(${name}_path ${path} PARENT_SCOPE)
+endfunction()

@@ -11,35 +11,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host_bytes.h"
+
 namespace {
+
+using host::Bytes;
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "make_examples: %s\n", what.c_str());
     std::exit(1);
 }
 
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(unsigned v) { data.push_back(uint8_t(v)); }
-    void U16(unsigned v) {
-        U8(v & 0xFF);
-        U8((v >> 8) & 0xFF);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
-};
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fail("cannot create " + path);
-    bool ok = std::fwrite(bytes.data.data(), 1, bytes.data.size(), f) == bytes.data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(path.c_str());
-        Fail("cannot write " + path);
-    }
+    if (!host::SaveBytes(path, bytes)) Fail("cannot write " + path);
 }
 
 uint8_t Clamp(double v) {
@@ -49,24 +33,10 @@ uint8_t Clamp(double v) {
 // A sunset over the sea with a sailing boat, 320 x 240, 24 bits.
 void MakeBmp(const std::string& path) {
     constexpr int kWidth = 320, kHeight = 240, kHorizon = 150;
-    const uint32_t row = (kWidth * 3 + 3) / 4 * 4;
+    const uint32_t row = host::DibRowBytes(kWidth, 24);
     Bytes b;
-    b.U8('B');
-    b.U8('M');
-    b.U32(54 + row * kHeight);
-    b.U32(0);
-    b.U32(54);
-    b.U32(40);
-    b.U32(kWidth);
-    b.U32(kHeight);
-    b.U16(1);
-    b.U16(24);
-    b.U32(0);
-    b.U32(row * kHeight);
-    b.U32(2835);
-    b.U32(2835);
-    b.U32(0);
-    b.U32(0);
+    host::BmpFileHeader(&b, 0, row * kHeight);
+    host::DibInfoHeader(&b, kWidth, kHeight, 24, row * kHeight, 0, host::k72Dpi);
     for (int y = kHeight - 1; y >= 0; --y) { // bottom row first
         for (int x = 0; x < kWidth; ++x) {
             double r, g, bl;

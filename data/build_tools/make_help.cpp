@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "host_bytes.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -78,29 +80,7 @@ HelpText ReadTopics(const std::string& path) {
     return help;
 }
 
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(unsigned v) { data.push_back(uint8_t(v)); }
-    void U16(unsigned v) {
-        U8(v & 0xFF);
-        U8((v >> 8) & 0xFF);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
-    void Text(const std::string& s) { // with its terminating zero
-        data.insert(data.end(), s.begin(), s.end());
-        U8(0);
-    }
-    void Append(const Bytes& other) {
-        data.insert(data.end(), other.data.begin(), other.data.end());
-    }
-    void Put32(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            data[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-};
+using host::Bytes;
 
 // The context-name hash of the help format: letters count regardless of case.
 uint32_t ContextHash(const std::string& name) {
@@ -400,12 +380,7 @@ int main(int argc, char** argv) {
     }
     Bytes file = HelpFile(ReadTopics(argv[1]));
     std::string temporary = std::string(argv[2]) + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) Fail(std::string("cannot create ") + argv[2]);
-    bool ok = std::fwrite(file.data.data(), 1, file.data.size(), f) == file.data.size();
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), argv[2]) == 0;
-    if (!ok) {
+    if (!host::SaveBytes(temporary, file) || std::rename(temporary.c_str(), argv[2]) != 0) {
         std::remove(temporary.c_str());
         Fail(std::string("cannot write ") + argv[2]);
     }

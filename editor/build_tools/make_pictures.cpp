@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "host_bytes.h"
+
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using host::Bytes;
+using host::DibRowBytes;
+using host::Rgb;
 
 // One drawing of an art file: its rows of colour characters.
 struct Art {
@@ -111,47 +113,8 @@ ArtFile ReadArt(const std::string& path, int rowChars, int rowCount) {
     return art;
 }
 
-// Little-endian output.
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(unsigned v) { data.push_back(uint8_t(v)); }
-    void U16(unsigned v) {
-        U8(v & 0xFF);
-        U8((v >> 8) & 0xFF);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
-};
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fail("cannot create " + path);
-    bool ok = std::fwrite(bytes.data.data(), 1, bytes.data.size(), f) == bytes.data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(path.c_str());
-        Fail("cannot write " + path);
-    }
-}
-
-uint32_t RowBytes(int width, int bits) {
-    return uint32_t((width * bits + 31) / 32 * 4);
-}
-
-void InfoHeader(Bytes* b, int width, int height, int bits, uint32_t imageBytes, uint32_t colours) {
-    b->U32(40);
-    b->U32(uint32_t(width));
-    b->U32(uint32_t(height));
-    b->U16(1);
-    b->U16(unsigned(bits));
-    b->U32(0); // BI_RGB
-    b->U32(imageBytes);
-    b->U32(2835); // 72 dots per inch
-    b->U32(2835);
-    b->U32(colours);
-    b->U32(0);
+    if (!host::SaveBytes(path, bytes)) Fail("cannot write " + path);
 }
 
 // An indexed picture (8 bits, or 4 with at most 16 colours when asked) or a
@@ -168,22 +131,14 @@ struct Picture {
 void WriteBmp(const std::string& path, const Picture& p) {
     int bits = p.table.empty() ? 24 : p.fourBits ? 4 : 8;
     if (bits == 4 && p.table.size() > 16) Fail(path + ": more than 16 colours at 4 bits");
-    uint32_t row = RowBytes(p.width, bits);
+    uint32_t row = DibRowBytes(p.width, bits);
     uint32_t tableBytes = uint32_t(p.table.size()) * 4;
     uint32_t imageBytes = row * uint32_t(p.height);
     Bytes b;
-    b.U8('B');
-    b.U8('M');
-    b.U32(14 + 40 + tableBytes + imageBytes);
-    b.U32(0);
-    b.U32(14 + 40 + tableBytes);
-    InfoHeader(&b, p.width, p.height, bits, imageBytes, uint32_t(p.table.size()));
-    for (const Rgb& c : p.table) {
-        b.U8(c.b);
-        b.U8(c.g);
-        b.U8(c.r);
-        b.U8(0);
-    }
+    host::BmpFileHeader(&b, tableBytes, imageBytes);
+    host::DibInfoHeader(&b, p.width, p.height, bits, imageBytes, uint32_t(p.table.size()),
+                        host::k72Dpi);
+    host::ColourTable(&b, p.table);
     for (int y = p.height - 1; y >= 0; --y) {
         size_t start = b.data.size();
         for (int x = 0; x < p.width; ++x) {
@@ -202,8 +157,7 @@ void WriteBmp(const std::string& path, const Picture& p) {
                 b.U8(p.colours[i].r);
             }
         }
-        while (b.data.size() - start < row)
-            b.U8(0);
+        b.PadFrom(start, row);
     }
     WriteFile(path, b);
 }
@@ -231,7 +185,7 @@ void MakeToolbar(const ArtFile& art, const std::string& out) {
 // corner: "." transparent, "K" black, "W" white.
 void MakeCursor(const Art& a, const std::string& out) {
     constexpr int kSide = 32;
-    const uint32_t row = RowBytes(kSide, 1);
+    const uint32_t row = DibRowBytes(kSide, 1);
     const uint32_t imageBytes = 40 + 8 + 2 * row * kSide;
     Bytes b;
     b.U16(0);
@@ -245,7 +199,7 @@ void MakeCursor(const Art& a, const std::string& out) {
     b.U16(unsigned(a.hotY));
     b.U32(imageBytes);
     b.U32(6 + 16);
-    InfoHeader(&b, kSide, 2 * kSide, 1, 2 * row * kSide, 2);
+    host::DibInfoHeader(&b, kSide, 2 * kSide, 1, 2 * row * kSide, 2, 0);
     b.U32(0x000000);                       // black
     b.U32(0xFFFFFF);                       // white
     for (int mask = 0; mask < 2; ++mask) { // the XOR (colour) mask, then the AND mask
@@ -269,51 +223,16 @@ void MakeCursor(const Art& a, const std::string& out) {
 // and the AND mask for older displays; "." is transparent.
 void MakeIcon(const ArtFile& art, const std::string& out) {
     const Art& a = art.arts.at(0);
-    const int sides[2] = {16, 32};
-    uint32_t sizes[2];
-    for (int i = 0; i < 2; ++i)
-        sizes[i] = 40 + uint32_t(sides[i] * sides[i] * 4) + RowBytes(sides[i], 1) * sides[i];
     Bytes b;
-    b.U16(0);
-    b.U16(1); // icon
-    b.U16(2);
-    uint32_t offset = 6 + 2 * 16;
-    for (int i = 0; i < 2; ++i) {
-        b.U8(unsigned(sides[i]));
-        b.U8(unsigned(sides[i]));
-        b.U8(0);
-        b.U8(0);
-        b.U16(1);
-        b.U16(32);
-        b.U32(sizes[i]);
-        b.U32(offset);
-        offset += sizes[i];
-    }
-    for (int i = 0; i < 2; ++i) {
-        int side = sides[i], scale = side / 16;
-        InfoHeader(&b, side, 2 * side, 32, 0, 0);
-        for (int y = side - 1; y >= 0; --y)
-            for (int x = 0; x < side; ++x) {
-                char c = a.rows[size_t(y / scale)][size_t(x / scale)];
-                Rgb rgb = art.colours.at(c);
-                bool clear = c == '.';
-                b.U8(clear ? 0 : rgb.b);
-                b.U8(clear ? 0 : rgb.g);
-                b.U8(clear ? 0 : rgb.r);
-                b.U8(clear ? 0 : 255);
-            }
-        for (int y = side - 1; y >= 0; --y) {
-            size_t start = b.data.size();
-            for (int x0 = 0; x0 < side; x0 += 8) {
-                unsigned bits = 0;
-                for (int x = x0; x < x0 + 8; ++x)
-                    if (a.rows[size_t(y / scale)][size_t(x / scale)] == '.')
-                        bits |= 0x80u >> (x - x0);
-                b.U8(bits);
-            }
-            while (b.data.size() - start < RowBytes(side, 1))
-                b.U8(0);
-        }
+    host::IconDirectory(&b,
+                        {{16, 0, 32, host::Icon32Bytes(16)}, {32, 0, 32, host::Icon32Bytes(32)}});
+    for (int side : {16, 32}) {
+        int scale = side / 16;
+        host::Icon32Image(&b, side, [&](int x, int y, Rgb* rgb) {
+            char c = a.rows[size_t(y / scale)][size_t(x / scale)];
+            *rgb = art.colours.at(c);
+            return c != '.';
+        });
     }
     WriteFile(out, b);
 }

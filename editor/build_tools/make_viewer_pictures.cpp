@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "host_bytes.h"
+
 namespace {
+
+using host::Bytes;
 
 struct Colour {
     char key;
@@ -85,38 +89,8 @@ int ColourIndex(char key) {
     Fail(std::string("unknown colour '") + key + "'");
 }
 
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(unsigned v) { data.push_back(uint8_t(v)); }
-    void U16(unsigned v) {
-        U8(v & 0xFF);
-        U8(v >> 8 & 0xFF);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
-};
-
 void Save(const std::string& path, const Bytes& b) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(b.data.data(), 1, b.data.size(), f) != b.data.size() ||
-        std::fclose(f) != 0)
-        Fail("cannot write " + path);
-}
-
-void InfoHeader(Bytes* b, int width, int height, int bits, uint32_t imageBytes, int colours) {
-    b->U32(40);
-    b->U32(uint32_t(width));
-    b->U32(uint32_t(height));
-    b->U16(1);
-    b->U16(unsigned(bits));
-    b->U32(0);
-    b->U32(imageBytes);
-    b->U32(0);
-    b->U32(0);
-    b->U32(uint32_t(colours));
-    b->U32(0);
+    if (!host::SaveBytes(path, b)) Fail("cannot write " + path);
 }
 
 void ColourTable(Bytes* b) {
@@ -134,12 +108,8 @@ void WriteToolbar(const std::string& path) {
     constexpr int kWidth = 16 * 6, kHeight = 16;
     const uint32_t imageBytes = kWidth * kHeight; // 96 is a multiple of 4
     Bytes b;
-    b.U8('B');
-    b.U8('M');
-    b.U32(14 + 40 + 1024 + imageBytes);
-    b.U32(0);
-    b.U32(14 + 40 + 1024);
-    InfoHeader(&b, kWidth, kHeight, 8, imageBytes, 256);
+    host::BmpFileHeader(&b, 1024, imageBytes);
+    host::DibInfoHeader(&b, kWidth, kHeight, 8, imageBytes, 256, 0);
     ColourTable(&b);
     for (int y = kHeight - 1; y >= 0; --y)
         for (int x = 0; x < kWidth; ++x)
@@ -153,18 +123,8 @@ void WriteIcon(const std::string& path, const Image& image) {
     constexpr uint32_t kColourBytes = 16 * 16, kMaskBytes = 4 * 16; // mask rows padded to 4
     const uint32_t bytes = 40 + 1024 + kColourBytes + kMaskBytes;
     Bytes b;
-    b.U16(0);
-    b.U16(1); // icon
-    b.U16(1); // one image
-    b.U8(16);
-    b.U8(16);
-    b.U8(0); // 256 colours
-    b.U8(0);
-    b.U16(1);
-    b.U16(8);
-    b.U32(bytes);
-    b.U32(6 + 16);
-    InfoHeader(&b, 16, 32, 8, kColourBytes + kMaskBytes, 256); // colours and mask
+    host::IconDirectory(&b, {{16, 0, 8, bytes}});                          // 256 colours
+    host::DibInfoHeader(&b, 16, 32, 8, kColourBytes + kMaskBytes, 256, 0); // colours and mask
     ColourTable(&b);
     for (int y = 15; y >= 0; --y)
         for (int x = 0; x < 16; ++x)

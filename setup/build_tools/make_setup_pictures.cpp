@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "host_bytes.h"
+
 namespace {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using host::Bytes;
+using host::Rgb;
 
 struct Drawing {
     std::string name;
@@ -71,96 +72,26 @@ ArtFile ReadArt(const std::string& path, const char* keyword, int rowChars, int 
     return art;
 }
 
-struct Bytes {
-    std::vector<uint8_t> data;
-    void U8(unsigned v) { data.push_back(uint8_t(v)); }
-    void U16(unsigned v) {
-        U8(v & 0xFF);
-        U8((v >> 8) & 0xFF);
-    }
-    void U32(uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
-};
-
 void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fail("cannot create " + path);
-    bool ok = std::fwrite(bytes.data.data(), 1, bytes.data.size(), f) == bytes.data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(path.c_str());
-        Fail("cannot write " + path);
-    }
-}
-
-uint32_t RowBytes(int width, int bits) {
-    return uint32_t((width * bits + 31) / 32 * 4);
-}
-
-void InfoHeader(Bytes* b, int width, int height, int bits, uint32_t imageBytes, uint32_t colours) {
-    b->U32(40);
-    b->U32(uint32_t(width));
-    b->U32(uint32_t(height));
-    b->U16(1);
-    b->U16(unsigned(bits));
-    b->U32(0);
-    b->U32(imageBytes);
-    b->U32(2835);
-    b->U32(2835);
-    b->U32(colours);
-    b->U32(0);
+    if (!host::SaveBytes(path, bytes)) Fail("cannot write " + path);
 }
 
 // An icon file with the drawing at 16 x 16 and, when doubled, at 32 x 32
 // too: 32 bits with alpha plus the AND mask for older displays.
 void MakeIcon(const ArtFile& art, const Drawing& d, bool doubled, const std::string& out) {
-    const int count = doubled ? 2 : 1;
-    const int sides[2] = {16, 32};
+    std::vector<host::IconEntry> entries = {{16, 0, 32, host::Icon32Bytes(16)}};
+    if (doubled) entries.push_back({32, 0, 32, host::Icon32Bytes(32)});
     Bytes b;
-    b.U16(0);
-    b.U16(1);
-    b.U16(unsigned(count));
-    uint32_t offset = 6 + 16 * uint32_t(count);
-    for (int i = 0; i < count; ++i) {
-        uint32_t size = 40 + uint32_t(sides[i] * sides[i] * 4) + RowBytes(sides[i], 1) * sides[i];
-        b.U8(unsigned(sides[i]));
-        b.U8(unsigned(sides[i]));
-        b.U8(0);
-        b.U8(0);
-        b.U16(1);
-        b.U16(32);
-        b.U32(size);
-        b.U32(offset);
-        offset += size;
-    }
-    for (int i = 0; i < count; ++i) {
-        int side = sides[i], scale = side / 16;
-        InfoHeader(&b, side, 2 * side, 32, 0, 0);
-        for (int y = side - 1; y >= 0; --y)
-            for (int x = 0; x < side; ++x) {
-                char c = d.rows[size_t(y / scale)][size_t(x / scale)];
-                auto colour = art.colours.find(c);
-                if (colour == art.colours.end()) Fail("icon " + d.name + ": unnamed colour");
-                bool clear = c == '.';
-                b.U8(clear ? 0 : colour->second.b);
-                b.U8(clear ? 0 : colour->second.g);
-                b.U8(clear ? 0 : colour->second.r);
-                b.U8(clear ? 0 : 255);
-            }
-        for (int y = side - 1; y >= 0; --y) {
-            size_t start = b.data.size();
-            for (int x0 = 0; x0 < side; x0 += 8) {
-                unsigned bits = 0;
-                for (int x = x0; x < x0 + 8; ++x)
-                    if (d.rows[size_t(y / scale)][size_t(x / scale)] == '.')
-                        bits |= 0x80u >> (x - x0);
-                b.U8(bits);
-            }
-            while (b.data.size() - start < RowBytes(side, 1))
-                b.U8(0);
-        }
+    host::IconDirectory(&b, entries);
+    for (const host::IconEntry& e : entries) {
+        int scale = e.side / 16;
+        host::Icon32Image(&b, e.side, [&](int x, int y, Rgb* rgb) {
+            char c = d.rows[size_t(y / scale)][size_t(x / scale)];
+            auto colour = art.colours.find(c);
+            if (colour == art.colours.end()) Fail("icon " + d.name + ": unnamed colour");
+            *rgb = colour->second;
+            return c != '.';
+        });
     }
     WriteFile(out, b);
 }
@@ -214,25 +145,16 @@ void MakePagePicture(const ArtFile& font, const std::string& out) {
     text("ORVANE SCANNER", 16, 12, 4, kGold);
     text("SETUP", 400, 26, 2, kWhite);
 
-    const uint32_t row = RowBytes(kWidth, 8), imageBytes = row * kHeight;
+    const uint32_t row = host::DibRowBytes(kWidth, 8), imageBytes = row * kHeight;
     Bytes b;
-    b.U8('B');
-    b.U8('M');
-    b.U32(14 + 40 + 1024 + imageBytes);
-    b.U32(0);
-    b.U32(14 + 40 + 1024);
-    InfoHeader(&b, kWidth, kHeight, 8, imageBytes, 256);
-    for (const Rgb& c : table) {
-        b.U8(c.b);
-        b.U8(c.g);
-        b.U8(c.r);
-        b.U8(0);
-    }
+    host::BmpFileHeader(&b, 1024, imageBytes);
+    host::DibInfoHeader(&b, kWidth, kHeight, 8, imageBytes, 256, host::k72Dpi);
+    host::ColourTable(&b, table);
     for (int y = kHeight - 1; y >= 0; --y) {
+        size_t start = b.data.size();
         for (int x = 0; x < kWidth; ++x)
             b.U8(pixels[size_t(y) * kWidth + size_t(x)]);
-        for (uint32_t pad = kWidth; pad < row; ++pad)
-            b.U8(0);
+        b.PadFrom(start, row);
     }
     WriteFile(out, b);
 }
