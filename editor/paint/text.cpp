@@ -476,6 +476,9 @@ int RenderText(HFONT font, bool italic, const char* text) {
         CannotMakeImage();
         return 0;
     }
+    // A selection that floats is put down where it lies, as a new band
+    // does: the lift would otherwise take it out of the image.
+    if (FloatingSelection()) PlaceSelection(Placement::kPlace);
     const int x = gView.g.sourceX > 0 ? gView.g.sourceX : 0;
     const int y = gView.g.sourceY > 0 ? gView.g.sourceY : 0;
     if (!LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, x, y,

@@ -311,6 +311,30 @@ TEST(TextTool, DroppedTextChangesOnlyItsLetters) {
     }
 }
 
+// A selection floating when the text is made is put down where it was
+// moved to, not taken out of the image.
+TEST(TextTool, AFloatingSelectionStaysWhereItWasMoved) {
+    HWND main = Start("text_floating", 300, 120, 24);
+    ASSERT_TRUE(main);
+    std::vector<std::vector<BYTE>> lifted;
+    for (int y = 50; y < 60; ++y)
+        for (int x = 200; x < 210; ++x)
+            lifted.emplace_back(Pixel(x, y), Pixel(x, y) + 3);
+    ASSERT_EQ(LiftSelection(gUi.imageWindow, gDocument.image.info, gDocument.image.pixels, 200, 50,
+                            210, 60, 0),
+              1);
+    gSelection.screenX += 20;
+    PlaceSelection(Placement::kMove);
+    ASSERT_EQ(gSelection.placedX, 220);
+    MakeText({"ab"});
+    ASSERT_TRUE(FloatingSelection());
+    size_t k = 0;
+    for (int y = 50; y < 60; ++y)
+        for (int x = 220; x < 230; ++x, ++k)
+            EXPECT_TRUE(Same(Pixel(x, y), lifted[k].data(), 3)) << x << "," << y;
+    Close(main);
+}
+
 // An empty text changes nothing and makes no selection.
 TEST(TextTool, EmptyTextChangesNothing) {
     HWND main = Start("text_empty", 60, 40, 8);
