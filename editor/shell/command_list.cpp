@@ -17,6 +17,7 @@
 #include "shell/shell.h"
 #include "ui/dispatch.h"
 #include "ui/ui.h"
+#include "view/imagewin.h"
 #include "view/selection.h"
 #include "view/view_commands.h"
 #include "viewer/viewer.h"
@@ -44,10 +45,6 @@ const CommandRule kRules[] = {ORV_BUILT_COMMANDS(ORV_BUILT_RULE)
                                   ORV_NOT_BUILT_COMMANDS(ORV_NOT_BUILT_RULE)};
 #undef ORV_BUILT_RULE
 #undef ORV_NOT_BUILT_RULE
-
-#define ORV_TOOL_ID(id) WORD(id),
-const WORD kNotBuiltTools[] = {ORV_NOT_BUILT_TOOLS(ORV_TOOL_ID)};
-#undef ORV_TOOL_ID
 
 const CommandRule* FindRule(WORD id) {
     for (const CommandRule& r : kRules)
@@ -102,9 +99,13 @@ bool IsBuiltCommand(WORD id) {
     return r && r->built;
 }
 
+// The list may be empty, so it is walked as statements, not as an array.
 bool IsNotBuiltTool(WORD id) {
-    for (WORD tool : kNotBuiltTools)
-        if (tool == id) return true;
+    static_cast<void>(id); // unread while every tool is built
+#define ORV_TOOL_MATCH(tool)                                                                       \
+    if (id == WORD(tool)) return true;
+    ORV_NOT_BUILT_TOOLS(ORV_TOOL_MATCH)
+#undef ORV_TOOL_MATCH
     return false;
 }
 
@@ -126,6 +127,6 @@ void EnableToolbarButtons(HWND toolbar) {
         else if (r.rule == Enable::kUndoForward || r.rule == Enable::kUndoBack)
             enable(r.id, RuleHolds(gUi.mainWindow, r.rule));
     }
-    for (WORD tool : kNotBuiltTools)
-        enable(tool, false);
+    for (WORD tool = kToolSelect; tool <= kToolCrop; ++tool)
+        if (IsNotBuiltTool(tool)) enable(tool, false);
 }

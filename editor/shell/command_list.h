@@ -92,8 +92,8 @@ enum class Enable {
 #define ORV_FILTER_COMMANDS(X) ORV_SHIPPED_FILTERS(ORV_FILTER_COMMAND_ROW, X)
 
 // The paint tools of the toolbar (ids 500-507) that do nothing yet. The
-// style bar keeps their buttons disabled.
-#define ORV_NOT_BUILT_TOOLS(X) X(505)
+// style bar keeps their buttons disabled. Every tool is built now.
+#define ORV_NOT_BUILT_TOOLS(X)
 
 // The main window's command dispatch: the handler of a built command.
 LRESULT DispatchMainCommand(HWND window, WPARAM wParam, LPARAM lParam);

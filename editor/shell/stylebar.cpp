@@ -7,6 +7,7 @@
 #include "pickers/pickers.h"
 #include "document/document.h"
 #include "orvlib.h"
+#include "paint/text.h"
 #include "resource.h"
 #include "shell/bars.h"
 #include "shell/command_list.h"
@@ -16,8 +17,6 @@
 #include "ui/ui.h"
 #include "view/cropframe.h"
 #include "view/imagewin.h"
-
-int (*gTextToolDialog)(HWND owner);
 
 namespace {
 
@@ -175,7 +174,7 @@ void ShowToolControls(int tool) {
 LRESULT OnToolCommand(HWND, WORD id, WORD, LPARAM) {
     if (id == kToolText) {
         HWND owner = gUi.mainWindow;
-        if (gTextToolDialog && gTextToolDialog(owner) == 1) ChooseTool(kToolSelect);
+        if (OpenTextToolDialog(owner) == 1) ChooseTool(kToolSelect);
         return 0;
     }
     ChooseTool(id);

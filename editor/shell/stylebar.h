@@ -23,10 +23,6 @@ enum StyleBarControl {
     kIdCropButton = 106,
 };
 
-// The text tool's dialog, owned by the main window: 1 when text was made,
-// so the select tool takes over. Null while the program has no text tool.
-extern int (*gTextToolDialog)(HWND owner);
-
 // Registers class "StyleBar" (and the common controls it uses); 0 on
 // failure. Registering again is harmless.
 ATOM RegisterStyleBarClass(HINSTANCE instance);

@@ -327,9 +327,11 @@ int LiftSelection(HWND, HGLOBAL info, BYTE* pixels, int left, int top, int right
     if (!info || !pixels || info != d.info || pixels != d.pixels) return 0;
     if (left < 0) left = 0;
     if (top < 0) top = 0;
-    if (right > d.width) right = d.width;
-    if (bottom > d.height) bottom = d.height;
-    if (left >= right || top >= bottom) return 0;
+    // Mode 5 takes no pixels: its selection (the text tool's) keeps its own
+    // size, and placing it draws only the part that lies on the picture.
+    if (mode != 5 && right > d.width) right = d.width;
+    if (mode != 5 && bottom > d.height) bottom = d.height;
+    if (left >= right || top >= bottom || left >= d.width || top >= d.height) return 0;
     if (s.image.info) DropSelection();
 
     const int width = right - left, height = bottom - top;

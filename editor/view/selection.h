@@ -36,7 +36,8 @@ bool FloatingSelection(HGLOBAL* info = nullptr, BYTE** pixels = nullptr);
 
 // Lifts the image rectangle [left, right) x [top, bottom) (top-left origin)
 // into a new floating selection; a floating one is dropped first. Mode 5
-// only makes the buffers (text tool). 1 on success; 0 when the rectangle
+// only makes the buffers (text tool), of the rectangle's full size even
+// where it reaches past the picture. 1 on success; 0 when the rectangle
 // holds no image pixel or memory is short.
 int LiftSelection(HWND window, HGLOBAL info, BYTE* pixels, int left, int top, int right, int bottom,
                   int mode);

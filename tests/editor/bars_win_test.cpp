@@ -10,7 +10,10 @@
 
 #include "view/imagewin.h"
 #include "editor_test_util.h"
+#include "dialog_script.h"
 #include "msgbox_hook.h"
+#include "paint/text.h"
+#include "paint/text_ids.h"
 #include "resource.h"
 #include "shell/bars.h"
 #include "shell/mainwin.h"
@@ -306,32 +309,33 @@ TEST(Bars, EachToolShowsItsOwnControls) {
     Close(main);
 }
 
-int gTextDialogAnswer;
-int gTextDialogCalls;
-int FakeTextDialog(HWND owner) {
-    ++gTextDialogCalls;
-    EXPECT_EQ(owner, gUi.mainWindow);
-    return gTextDialogAnswer;
-}
-
+// Cancel in the text tool's dialog keeps the tool; OK (even with no text)
+// makes the select tool current.
 TEST(Bars, TextToolButtonKeepsTheToolUnlessTextWasMade) {
     HWND main = MakeMain("bars_text");
     ASSERT_TRUE(main);
     SendMessageA(gBars.styleBar, WM_COMMAND, kToolPen, 0);
-    gTextToolDialog = FakeTextDialog;
-    gTextDialogCalls = 0;
-    gTextDialogAnswer = 0;
-    SendMessageA(gBars.styleBar, WM_COMMAND, kToolText, 0);
-    EXPECT_EQ(gTextDialogCalls, 1);
-    EXPECT_EQ(gView.tool, kToolPen);
-    EXPECT_TRUE(SendMessageA(gBars.toolbar, TB_ISBUTTONCHECKED, kToolPen, 0));
-    gTextDialogAnswer = 1;
-    SendMessageA(gBars.styleBar, WM_COMMAND, kToolText, 0);
+    for (int button : {IDCANCEL, IDOK}) {
+        orvtest::RunDialogScript(
+            "FONTDATA", IDC_TEXT_EDIT,
+            [] {
+                SendMessageA(gBars.styleBar, WM_COMMAND, kToolText, 0);
+                return INT_PTR(0);
+            },
+            [button](HWND dialog) {
+                orvtest::TypeInto(dialog, IDC_TEXT_EDIT, "");
+                orvtest::PressButton(dialog, button);
+            });
+        if (button == IDCANCEL) {
+            EXPECT_EQ(gView.tool, kToolPen);
+            EXPECT_TRUE(SendMessageA(gBars.toolbar, TB_ISBUTTONCHECKED, kToolPen, 0));
+        }
+    }
     EXPECT_EQ(gView.tool, kToolSelect);
     EXPECT_TRUE(SendMessageA(gBars.toolbar, TB_ISBUTTONCHECKED, kToolSelect, 0));
     EXPECT_FALSE(SendMessageA(gBars.toolbar, TB_ISBUTTONCHECKED, kToolPen, 0));
-    gTextToolDialog = nullptr;
     SendMessageA(gBars.styleBar, WM_COMMAND, kToolZoom, 0);
+    ResetFontSettings();
     Close(main);
 }
 

@@ -14,4 +14,5 @@ export ORV_PRINT_OUTPUT=$printer_root/out/job
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 [ -x $WINESERVER ] || WINESERVER=/usr/lib/wine/wineserver64
+# The display is the one the wine_start fixture started: source this after it.
 if [ -f "$wine_root/display" ]; then export DISPLAY=:$(cat "$wine_root/display"); fi
