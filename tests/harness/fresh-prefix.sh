@@ -4,6 +4,10 @@
 #   fresh-prefix.sh <build dir> <name> <program.exe> [arguments]
 # The installer tests change the machine-wide registry and the Start menu;
 # they get a machine of their own, thrown away afterwards.
+# ORV_LOGPIXELS, when set, is the screen resolution in dots per inch of that
+# machine (Wine reads it from the user's desktop settings as each process
+# starts), so a test sees the screen scaled without touching the prefix the
+# other tests share.
 set -u
 build=$(cd "$1" && pwd)
 name=$2
@@ -20,6 +24,10 @@ stop() {
 rm -rf "$WINEPREFIX"
 cp -a "$template" "$WINEPREFIX"
 setsid "$WINESERVER" -p >/dev/null 2>&1 </dev/null
+if [ -n "${ORV_LOGPIXELS:-}" ]; then
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$ORV_LOGPIXELS" /f \
+    >/dev/null 2>&1 </dev/null
+fi
 "$WINE" wineboot >/dev/null 2>&1 </dev/null
 # The desktop process, detached from ctest's output pipe (see wine-fixture.sh).
 setsid "$WINE" explorer /desktop=Default,1024x768 >/dev/null 2>&1 </dev/null &
