@@ -11,7 +11,10 @@
 //     a control that lies wholly inside it, and an up-down control with the
 //     buddy it sits against.
 // Controls hidden by their template (no WS_VISIBLE) are left out: a dialog
-// shows them in place of others. Dialog units follow the dialog's font, so
+// shows them in place of others. A tab control is a container too. The
+// preferences dialog keeps the controls of its four pages in one template
+// and its procedure shows one page at a time: it runs with its own
+// procedure, page by page. Dialog units follow the dialog's font, so
 // a template that is right at 96 stays right at any resolution; the test
 // catches the sizes the code and the templates fix in pixels.
 //
@@ -29,7 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_script.h"
 #include "document/document.h"
+#include "document/settings.h"
+#include "fileio/prefs.h"
+#include "resource.h"
 #include "document/undo.h"
 #include "editor_test_util.h"
 #include "shell/bars.h"
@@ -72,6 +79,7 @@ std::string ClassOf(HWND w) {
 bool IsContainer(HWND w) {
     const std::string cls = ClassOf(w);
     const LONG style = LONG(GetWindowLongPtrA(w, GWL_STYLE));
+    if (cls == WC_TABCONTROLA) return true;
     if (_stricmp(cls.c_str(), "Button") == 0) return (style & BS_TYPEMASK) == BS_GROUPBOX;
     if (_stricmp(cls.c_str(), "Static") != 0) return false;
     switch (style & SS_TYPEMASK) {
@@ -174,6 +182,7 @@ void CheckModuleDialogs(const char* label, HMODULE module, int* checked) {
     HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 2000, 2000, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
     for (const Template& t : templates) {
+        if (t.name == "IDD_PREFERENCES") continue; // run page by page below
         HWND dialog = CreateDialogIndirectParamA(module, t.data, host, NeutralProc, 0);
         EXPECT_TRUE(dialog) << label << " " << t.name;
         if (!dialog) continue;
@@ -208,6 +217,29 @@ TEST(Dialogs, EveryControlInsideItsDialogAndNoneOverlapping) {
         if (module) FreeLibrary(module);
     }
     std::printf("%d dialogs checked at %d dots per inch\n", checked, ExpectedDpi());
+}
+
+TEST(Dialogs, PreferencesPageByPage) {
+    scan::DefaultSettings(&gSettings);
+    HWND owner = edtest::CreateStandInMainWindow();
+    int pages = 0;
+    orvtest::RunDialogScript(
+        "IDD_PREFERENCES", IDC_PREF_TAB, [&] { return RunPreferencesDialog(owner); },
+        [&](HWND dialog) {
+            HWND tab = GetDlgItem(dialog, IDC_PREF_TAB);
+            const int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+            for (int page = 0; page < count; ++page) {
+                SendMessageA(tab, TCM_SETCURSEL, WPARAM(page), 0);
+                NMHDR header{tab, UINT_PTR(IDC_PREF_TAB), UINT(TCN_SELCHANGE)};
+                SendMessageA(dialog, WM_NOTIFY, IDC_PREF_TAB, reinterpret_cast<LPARAM>(&header));
+                for (const std::string& fault : LayoutFaults(dialog))
+                    ADD_FAILURE() << "preferences page " << page << ": " << fault;
+                ++pages;
+            }
+            orvtest::PressButton(dialog, IDCANCEL);
+        });
+    EXPECT_EQ(pages, 4);
+    DestroyWindow(owner);
 }
 
 namespace {
@@ -291,12 +323,14 @@ void CheckBars(HWND main) {
             const RECT r = RectIn(gBars.styleBar, shown[i]);
             EXPECT_TRUE(Inside(r, stripClient)) << "tool " << tool << " " << Describe(shown[i]);
             EXPECT_GE(r.left, toolbar.left + lastRight) << "tool " << tool;
-            if (ClassOf(shown[i]) != UPDOWN_CLASSA)
+            if (ClassOf(shown[i]) != UPDOWN_CLASSA) {
                 EXPECT_EQ(FontHeight(shown[i]), Scaled(11)) << "tool " << tool;
-            for (size_t j = i + 1; j < shown.size(); ++j)
-                if (!UpDownPair(shown[i], shown[j]))
-                    EXPECT_FALSE(Overlap(r, RectIn(gBars.styleBar, shown[j])))
-                        << Describe(shown[i]) << " and " << Describe(shown[j]);
+            }
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                if (UpDownPair(shown[i], shown[j])) continue;
+                EXPECT_FALSE(Overlap(r, RectIn(gBars.styleBar, shown[j])))
+                    << Describe(shown[i]) << " and " << Describe(shown[j]);
+            }
         }
     }
     ChooseTool(kToolZoom);
@@ -305,6 +339,8 @@ void CheckBars(HWND main) {
     // the resolution makes 150 pixels.
     const RECT status = RectIn(main, gStatusBar.window);
     EXPECT_EQ(status.bottom - status.top, gStatusBar.height);
+    // Its font is the system's status font (9 points: 12 pixels at 96).
+    EXPECT_GE(TextHeight(gStatusBar.window), Scaled(12));
     EXPECT_GE(gStatusBar.height, TextHeight(gStatusBar.window) + 2);
     int edges[2] = {};
     SendMessageA(gStatusBar.window, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
@@ -337,7 +373,7 @@ TEST(Bars, FollowAChangeOfResolution) {
     SendMessageA(spin, UDM_SETPOS, 0, 7);
     const int before = UiDpi();
     const int after = before * 2;
-    RECT proposed = {10, 20, 10 + MulDiv(720, after, 96), 20 + MulDiv(530, after, 96)};
+    RECT proposed = {10, 20, 10 + Scaled(600), 20 + Scaled(400)};
     SendMessageA(main, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(after, after),
                  reinterpret_cast<LPARAM>(&proposed));
     EXPECT_EQ(UiDpi(), after);

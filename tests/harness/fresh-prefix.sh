@@ -30,7 +30,10 @@ if [ -n "${ORV_LOGPIXELS:-}" ]; then
 fi
 "$WINE" wineboot >/dev/null 2>&1 </dev/null
 # The desktop process, detached from ctest's output pipe (see wine-fixture.sh).
-setsid "$WINE" explorer /desktop=Default,1024x768 >/dev/null 2>&1 </dev/null &
+# A scaled screen has as many more pixels: 1024 x 768 at 100 %.
+dpi=${ORV_LOGPIXELS:-96}
+desktop=$((1024 * dpi / 96))x$((768 * dpi / 96))
+setsid "$WINE" explorer /desktop=Default,"$desktop" >/dev/null 2>&1 </dev/null &
 out=$(mktemp "$wine_root/run.XXXXXX")
 "$WINE" "$@" >"$out" 2>&1
 rc=$?
