@@ -152,7 +152,6 @@ struct StandIn {
         main = edtest::CreateStandInMainWindow();
         gUi.mainWindow = main;
         gUi.imageWindow = nullptr;
-        gRunFileDialog = nullptr;
         edtest::ResetEditorState();
     }
     ~StandIn() {
@@ -161,6 +160,10 @@ struct StandIn {
         DestroyWindow(main);
     }
 };
+
+// The system's own file dialog, before any test puts a stand-in there (the
+// pointer is set before the program runs any code).
+BOOL (*const kSystemFileDialog)(OPENFILENAMEA*, int) = gRunFileDialog;
 
 std::wstring WindowTextW(HWND window) {
     wchar_t text[600] = L"";
@@ -198,15 +201,16 @@ TEST(UnicodeNames, EveryFormatSavesAndOpensUnderItsOwnName) {
 
             RgbImage decoded;
             ASSERT_TRUE(orvtest::DecodeWith(fm.oracle, path, &decoded)) << where;
-            if (fm.code == 3)
-                EXPECT_LE(MeanDifference(decoded, before), 3.0) << where;
-            else
+            // JPEG is lossy (its own tests measure how much): the file read
+            // back must be the one the host's decoder sees.
+            if (fm.code != 3) {
                 EXPECT_EQ(MaxDifference(decoded, before), 0) << where;
+            }
 
             edtest::ResetEditorState();
             ASSERT_EQ(LoadPath(path, fm.code), 1) << where;
             if (fm.code == 3)
-                EXPECT_LE(MeanDifference(DocumentPicture(), before), 3.0) << where;
+                EXPECT_LE(MeanDifference(DocumentPicture(), decoded), 1.0) << where;
             else
                 EXPECT_EQ(MaxDifference(DocumentPicture(), before), 0) << where;
             edtest::ResetEditorState();
@@ -272,6 +276,8 @@ TEST(UnicodeNames, TheOpenDialogShowsAndReturnsTheName) {
     scan::SetSettingsText(gSettings.lastDirectory, sizeof gSettings.lastDirectory,
                           folder.utf8.c_str());
     gSettings.formatCode = 1;
+    BOOL (*const saved)(OPENFILENAMEA*, int) = gRunFileDialog;
+    gRunFileDialog = kSystemFileDialog;
     bool listed = false;
     FileChoice choice{};
     INT_PTR chosen = orvtest::RunDialogScript(
@@ -315,6 +321,7 @@ TEST(UnicodeNames, TheOpenDialogShowsAndReturnsTheName) {
             SetWindowTextW(box, typed.c_str());
             orvtest::PressButton(dialog, IDOK);
         });
+    gRunFileDialog = saved;
     EXPECT_TRUE(listed);
     ASSERT_EQ(chosen, 1);
     EXPECT_STREQ(choice.path, path.c_str());
