@@ -70,35 +70,6 @@ TBBUTTON Separator() {
     return b;
 }
 
-// The button pictures at the screen's resolution: the strip enlarged, its
-// grey shades mapped to the system colours as the toolbar maps those of a
-// resource. Null at 96 dots per inch, where the resource serves as it is.
-HBITMAP ScaledToolbarArt(HINSTANCE instance) {
-    const int size = UiScale(kButtonSize);
-    if (size == kButtonSize) return nullptr;
-    HBITMAP art = CreateMappedBitmap(instance, kToolbarBitmapId, 0, nullptr, 0);
-    if (!art) return nullptr;
-    HBITMAP scaled = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
-    if (from && to) scaled = CreateCompatibleBitmap(screen, size * kToolbarImages, size);
-    if (scaled) {
-        HGDIOBJ oldFrom = SelectObject(from, art), oldTo = SelectObject(to, scaled);
-        // Whole pixels, no blending: the pictures stay crisp and the mask
-        // colour stays one colour.
-        SetStretchBltMode(to, COLORONCOLOR);
-        StretchBlt(to, 0, 0, size * kToolbarImages, size, from, 0, 0, kButtonSize * kToolbarImages,
-                   kButtonSize, SRCCOPY);
-        SelectObject(from, oldFrom);
-        SelectObject(to, oldTo);
-    }
-    if (to) DeleteDC(to);
-    if (from) DeleteDC(from);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(art);
-    return scaled;
-}
-
 HWND CreateToolbar(HWND styleBar, HINSTANCE instance) {
     const TBBUTTON buttons[] = {
         Button(0, IDM_NEW, TBSTYLE_BUTTON),
@@ -131,7 +102,8 @@ HWND CreateToolbar(HWND styleBar, HINSTANCE instance) {
     // itself to the top of its parent over the tool controls.
     DWORD style =
         WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
-    gControls.toolbarArt = ScaledToolbarArt(instance);
+    gControls.toolbarArt =
+        UiScaledToolbarArt(instance, kToolbarBitmapId, kToolbarImages, kButtonSize);
     const int size = gControls.toolbarArt ? UiScale(kButtonSize) : kButtonSize;
     HINSTANCE artInstance = gControls.toolbarArt ? nullptr : instance;
     UINT_PTR art = gControls.toolbarArt ? reinterpret_cast<UINT_PTR>(gControls.toolbarArt)

@@ -1,5 +1,7 @@
 #include "ui/ui.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 #include "orvlib.h"
@@ -95,6 +97,31 @@ int UiDpi() {
 
 int UiScale(int pixels) {
     return MulDiv(pixels, UiDpi(), kBaseDpi);
+}
+
+HBITMAP UiScaledToolbarArt(HINSTANCE instance, int id, int count, int size) {
+    const int scaled = UiScale(size);
+    if (scaled == size) return nullptr;
+    HBITMAP art = CreateMappedBitmap(instance, id, 0, nullptr, 0);
+    if (!art) return nullptr;
+    HBITMAP result = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    if (from && to) result = CreateCompatibleBitmap(screen, scaled * count, scaled);
+    if (result) {
+        HGDIOBJ oldFrom = SelectObject(from, art), oldTo = SelectObject(to, result);
+        // Whole pixels, no blending: the pictures stay crisp and the mask
+        // colour stays one colour.
+        SetStretchBltMode(to, COLORONCOLOR);
+        StretchBlt(to, 0, 0, scaled * count, scaled, from, 0, 0, size * count, size, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    }
+    if (to) DeleteDC(to);
+    if (from) DeleteDC(from);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(art);
+    return result;
 }
 
 void UiCreateSharedObjects() {

@@ -54,6 +54,12 @@ int UiDpi();
 // A length in pixels at 96 dots per inch, at the current resolution.
 int UiScale(int pixels);
 
+// A toolbar's strip of images (bitmap resource id, count pictures of size x
+// size pixels) enlarged to the current resolution, its grey shades mapped to
+// the system colours as a toolbar maps those of a resource. Null at 96 dots
+// per inch, where the resource serves as it is; the caller deletes it.
+HBITMAP UiScaledToolbarArt(HINSTANCE instance, int id, int count, int size);
+
 // The fonts and stock pens, made once; the hatch brush follows the system
 // colours, so it is made again by UiReadSystemColours.
 void UiCreateSharedObjects();

@@ -43,6 +43,7 @@
 #include "shell/stylebar.h"
 #include "ui/statusbar.h"
 #include "ui/ui.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -387,5 +388,49 @@ TEST(Bars, FollowAChangeOfResolution) {
     // And back, so that the next test starts at the prefix's resolution.
     SendMessageA(main, 0x02E0, MAKEWPARAM(before, before), 0);
     EXPECT_EQ(UiDpi(), before);
+    CloseMain(main);
+}
+
+// The image viewer: its toolbar as much taller as the resolution makes it,
+// the pictures at the resolution, the meter and the folder history inside
+// the toolbar and right of its buttons, the tree and the list below it.
+TEST(Viewer, ToolbarGrowsWithTheResolution) {
+    HWND main = StartMain();
+    ASSERT_TRUE(main);
+    SendMessageA(main, WM_COMMAND, IDM_VIEWER, 0);
+    HWND viewer = ViewerWindow();
+    ASSERT_TRUE(viewer);
+    HWND toolbar = GetDlgItem(viewer, IDC_VIEWER_TOOLBAR);
+    ASSERT_TRUE(toolbar);
+    const RECT bar = RectIn(viewer, toolbar);
+    EXPECT_EQ(bar.bottom - bar.top, Scaled(30));
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0));
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(images && ImageList_GetIconSize(images, &cx, &cy));
+    EXPECT_EQ(cx, Scaled(16));
+    RECT barClient;
+    GetClientRect(toolbar, &barClient);
+    int lastRight = 0;
+    const int buttons = int(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < buttons; ++i) {
+        RECT b{};
+        SendMessageA(toolbar, TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&b));
+        EXPECT_TRUE(Inside(b, barClient)) << "button " << i;
+        lastRight = b.right > lastRight ? b.right : lastRight;
+    }
+    for (int id : {IDC_VIEWER_METER, IDC_VIEWER_HISTORY}) {
+        HWND child = GetDlgItem(toolbar, id);
+        ASSERT_TRUE(child) << id;
+        const RECT r = RectIn(toolbar, child);
+        EXPECT_TRUE(Inside(r, barClient)) << Describe(child);
+        EXPECT_GE(r.left, lastRight) << Describe(child);
+    }
+    RECT client;
+    GetClientRect(viewer, &client);
+    for (HWND w = GetWindow(viewer, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == toolbar) continue;
+        EXPECT_GE(RectIn(viewer, w).top, bar.bottom) << Describe(w);
+    }
+    DestroyWindow(viewer);
     CloseMain(main);
 }
