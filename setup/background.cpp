@@ -48,15 +48,18 @@ void Darken(BITMAPINFO* info, uint8_t* pixels, int bits) {
 }
 
 void DrawTitle(HDC dc) {
-    HFONT font =
-        CreateFontA(72, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 3, 2, 1, 34, "Arial Black");
+    // 72 pixels and the 3-pixel shadow at 96 dots per inch, grown with the
+    // screen's resolution.
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY) > 0 ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    HFONT font = CreateFontA(MulDiv(72, dpi, 96), 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 3, 2, 1,
+                             34, "Arial Black");
     HGDIOBJ oldFont = SelectObject(dc, font);
     int oldMode = SetBkMode(dc, TRANSPARENT);
     const char title[] = "Orvane Scanner - Setup";
     SetTextColor(dc, RGB(0x20, 0x00, 0x40));
-    TextOutA(dc, 10, 10, title, int(sizeof title - 1));
+    TextOutA(dc, MulDiv(10, dpi, 96), MulDiv(10, dpi, 96), title, int(sizeof title - 1));
     SetTextColor(dc, PALETTERGB(0x40, 0xA0, 0xFF));
-    TextOutA(dc, 13, 13, title, int(sizeof title - 1));
+    TextOutA(dc, MulDiv(13, dpi, 96), MulDiv(13, dpi, 96), title, int(sizeof title - 1));
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
     DeleteObject(font);

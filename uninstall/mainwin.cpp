@@ -17,6 +17,7 @@ struct Background {
     HBITMAP bitmap = nullptr;
     HPALETTE palette = nullptr;
     int width = 0, height = 0;
+    int dpi = 96; // the screen's dots per inch
     bool titleDrawn = false;
     HFONT titleFont = nullptr;
 };
@@ -68,9 +69,10 @@ void DrawTitle() {
     SetBkMode(memory, TRANSPARENT);
     const char title[] = "Orvane Scanner - UnInstall";
     SetTextColor(memory, RGB(0, 0, 0x80));
-    TextOutA(memory, 10, 10, title, int(sizeof title - 1));
+    const int dpi = gBackground.dpi;
+    TextOutA(memory, MulDiv(10, dpi, 96), MulDiv(10, dpi, 96), title, int(sizeof title - 1));
     SetTextColor(memory, PALETTERGB(0, 0, 0xFF));
-    TextOutA(memory, 13, 11, title, int(sizeof title - 1));
+    TextOutA(memory, MulDiv(13, dpi, 96), MulDiv(11, dpi, 96), title, int(sizeof title - 1));
     SelectObject(memory, oldFont);
     SelectObject(memory, oldBitmap);
     DeleteDC(memory);
@@ -87,12 +89,16 @@ LRESULT OnCreate(HWND window, WPARAM, LPARAM) {
     HDC screen = GetDC(nullptr);
     gBackground.width = GetDeviceCaps(screen, HORZRES);
     gBackground.height = GetDeviceCaps(screen, VERTRES);
+    // The title's sizes are given at 96 dots per inch.
+    gBackground.dpi =
+        GetDeviceCaps(screen, LOGPIXELSY) > 0 ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     ReleaseDC(nullptr, screen);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, gBackground.width, gBackground.height, SWP_NOACTIVATE);
     BuildBackground();
     gBackground.titleDrawn = false;
     gBackground.titleFont =
-        CreateFontA(42, 20, 0, 0, 900, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 2, 16, nullptr);
+        CreateFontA(MulDiv(42, gBackground.dpi, 96), MulDiv(20, gBackground.dpi, 96), 0, 0, 900, 0,
+                    0, 0, DEFAULT_CHARSET, 0, 0, 2, 16, nullptr);
     PostMessageA(window, WM_COMMAND, IDM_UNINSTALL, 0);
     return 0;
 }

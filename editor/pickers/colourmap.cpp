@@ -10,6 +10,7 @@
 #include "document/undo.h"
 #include "orv/imagesize.h"
 #include "orv/lockedblock.h"
+#include "orvlib.h"
 #include "pickers/colourmap_core.h"
 #include "pickers/pickers.h"
 #include "resource.h"
@@ -76,16 +77,30 @@ void CountUsage(MapDialog* s) {
     ProgressEnd();
 }
 
+// The small font's height at 96 dots per inch.
+constexpr int kMapFontPixels = 11;
+
 COLORREF CellColour(const MapDialog* s, int cell) {
     return RGB(s->base[cell][0], s->base[cell][1], s->base[cell][2]);
 }
 
+// The grid and the texts are laid out in pixels at 96 dots per inch, like
+// the dialog's template at its font; painting and the mouse go through the
+// screen's resolution.
+int ToScreen(int v) {
+    return UiScale(v);
+}
+
+int CellAt(int x, int y, int colourCount) {
+    return scan::CellAtPoint(MulDiv(x, 96, UiDpi()), MulDiv(y, 96, UiDpi()), colourCount);
+}
+
 RECT GridArea() {
-    return {0, 0, scan::kGridEnd + 4, scan::kGridEnd + 4};
+    return {0, 0, ToScreen(scan::kGridEnd + 4), ToScreen(scan::kGridEnd + 4)};
 }
 
 RECT TextArea() {
-    return {0, 360, scan::kGridEnd + 120, 410};
+    return {0, ToScreen(360), ToScreen(scan::kGridEnd + 120), ToScreen(410)};
 }
 
 void RedrawGrid(HWND dialog) {
@@ -162,12 +177,23 @@ LRESULT OnPaint(HWND dialog, UINT, WPARAM, LPARAM) {
     if (s && gDocument.displayPalette) {
         HPALETTE oldPalette = SelectPalette(dc, gDocument.displayPalette, FALSE);
         RealizePalette(dc);
-        HGDIOBJ oldFont = gUi.smallFont ? SelectObject(dc, gUi.smallFont) : nullptr;
+        // Above 96 dots per inch the drawing is scaled as a whole, so its
+        // font is the small font at its 96-dot size.
+        const int dpi = UiDpi();
+        HFONT font = gUi.smallFont, ownFont = nullptr;
+        if (dpi != USER_DEFAULT_SCREEN_DPI) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, USER_DEFAULT_SCREEN_DPI, USER_DEFAULT_SCREEN_DPI, nullptr);
+            SetViewportExtEx(dc, dpi, dpi, nullptr);
+            font = ownFont = CreateKovFont(FW_NORMAL, 0, kMapFontPixels, 1, "Small Fonts");
+        }
+        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
         const int oldMode = SetBkMode(dc, TRANSPARENT);
         DrawCells(dc, s);
         DrawTexts(dc, s);
         SetBkMode(dc, oldMode);
         if (oldFont) SelectObject(dc, oldFont);
+        if (ownFont) DeleteObject(ownFont);
         SelectPalette(dc, oldPalette, FALSE);
     }
     EndPaint(dialog, &ps);
@@ -222,13 +248,13 @@ void SetHover(HWND dialog, MapDialog* s, int cell) {
 LRESULT OnMouseMove(HWND dialog, int x, int y, UINT) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = scan::CellAtPoint(x, y, s->colourCount);
+    const int cell = CellAt(x, y, s->colourCount);
     if (cell == s->hover) return 0;
     if (cell < 0) {
         SetHover(dialog, s, -1);
         if (GetCapture() == dialog) ReleaseCapture();
         // Off the grid the texts go back to the current slot's cell.
-        if (scan::CellAtPoint(x, y, 256) < 0) {
+        if (CellAt(x, y, 256) < 0) {
             s->shown = s->dialogIndex[gKept.slot];
             RedrawTexts(dialog);
         }
@@ -283,7 +309,7 @@ void EditEntry(HWND dialog, MapDialog* s, int cell) {
 LRESULT OnLButtonUp(HWND dialog, int x, int y, UINT) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = scan::CellAtPoint(x, y, s->colourCount);
+    const int cell = CellAt(x, y, s->colourCount);
     if (cell >= 0) ChooseCell(dialog, s, cell);
     return 0;
 }
@@ -291,7 +317,7 @@ LRESULT OnLButtonUp(HWND dialog, int x, int y, UINT) {
 LRESULT OnLButtonDblClk(HWND dialog, int x, int y, UINT) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = scan::CellAtPoint(x, y, s->colourCount);
+    const int cell = CellAt(x, y, s->colourCount);
     s->lastDownCell = -1;
     if (cell >= 0) EditEntry(dialog, s, cell);
     return 0;
@@ -302,7 +328,7 @@ LRESULT OnLButtonDblClk(HWND dialog, int x, int y, UINT) {
 LRESULT OnLButtonDown(HWND dialog, int x, int y, UINT keys) {
     MapDialog* s = StateOf(dialog);
     if (!s || !gDocument.displayPalette) return 0;
-    const int cell = scan::CellAtPoint(x, y, s->colourCount);
+    const int cell = CellAt(x, y, s->colourCount);
     const DWORD now = DWORD(GetMessageTime());
     if (cell >= 0 && cell == s->lastDownCell && now - s->lastDown <= GetDoubleClickTime())
         return OnLButtonDblClk(dialog, x, y, keys);

@@ -5,6 +5,7 @@
 #include "shell/stylebar.h"
 #include "ui/ids.h"
 #include "ui/statusbar.h"
+#include "ui/ui.h"
 
 BarsState gBars = {1, nullptr, nullptr};
 
@@ -22,9 +23,13 @@ void SetStyleBarWindows(HWND styleBar, HWND toolbar) {
     gBars.toolbar = toolbar;
 }
 
+int StyleBarHeight() {
+    return UiScale(kStyleBarHeight);
+}
+
 int BarsHeight() {
     int height = StatusBarHeight();
-    if (gBars.toolbarShown && gBars.styleBar) height += kStyleBarHeight;
+    if (gBars.toolbarShown && gBars.styleBar) height += StyleBarHeight();
     return height;
 }
 
@@ -35,8 +40,9 @@ void LayoutBars(HWND, RECT* area) {
         ShowPenStatus();
     }
     if (gBars.toolbarShown && gBars.styleBar) {
-        MoveWindow(gBars.styleBar, area->left, area->top, width, kStyleBarHeight, TRUE);
-        area->top += kStyleBarHeight;
+        const int height = StyleBarHeight();
+        MoveWindow(gBars.styleBar, area->left, area->top, width, height, TRUE);
+        area->top += height;
     }
     if (area->bottom < area->top) area->bottom = area->top;
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-// Heights and ids of the bars.
+// Heights and ids of the bars; heights are given at 96 dots per inch.
 constexpr int kStyleBarHeight = 26; // the toolbar's 24 pixels and a margin
 constexpr int kStyleBarId = 2218;
 constexpr int kToolbarId = 2219;
@@ -25,6 +25,9 @@ void SetStyleBarWindows(HWND styleBar, HWND toolbar);
 // bottom with its parts laid out, style bar at the top, both full width) and
 // shrinks the area by them; what is left is the image window's.
 void LayoutBars(HWND mainWindow, RECT* area);
+
+// The style bar's height at the current resolution.
+int StyleBarHeight();
 
 // Height the shown bars take off the main window's client area.
 int BarsHeight();

@@ -248,6 +248,26 @@ LRESULT OnSysColorChange(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// The window went to a monitor of another resolution, or the user changed
+// the scale: the fonts and both bars are made again at the new size, and the
+// window takes the rectangle the system proposes for it.
+LRESULT OnDpiChanged(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    DestroyStatusBar();
+    UiSetDpi(HIWORD(wParam));
+    CreateStatusBar(window);
+    RebuildStyleBar(window);
+    EnableToolbarButtons(gBars.toolbar);
+    if (const auto* r = reinterpret_cast<const RECT*>(lParam))
+        SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(window, WM_SIZE, kSizeRelayout, 0);
+    return 0;
+}
+
 LRESULT OnDisplayChange(HWND window, int bitsPerPixel, int width, int height) {
     UiSetScreen(width, height, bitsPerPixel);
     SendMessageA(window, WM_SYSCOLORCHANGE, 0, 0);
@@ -329,6 +349,7 @@ const MessageEntry kMainMessages[] = {
     {WM_QUERYNEWPALETTE, OnPaletteMessage},
     {WM_PALETTECHANGED, OnPaletteMessage},
     {WM_SYSCOLORCHANGE, OnSysColorChange},
+    {WM_DPICHANGED, OnDpiChanged},
     {WM_DISPLAYCHANGE, DisplayChangeMessage<OnDisplayChange>},
 };
 const MessageTable kMainMessageTable = {ORV_TABLE_SIZE(kMainMessages), kMainMessages,

@@ -22,7 +22,9 @@ namespace {
 
 const char kStyleBarClass[] = "StyleBar";
 
-// The toolbar strip: 23 images of 16 x 16 in bitmap resource 14.
+// The toolbar strip: 23 images of 16 x 16 in bitmap resource 14. Every size
+// here is in pixels at 96 dots per inch, scaled to the screen's resolution
+// where it is used.
 constexpr int kToolbarBitmapId = IDB_TOOLBAR;
 constexpr int kToolbarImages = 23;
 constexpr int kButtonSize = 16;
@@ -47,7 +49,8 @@ struct StyleControls {
     HWND airbrushEdit, airbrushSpin; // airbrush
     HWND cropButton;                 // crop
     HFONT font;
-    bool ownFont; // made here, not the main window's
+    bool ownFont;       // made here, not the main window's
+    HBITMAP toolbarArt; // the button pictures enlarged to the resolution, or null
 };
 StyleControls gControls;
 
@@ -98,10 +101,15 @@ HWND CreateToolbar(HWND styleBar, HINSTANCE instance) {
     // itself to the top of its parent over the tool controls.
     DWORD style =
         WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN;
-    HWND toolbar =
-        CreateToolbarEx(styleBar, style, kToolbarId, kToolbarImages, instance, kToolbarBitmapId,
-                        buttons, int(sizeof buttons / sizeof *buttons), kButtonSize, kButtonSize,
-                        kButtonSize, kButtonSize, sizeof(TBBUTTON));
+    gControls.toolbarArt =
+        UiScaledToolbarArt(instance, kToolbarBitmapId, kToolbarImages, kButtonSize);
+    const int size = gControls.toolbarArt ? UiScale(kButtonSize) : kButtonSize;
+    HINSTANCE artInstance = gControls.toolbarArt ? nullptr : instance;
+    UINT_PTR art = gControls.toolbarArt ? reinterpret_cast<UINT_PTR>(gControls.toolbarArt)
+                                        : UINT_PTR(kToolbarBitmapId);
+    HWND toolbar = CreateToolbarEx(styleBar, style, kToolbarId, kToolbarImages, artInstance, art,
+                                   buttons, int(sizeof buttons / sizeof *buttons), size, size, size,
+                                   size, sizeof(TBBUTTON));
     if (toolbar) SendMessageA(toolbar, TB_CHECKBUTTON, WPARAM(gView.tool), TRUE);
     return toolbar;
 }
@@ -109,8 +117,9 @@ HWND CreateToolbar(HWND styleBar, HINSTANCE instance) {
 HWND CreateChild(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w,
                  int h, int id) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
-    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | style, x, y, w, h, parent,
-                                 reinterpret_cast<HMENU>(INT_PTR(id)), instance, nullptr);
+    HWND child = CreateWindowExA(0, cls, text, WS_CHILD | style, UiScale(x), UiScale(y), UiScale(w),
+                                 UiScale(h), parent, reinterpret_cast<HMENU>(INT_PTR(id)), instance,
+                                 nullptr);
     if (child && gControls.font) SendMessageA(child, WM_SETFONT, WPARAM(gControls.font), FALSE);
     return child;
 }
@@ -219,7 +228,7 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     // and owns its own.
     gControls.font = gUi.smallFont;
     if (!gControls.font) {
-        gControls.font = CreateKovFont(FW_NORMAL, 0, kSmallFontHeight, 1, "Small Fonts");
+        gControls.font = CreateKovFont(FW_NORMAL, 0, UiScale(kSmallFontHeight), 1, "Small Fonts");
         gControls.ownFont = gControls.font != nullptr;
     }
     SetStyleBarWindows(window, CreateToolbar(window, instance));
@@ -241,6 +250,7 @@ LRESULT OnClose(HWND window, UINT, WPARAM, LPARAM) {
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     if (gBars.styleBar == window) SetStyleBarWindows(nullptr, nullptr);
     if (gControls.ownFont) DeleteObject(gControls.font);
+    if (gControls.toolbarArt) DeleteObject(gControls.toolbarArt);
     gControls = {};
     UiSetStyleControls({});
     return 0;
@@ -274,7 +284,8 @@ LRESULT OnNotify(HWND window, NMHDR* header) {
 }
 
 LRESULT OnSize(HWND, UINT, WPARAM, LPARAM) {
-    if (gBars.toolbar) MoveWindow(gBars.toolbar, 0, 0, kToolbarWidth, kToolbarHeight, TRUE);
+    if (gBars.toolbar)
+        MoveWindow(gBars.toolbar, 0, 0, UiScale(kToolbarWidth), UiScale(kToolbarHeight), TRUE);
     return 0;
 }
 
@@ -314,10 +325,46 @@ HWND CreateStyleBar(HWND mainWindow) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE));
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (gBars.toolbarShown ? WS_VISIBLE : 0);
     // Its creation handler makes it the program's style bar.
-    HWND bar = CreateWindowExA(0, kStyleBarClass, "", style, 0, 0, kToolbarWidth, kStyleBarHeight,
-                               mainWindow, reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)), instance,
-                               nullptr);
+    HWND bar = CreateWindowExA(0, kStyleBarClass, "", style, 0, 0, UiScale(kToolbarWidth),
+                               StyleBarHeight(), mainWindow,
+                               reinterpret_cast<HMENU>(INT_PTR(kStyleBarId)), instance, nullptr);
     if (bar) SendMessageA(bar, WM_SIZE, 0, 0);
+    return bar;
+}
+
+namespace {
+
+// What the user set in the tool controls, carried over a rebuild.
+struct ToolChoices {
+    LRESULT lineWidth, airbrushSize, object, fill, flood;
+};
+
+ToolChoices ReadChoices() {
+    const StyleControls& c = gControls;
+    return {SendMessageA(c.widthSpin, UDM_GETPOS, 0, 0),
+            SendMessageA(c.airbrushSpin, UDM_GETPOS, 0, 0),
+            SendMessageA(c.objectList, CB_GETCURSEL, 0, 0),
+            SendMessageA(c.fillList, CB_GETCURSEL, 0, 0),
+            SendMessageA(c.floodList, CB_GETCURSEL, 0, 0)};
+}
+
+void PutChoices(const ToolChoices& k) {
+    const StyleControls& c = gControls;
+    SendMessageA(c.widthSpin, UDM_SETPOS, 0, LPARAM(LOWORD(k.lineWidth)));
+    SendMessageA(c.airbrushSpin, UDM_SETPOS, 0, LPARAM(LOWORD(k.airbrushSize)));
+    SendMessageA(c.objectList, CB_SETCURSEL, WPARAM(k.object), 0);
+    SendMessageA(c.fillList, CB_SETCURSEL, WPARAM(k.fill), 0);
+    SendMessageA(c.floodList, CB_SETCURSEL, WPARAM(k.flood), 0);
+}
+
+} // namespace
+
+HWND RebuildStyleBar(HWND mainWindow) {
+    if (!gBars.styleBar) return CreateStyleBar(mainWindow);
+    const ToolChoices choices = ReadChoices();
+    DestroyWindow(gBars.styleBar);
+    HWND bar = CreateStyleBar(mainWindow);
+    if (bar) PutChoices(choices);
     return bar;
 }
 

@@ -29,6 +29,9 @@ ATOM RegisterStyleBarClass(HINSTANCE instance);
 
 // Creates the strip as a child of the main window; null on failure.
 HWND CreateStyleBar(HWND mainWindow);
+// Makes the strip again at the current resolution, keeping the tool
+// controls' values; null on failure.
+HWND RebuildStyleBar(HWND mainWindow);
 
 // Chooses a tool as its button does (500-507).
 void ChooseTool(WORD tool);

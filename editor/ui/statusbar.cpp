@@ -78,7 +78,7 @@ void LayoutStatusBar(RECT* area) {
     area->bottom -= gStatusBar.height;
     MoveWindow(gStatusBar.window, area->left, area->bottom, width, gStatusBar.height, TRUE);
     int edges[2];
-    scan::StatusPartEdges(width, edges);
+    scan::StatusPartEdges(width, edges, UiDpi());
     SendMessageA(gStatusBar.window, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
     SetStatusText(gUi.resourceName, 0, 0);
 }
@@ -112,7 +112,7 @@ void ProgressBegin(int steps) {
     SetStatusText("", 0, 0);
     RECT client;
     GetClientRect(gStatusBar.window, &client);
-    scan::BeginMeter(&run.meter, client.right - client.left, steps);
+    scan::BeginMeter(&run.meter, client.right - client.left, steps, UiDpi());
     run.column = {0, kMeterInset, 1, gStatusBar.height - kMeterInset};
     run.bar = gStatusBar.window;
     run.dc = GetDC(run.bar);

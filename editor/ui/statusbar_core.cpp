@@ -12,19 +12,26 @@ constexpr int kPenPartWide = 150;
 constexpr int kPenPartNarrow = 16;
 constexpr int kDigitsScale = 10000; // four decimal digits
 
-int MeterWidth(int clientWidth) {
-    return clientWidth > kNarrowBar ? clientWidth - kPenPartWide : clientWidth - kPenPartNarrow;
+constexpr int kBaseDpi = 96;
+
+int Scaled(int pixels, int dpi) {
+    return int(int64_t(pixels) * (dpi > 0 ? dpi : kBaseDpi) / kBaseDpi);
+}
+
+int MeterWidth(int clientWidth, int dpi) {
+    return clientWidth > Scaled(kNarrowBar, dpi) ? clientWidth - Scaled(kPenPartWide, dpi)
+                                                 : clientWidth - Scaled(kPenPartNarrow, dpi);
 }
 
 } // namespace
 
-void StatusPartEdges(int clientWidth, int edges[2]) {
-    edges[0] = MeterWidth(clientWidth);
+void StatusPartEdges(int clientWidth, int edges[2], int dpi) {
+    edges[0] = MeterWidth(clientWidth, dpi);
     edges[1] = clientWidth;
 }
 
-void BeginMeter(ProgressMeter* m, int clientWidth, int steps) {
-    BeginMeterOfWidth(m, MeterWidth(clientWidth), steps);
+void BeginMeter(ProgressMeter* m, int clientWidth, int steps, int dpi) {
+    BeginMeterOfWidth(m, MeterWidth(clientWidth, dpi), steps);
 }
 
 void BeginMeterOfWidth(ProgressMeter* m, int width, int steps) {

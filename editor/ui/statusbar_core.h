@@ -9,7 +9,8 @@ namespace scan {
 
 // Right edges of part 0 and part 1 for a client width: part 1 takes the last
 // 150 pixels (16 on a narrow bar, where 150 would leave part 0 nothing).
-void StatusPartEdges(int clientWidth, int edges[2]);
+// These pixel counts are at 96 dots per inch and grow with the resolution.
+void StatusPartEdges(int clientWidth, int edges[2], int dpi = 96);
 
 // The progress meter: W / steps pixel columns per step as a whole number and
 // four decimal digits; an accumulator collects the fractions so that the
@@ -26,7 +27,7 @@ struct ProgressMeter {
 
 // Starts a run over steps steps on a status bar of the client width. With no
 // steps (a caller that has nothing to do) or no room the meter stays idle.
-void BeginMeter(ProgressMeter* m, int clientWidth, int steps);
+void BeginMeter(ProgressMeter* m, int clientWidth, int steps, int dpi = 96);
 // The same for a meter control of its own that is width columns wide.
 void BeginMeterOfWidth(ProgressMeter* m, int width, int steps);
 

@@ -68,7 +68,7 @@ const CommandTable kViewerCommandTable = {ORV_TABLE_SIZE(kViewerCommands), kView
 
 // The toolbar: a separator before each of the six buttons, image n for
 // command 100 + n.
-HWND CreateViewerToolbar(HWND window) {
+HWND CreateViewerToolbar(HWND window, HBITMAP* art) {
     TBBUTTON buttons[12] = {};
     for (int i = 0; i < 6; ++i) {
         buttons[2 * i].fsStyle = TBSTYLE_SEP;
@@ -78,9 +78,14 @@ HWND CreateViewerToolbar(HWND window) {
         buttons[2 * i + 1].fsStyle = TBSTYLE_BUTTON;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
+    // 16 x 16 pictures at 96 dots per inch, enlarged above it.
+    constexpr int kPictureSize = 16;
+    *art = UiScaledToolbarArt(instance, IDB_VIEWER_TOOLBAR, 6, kPictureSize);
+    const int size = *art ? UiScale(kPictureSize) : kPictureSize;
     return CreateToolbarEx(window, WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, IDC_VIEWER_TOOLBAR, 6,
-                           instance, IDB_VIEWER_TOOLBAR, buttons, 12, 16, 16, 16, 16,
-                           sizeof(TBBUTTON));
+                           *art ? nullptr : instance,
+                           *art ? reinterpret_cast<UINT_PTR>(*art) : UINT_PTR(IDB_VIEWER_TOOLBAR),
+                           buttons, 12, size, size, size, size, sizeof(TBBUTTON));
 }
 
 HWND CreateChild(DWORD exStyle, const char* cls, DWORD style, const scan::Box& b, HWND parent,
@@ -95,7 +100,8 @@ void LayOut(ViewerState* v) {
     GetClientRect(v->window, &client);
     GetWindowRect(v->tree, &tree);
     const scan::ViewerLayout l =
-        scan::LayOutViewer(client.right, client.bottom, int(tree.right - tree.left));
+        scan::LayOutViewer(client.right, client.bottom, int(tree.right - tree.left),
+                           UiScale(scan::kViewerToolbarHeight));
     MoveWindow(v->toolbar, l.toolbar.x, l.toolbar.y, l.toolbar.width, l.toolbar.height, TRUE);
     MoveWindow(v->tree, l.tree.x, l.tree.y, l.tree.width, l.tree.height, TRUE);
     GetWindowRect(v->tree, &v->lastTreeRect);
@@ -107,8 +113,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     v->window = window;
     v->folderOnIcon = v->folderOffIcon = v->driveIcon = -1;
     SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(v));
-    v->toolbar = CreateViewerToolbar(window);
-    const scan::ToolbarChildren tc = scan::LayOutToolbarChildren(gUi.screenWidth);
+    v->toolbar = CreateViewerToolbar(window, &v->toolbarArt);
+    const scan::ToolbarChildren tc = scan::LayOutToolbarChildren(gUi.screenWidth, UiDpi());
     v->meter = CreateChild(WS_EX_CLIENTEDGE, "STATIC", SS_BLACKRECT, tc.meter, v->toolbar,
                            IDC_VIEWER_METER);
     v->history = CreateChild(0, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, tc.history, v->toolbar,
@@ -117,7 +123,8 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     FillHistoryList(v, 0);
     RECT client;
     GetClientRect(window, &client);
-    const scan::ViewerLayout l = scan::LayOutViewer(client.right, client.bottom, kTreeStartWidth);
+    const scan::ViewerLayout l = scan::LayOutViewer(
+        client.right, client.bottom, UiScale(kTreeStartWidth), UiScale(scan::kViewerToolbarHeight));
     v->list = CreateChild(WS_EX_CLIENTEDGE, WC_LISTVIEWA,
                           LVS_ICON | LVS_SINGLESEL | LVS_SORTASCENDING | WS_HSCROLL | WS_VSCROLL |
                               WS_BORDER,
@@ -239,6 +246,8 @@ LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     if (v->tree) SendMessageA(v->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     if (v->treeImages) ImageList_Destroy(v->treeImages);
+    // The toolbar holds its own copy of the pictures.
+    if (v->toolbarArt) DeleteObject(v->toolbarArt);
     delete v;
     if (gViewerWindow == window) gViewerWindow = nullptr;
     return 0;

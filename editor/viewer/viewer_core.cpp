@@ -1,5 +1,6 @@
 #include "viewer/viewer_core.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "viewer/thumbnail_core.h"
@@ -54,24 +55,25 @@ int ParseTileSide(const char* text, int previous) {
     return value < kTileMin || value > kTileMax ? previous : int(value);
 }
 
-ViewerLayout LayOutViewer(int clientWidth, int clientHeight, int treeWidth) {
-    const int below =
-        clientHeight - kViewerToolbarHeight < 0 ? 0 : clientHeight - kViewerToolbarHeight;
+ViewerLayout LayOutViewer(int clientWidth, int clientHeight, int treeWidth, int toolbarHeight) {
+    const int below = clientHeight - toolbarHeight < 0 ? 0 : clientHeight - toolbarHeight;
     if (treeWidth < 0) treeWidth = 0;
     if (treeWidth > clientWidth) treeWidth = clientWidth < 0 ? 0 : clientWidth;
     ViewerLayout l;
-    l.toolbar = {0, 0, clientWidth, kViewerToolbarHeight};
-    l.tree = {0, kViewerToolbarHeight, treeWidth, below};
-    l.list = {treeWidth, kViewerToolbarHeight, clientWidth - treeWidth, below};
+    l.toolbar = {0, 0, clientWidth, toolbarHeight};
+    l.tree = {0, toolbarHeight, treeWidth, below};
+    l.list = {treeWidth, toolbarHeight, clientWidth - treeWidth, below};
     return l;
 }
 
-ToolbarChildren LayOutToolbarChildren(int screenWidth) {
-    int width = (screenWidth - 236) / 2;
-    if (width < 20) width = 20;
+ToolbarChildren LayOutToolbarChildren(int screenWidth, int dpi) {
+    if (dpi <= 0) dpi = 96;
+    auto at = [dpi](int pixels) { return int(int64_t(pixels) * dpi / 96); };
+    int width = (screenWidth - at(236)) / 2;
+    if (width < at(20)) width = at(20);
     ToolbarChildren c;
-    c.meter = {224, 6, width, 20};
-    c.history = {width + 228, 6, width, 100};
+    c.meter = {at(224), at(6), width, at(20)};
+    c.history = {width + at(228), at(6), width, at(100)};
     return c;
 }
 

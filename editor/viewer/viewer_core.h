@@ -44,13 +44,16 @@ struct ViewerLayout {
     Box toolbar, tree, list;
 };
 constexpr int kViewerToolbarHeight = 30;
-ViewerLayout LayOutViewer(int clientWidth, int clientHeight, int treeWidth);
+// toolbarHeight: kViewerToolbarHeight at the screen's resolution.
+ViewerLayout LayOutViewer(int clientWidth, int clientHeight, int treeWidth,
+                          int toolbarHeight = kViewerToolbarHeight);
 
 // The toolbar's meter and history list: both as wide as half of what the
 // screen leaves beside the buttons.
 struct ToolbarChildren {
     Box meter, history;
 };
-ToolbarChildren LayOutToolbarChildren(int screenWidth);
+// Places given at 96 dots per inch grow with dpi.
+ToolbarChildren LayOutToolbarChildren(int screenWidth, int dpi = 96);
 
 } // namespace scan

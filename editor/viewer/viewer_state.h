@@ -36,6 +36,7 @@ struct ViewerState {
     scan::ProgressMeter meterState;
     HDC meterDc;
     HBRUSH meterBrush, meterOldBrush;
+    HBITMAP toolbarArt; // the buttons' pictures at the screen's resolution, or null
 };
 
 // The record of the viewer window, null for any other window.

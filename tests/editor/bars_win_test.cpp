@@ -116,13 +116,13 @@ TEST(Bars, CreatedInOrderAndLaidOutAroundTheImageWindow) {
     EXPECT_EQ(strip.left, 0);
     EXPECT_EQ(strip.top, 0);
     EXPECT_EQ(strip.right, client.right);
-    EXPECT_EQ(strip.bottom, kStyleBarHeight);
+    EXPECT_EQ(strip.bottom, StyleBarHeight());
     RECT toolbar = ChildRect(gBars.styleBar, gBars.toolbar);
     EXPECT_EQ(toolbar.right - toolbar.left, 546);
     EXPECT_EQ(toolbar.bottom - toolbar.top, 24);
     if (gUi.imageWindow) {
         RECT image = ChildRect(main, gUi.imageWindow);
-        EXPECT_EQ(image.top, kStyleBarHeight);
+        EXPECT_EQ(image.top, StyleBarHeight());
         EXPECT_EQ(image.bottom, status.top);
     }
     // The parts: all but the last 150 pixels for the help text.
@@ -167,7 +167,7 @@ TEST(Bars, TogglesHideAndShowTheBarsAndLayOutAgain) {
     EXPECT_TRUE(Checked(main, IDM_STATUSBAR));
     EXPECT_EQ(ChildRect(main, gStatusBar.window).bottom, client.bottom);
     EXPECT_EQ(ChildRect(main, gStatusBar.window).right, client.right);
-    EXPECT_EQ(BarsHeight(), kStyleBarHeight + gStatusBar.height);
+    EXPECT_EQ(BarsHeight(), StyleBarHeight() + gStatusBar.height);
     Close(main);
 }
 

@@ -147,10 +147,17 @@ TEST(ProgramStart, SettingsAndPicturesComeFromTheProgramsFolder) {
         std::string arguments;
         const char* titlePart;
     };
+    // A picture and a program folder named in Greek, Chinese and Cyrillic
+    // letters: the program runs with UTF-8 as its code page.
+    const char kUnicodeName[] = "\xce\xb5\xce\xb9\xce\xba\xcf\x8c\xce\xbd\xce\xb1 \xe5\x9b\xbe.bmp";
+    const std::string unicodeBmp = orvtest::TempPath(kUnicodeName);
+    ASSERT_TRUE(orvtest::WriteFileBytes(unicodeBmp, SmallBmp()));
     const Row kRows[] = {
         {"plain", "", "STARTING - HELP"},
         // One pair of quotes, as the file class passes a path with spaces.
         {"quoted", "\"" + bmp + "\"", "start arg.bmp"},
+        {"\xd0\xbf\xd1\x80\xd0\xbe\xd0\xb3\xd1\x80\xd0\xb0\xd0\xbc\xd0\xbc\xd0\xb0",
+         "\"" + unicodeBmp + "\"", kUnicodeName},
     };
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
         const Row& r = kRows[i];
@@ -194,6 +201,12 @@ TEST(ProgramStart, SettingsAndPicturesComeFromTheProgramsFolder) {
         ASSERT_EQ(after.size(), 2164u) << "row " << i;
         // The last file (the title name) changed, so the exit wrote them here.
         EXPECT_TRUE(after != before) << "row " << i << ": settings not written back";
+        // The last file is the title name, in the program's code page.
+        if (!r.arguments.empty()) {
+            const std::string lastFile(reinterpret_cast<const char*>(after.data()) + 348);
+            EXPECT_NE(lastFile.find(r.titlePart), std::string::npos)
+                << "row " << i << ": " << lastFile;
+        }
         EXPECT_EQ(GetFileAttributesA((elsewhere + "\\tessiv.cfg").c_str()), INVALID_FILE_ATTRIBUTES)
             << "row " << i;
     }

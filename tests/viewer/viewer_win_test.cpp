@@ -714,3 +714,59 @@ TEST(ViewerOptions, SidesOutsideTheRangeKeepTheOldValueAndANewSizeReloads) {
 }
 
 } // namespace
+
+// A folder and pictures named in Cyrillic, Greek and Chinese letters: the
+// tree goes to the folder, each picture has its tile and its name shows as
+// it is (read back in UTF-16, whatever the code page).
+TEST(ViewerThumbnails, NamesInAnyScriptShowAsTheyAre) {
+    const std::string folder =
+        NewFolder("\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0-"
+                  "\xcf\x86\xce\xac\xce\xba\xce\xb5\xce\xbb\xce\xbf\xcf\x82");
+    struct Name {
+        const char* utf8;
+        const wchar_t* wide;
+    };
+    const Name kNames[] = {
+        {"\xd0\xba\xd0\xbe\xd1\x82.bmp", L"\u043a\u043e\u0442.bmp"},
+        {"\xce\xb3\xce\xac\xcf\x84\xce\xb1.bmp", L"\u03b3\u03ac\u03c4\u03b1.bmp"},
+        {"\xe7\x8c\xab.bmp", L"\u732b.bmp"},
+    };
+    RgbImage picture(12, 8);
+    for (size_t i = 0; i < picture.rgb.size(); ++i)
+        picture.rgb[i] = uint8_t(i * 7);
+    const std::string ppm = orvtest::TempPath("viewer-unicode.ppm");
+    ASSERT_TRUE(orvtest::WritePpm(ppm, picture));
+    for (const Name& n : kNames)
+        ASSERT_EQ(orvtest::RunTool(orvtest::Magick() + " '" + orvtest::HostPath(ppm) + "' BMP3:'" +
+                                   orvtest::HostPath(folder + n.utf8) + "'"),
+                  0)
+            << n.utf8;
+    Session s = Open("viewer_unicode_prog");
+    ASSERT_TRUE(s.viewer);
+    ASSERT_TRUE(ShowFolder(s.viewer, folder));
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    const int count = int(SendMessageW(s.viewer->list, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_EQ(count, int(std::size(kNames)));
+    for (const Name& n : kNames) {
+        bool shown = false;
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[MAX_PATH] = L"";
+            LVITEMW it{};
+            it.iSubItem = 0;
+            it.pszText = text;
+            it.cchTextMax = MAX_PATH;
+            SendMessageW(s.viewer->list, LVM_GETITEMTEXTW, WPARAM(i), LPARAM(&it));
+            if (std::wstring(text).find(n.wide) == 0) shown = true;
+        }
+        EXPECT_TRUE(shown) << n.utf8;
+        const std::vector<Item> items = Items(s.viewer);
+        const Item* item = Find(items, n.utf8);
+        ASSERT_TRUE(item) << n.utf8;
+        // The tile of the picture itself, as the sample model makes it.
+        std::vector<uint8_t> model;
+        ASSERT_TRUE(ModelTile(folder + n.utf8, 100, 100, &model)) << n.utf8;
+        size_t at = 0;
+        EXPECT_EQ(MaxDifference(TilePixels(s.viewer, item->image), model, &at), 0) << n.utf8;
+    }
+    Close(s);
+}
