@@ -1009,8 +1009,9 @@ TEST(Thumbnail, EveryFormatAsTrueColour) {
 }
 
 // BMP details through the editor: irregular bit-field masks load with the
-// information box, run-length files are refused with the message, and a
-// 4-bit image is written back as a 4-bit file.
+// information box, run-length files load with ImageMagick's pixels (a
+// damaged one is refused with the message), and a 4-bit image is written
+// back as a 4-bit file.
 TEST(Open, BmpMasksRunLengthAndDepthKept) {
     StandIn standIn;
     auto bmp16 = [](uint32_t blueMask) {
@@ -1049,6 +1050,18 @@ TEST(Open, BmpMasksRunLengthAndDepthKept) {
 
     std::string rle = orvtest::TempPath("runlength.bmp");
     ASSERT_TRUE(Make("%M %I -colors 100 -compress RLE BMP3:%O", SourcePpm(), rle));
+    boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(gDocument.image.logicalDepth, 8);
+    RgbImage rleExpected;
+    ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), rle, &rleExpected, "-depth 8 ppm:-"));
+    EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), rleExpected), "");
+    // A damaged stream (a run past its row) is refused with the message.
+    std::vector<uint8_t> damaged = orvtest::ReadFileBytes(rle);
+    const uint32_t runs = orv::LoadLE32(&damaged[10]);
+    damaged[runs] = 0xFF, damaged[runs + 1] = 0;
+    orvtest::WriteFileBytes(rle, damaged);
     const HGLOBAL kept = gDocument.image.info;
     boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
     EXPECT_EQ(result, 0);
