@@ -233,25 +233,29 @@ struct RunTarget {
 };
 
 // Decodes BI_RLE8 or BI_RLE4 data into a zeroed target: pixels the stream
-// never reaches stay index 0. Each run and literal must end inside its row
-// and each delta land inside the picture; otherwise the data is damaged and
-// refused rather than guessed at. The stream may stop with an end-of-bitmap
-// code anywhere, or simply end once every row is done (or the last row is
-// full); running out of bytes before that means the file is cut short.
+// never reaches stay index 0. Runs and literals that go on past their row's
+// end are clipped there (writers that encode the row's padding too make
+// them), and so are pixels a delta places past it; a delta that leaves the
+// picture at the top is damage, and refused. The stream may stop with an
+// end-of-bitmap code anywhere, or simply end once every row is done (or the
+// last row is full); running out of bytes before that means the file is cut
+// short.
 BmpStatus DecodeRuns(const uint8_t* data, size_t size, bool four, const RunTarget& t) {
     orv::ByteCursor c(data, size);
+    // x may pass the row's end (each pair moves it at most 255 further, and
+    // the pairs are bounded by the file), never y the picture's top.
     int64_t x = 0, y = 0;
     while (y < t.height) {
         // Some writers stop once the last row is full, without an end code.
-        if (c.atEnd() && y == t.height - 1 && x == t.width) break;
+        if (c.atEnd() && y == t.height - 1 && x >= t.width) break;
         const unsigned count = c.u8();
         const unsigned code = c.u8();
         if (!c.ok()) return kBmpTruncated;
         if (count > 0) {
             // A run of one index, or of two alternating ones at 4 bits.
-            if (x + count > t.width) return kBmpBadHeader;
             for (unsigned i = 0; i < count; ++i, ++x)
-                t.put(x, y, four ? uint8_t(i & 1 ? code & 0x0F : code >> 4) : uint8_t(code));
+                if (x < t.width)
+                    t.put(x, y, four ? uint8_t(i & 1 ? code & 0x0F : code >> 4) : uint8_t(code));
             continue;
         }
         if (code == 0) { // end of line
@@ -261,15 +265,15 @@ BmpStatus DecodeRuns(const uint8_t* data, size_t size, bool four, const RunTarge
         } else if (code == 2) { // delta: right and up
             const unsigned dx = c.u8(), dy = c.u8();
             if (!c.ok()) return kBmpTruncated;
-            if (x + dx > t.width || y + dy >= t.height) return kBmpBadHeader;
+            if (y + dy >= t.height) return kBmpBadHeader;
             x += dx, y += dy;
         } else { // a literal of code indices, padded to a whole word
-            if (x + code > t.width) return kBmpBadHeader;
             const size_t bytes = four ? (code + 1) / 2 : code;
             const uint8_t* p = c.take(bytes + (bytes & 1));
             if (!p) return kBmpTruncated;
             for (unsigned i = 0; i < code; ++i, ++x)
-                t.put(x, y, four ? uint8_t(i & 1 ? p[i >> 1] & 0x0F : p[i >> 1] >> 4) : p[i]);
+                if (x < t.width)
+                    t.put(x, y, four ? uint8_t(i & 1 ? p[i >> 1] & 0x0F : p[i >> 1] >> 4) : p[i]);
         }
     }
     return kBmpOk;

@@ -430,31 +430,44 @@ TEST(BmpRead, FilesOfTheReferenceToolsDecodeAsTheToolsRead) {
 }
 
 // ImageMagick writes 8-bit run-length files (a 16-colour picture too, as 8
-// bits); they decode to the pixels ImageMagick and bmptopnm read from them.
+// bits); they decode to the pixels ImageMagick reads from them, and to those
+// of bmptopnm where it reads them: at widths that are not a multiple of
+// four ImageMagick encodes each row's padding too, runs past the row's end
+// that bmptopnm refuses and that are clipped here.
 TEST(BmpRead, RunLengthFilesOfImageMagickDecodeAsTheToolsRead) {
-    const std::string ppm = orvtest::TempPath("rlesrc.ppm");
-    ASSERT_TRUE(orvtest::WritePpm(ppm, Picture(40, 9)));
-    const char* const kCommands[] = {
-        "%M %I -colors 100 -compress RLE BMP3:%O",
-        "%M %I -colors 256 -compress RLE BMP3:%O",
-        "%M %I -colors 16 -type palette -compress RLE BMP3:%O",
-        "%M %I -scale 1000%x100% -colors 7 -type palette -compress RLE BMP3:%O",
+    struct Row {
+        const char* command;
+        int width;
+        bool netpbm;
     };
-    for (size_t i = 0; i < sizeof kCommands / sizeof kCommands[0]; ++i) {
+    const Row kRows[] = {
+        {"%M %I -colors 100 -compress RLE BMP3:%O", 40, true},
+        {"%M %I -colors 256 -compress RLE BMP3:%O", 40, true},
+        {"%M %I -colors 16 -type palette -compress RLE BMP3:%O", 40, true},
+        {"%M %I -scale 1000%x100% -colors 7 -type palette -compress RLE BMP3:%O", 40, true},
+        {"%M %I -colors 100 -compress RLE BMP3:%O", 37, false},
+        {"%M %I -colors 16 -type palette -compress RLE BMP3:%O", 39, false},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        const Row& r = kRows[i];
+        const std::string ppm = orvtest::TempPath("rlesrc.ppm");
+        ASSERT_TRUE(orvtest::WritePpm(ppm, Picture(r.width, 9)));
         const std::string bmp = orvtest::TempPath("rle" + std::to_string(i) + ".bmp");
-        ASSERT_TRUE(fiotest::Make(kCommands[i], ppm, bmp)) << kCommands[i];
+        ASSERT_TRUE(fiotest::Make(r.command, ppm, bmp)) << r.command;
         std::vector<uint8_t> bytes = orvtest::ReadFileBytes(bmp);
-        ASSERT_EQ(orv::LoadLE32(&bytes[30]), 1u) << kCommands[i]; // BI_RLE8
+        ASSERT_EQ(orv::LoadLE32(&bytes[30]), 1u) << r.command; // BI_RLE8
         RgbImage magick, netpbm;
         ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), bmp, &magick, "-depth 8 ppm:-"));
-        ASSERT_TRUE(orvtest::DecodeWith("bmptopnm", bmp, &netpbm));
         Decoded d;
         Decode(bytes, &d);
-        ASSERT_EQ(d.status, scan::kBmpOk) << kCommands[i];
+        ASSERT_EQ(d.status, scan::kBmpOk) << r.command;
         EXPECT_EQ(d.out.logicalDepth, 8);
         RgbImage got = orvtest::FromDib(d.info, d.out.pixels);
-        EXPECT_EQ(orvtest::FirstDifference(got, magick), "") << kCommands[i];
-        EXPECT_EQ(orvtest::FirstDifference(got, netpbm), "") << kCommands[i];
+        EXPECT_EQ(orvtest::FirstDifference(got, magick), "") << r.command << " " << r.width;
+        if (r.netpbm) {
+            ASSERT_TRUE(orvtest::DecodeWith("bmptopnm", bmp, &netpbm));
+            EXPECT_EQ(orvtest::FirstDifference(got, netpbm), "") << r.command;
+        }
     }
 }
 
@@ -515,6 +528,18 @@ TEST(BmpRead, HandMadeRunLengthStreamsDecodeAsImageMagickReads) {
          8,
          {3, 1, 0, 0, 0, 3, 4, 5, 6, 0},
          {1, 1, 1, 4, 5, 6}},
+        {"RLE8 a run and a literal past their rows' ends, clipped",
+         4,
+         3,
+         8,
+         {6, 1, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 2, 9, 0, 1},
+         {1, 1, 1, 1, 1, 2, 3, 4, 9, 9, 0, 0}},
+        {"RLE4 a literal and a run past their rows' ends, clipped",
+         5,
+         3,
+         4,
+         {0, 7, 0x34, 0x56, 0x78, 0x90, 0, 0, 5, 0x12, 3, 0xAB, 0, 0, 5, 0xCD, 0, 1},
+         {3, 4, 5, 6, 7, 1, 2, 1, 2, 1, 12, 13, 12, 13, 12}},
         {"RLE8 end of bitmap at once", 5, 2, 8, {0, 1}, std::vector<uint8_t>(10, 0)},
     };
     for (const Row& r : kRows) {
@@ -547,9 +572,9 @@ TEST(BmpRead, HandMadeRunLengthStreamsDecodeAsImageMagickReads) {
     }
 }
 
-// Damaged streams are refused, not guessed at: a run or literal past its
-// row's end, a delta leaving the picture, a stream that ends before its
-// rows, a top-down or mismatched-depth header.
+// Damaged streams are refused, not guessed at: a delta leaving the picture
+// at the top, a stream that ends before its rows, a top-down or
+// mismatched-depth header.
 TEST(BmpRead, DamagedRunLengthStreamsAreRefused) {
     struct Row {
         const char* name;
@@ -561,13 +586,6 @@ TEST(BmpRead, DamagedRunLengthStreamsAreRefused) {
     std::vector<uint8_t> wrongDepth = RunLengthBmp(4, 2, 8, {0, 1});
     orv::StoreLE16(&wrongDepth[28], 4);
     const Row kRows[] = {
-        {"run past the row", RunLengthBmp(4, 2, 8, {5, 1, 0, 1}), scan::kBmpBadHeader},
-        {"run past the row after others", RunLengthBmp(4, 2, 4, {3, 0x11, 2, 0x22, 0, 1}),
-         scan::kBmpBadHeader},
-        {"literal past the row", RunLengthBmp(4, 2, 8, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}),
-         scan::kBmpBadHeader},
-        {"delta past the right edge", RunLengthBmp(4, 2, 8, {0, 2, 5, 0, 0, 1}),
-         scan::kBmpBadHeader},
         {"delta above the top row", RunLengthBmp(4, 2, 8, {0, 2, 0, 2, 0, 1}), scan::kBmpBadHeader},
         {"stream ends before its rows", RunLengthBmp(4, 2, 8, {4, 1, 0, 0}, 0),
          scan::kBmpTruncated},
@@ -584,6 +602,11 @@ TEST(BmpRead, DamagedRunLengthStreamsAreRefused) {
     Decode(RunLengthBmp(3, 2, 8, {3, 1, 0, 0, 3, 2}, 0), &whole);
     ASSERT_EQ(whole.status, scan::kBmpOk);
     EXPECT_EQ(Rows(whole), (std::vector<uint8_t>{1, 1, 1, 2, 2, 2}));
+    // Pixels a delta puts past the right edge are dropped like a run's.
+    Decoded right;
+    Decode(RunLengthBmp(3, 2, 8, {1, 4, 0, 2, 5, 0, 2, 6, 0, 0, 3, 7, 0, 1}, 0), &right);
+    ASSERT_EQ(right.status, scan::kBmpOk);
+    EXPECT_EQ(Rows(right), (std::vector<uint8_t>{4, 0, 0, 7, 7, 7}));
     for (const Row& r : kRows) {
         Decoded d;
         Decode(r.file, &d);
