@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "orientation.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
 
@@ -34,7 +35,18 @@ struct JpegJob {
     orv::SafeWriter* out = nullptr;
     std::vector<uint8_t> outBuffer;
     jpeg_destination_mgr dest;
+    int orientation = kOrientationStored; // from the file's EXIF segment
 };
+
+// The orientation of the first EXIF segment among the saved APP1 ones.
+int SavedOrientation(const jpeg_decompress_struct* cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1) continue;
+        const int orientation = JpegApp1Orientation(m->data, m->data_length);
+        if (orientation) return orientation;
+    }
+    return kOrientationStored;
+}
 
 JpegJob* JobOf(j_common_ptr c) {
     return reinterpret_cast<JpegJob*>(c->err);
@@ -80,6 +92,7 @@ void CmykToBgr(const uint8_t* in, uint8_t* out, uint32_t width, bool inverted) {
 
 void Decode(jpeg_decompress_struct* cinfo, orv::InfoBlock* info, JpegJob* job) {
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(cinfo, JERR_NO_IMAGE);
+    job->orientation = SavedOrientation(cinfo);
     bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -157,6 +170,9 @@ bool RunDecode(const uint8_t* data, size_t size, orv::InfoBlock* info, JpegJob* 
         cinfo.mem->max_memory_to_use =
             long(job->maxBytes > uint64_t(LONG_MAX) ? LONG_MAX : job->maxBytes);
         jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+        // APP1 segments, where a camera's EXIF block says which way is up;
+        // one segment holds at most 64 KB.
+        jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
         Decode(&cinfo, info, job);
         ok = true;
     }
@@ -276,8 +292,16 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
     job.err = err;
     job.maxBytes = maxBytes;
     job.reuse = reuse;
+    const orv::InfoBlock before = *info;
     if (!RunDecode(data, size, info, &job)) {
         if (job.pixels) orv::PixDrop(job.pixels, job.bytes, job.reused);
+        return nullptr;
+    }
+    if (!OrientPicture(job.orientation, info->h.biBitCount, &info->h, &job.pixels, &job.bytes,
+                       job.reused, maxBytes)) {
+        err->say("There is not enough memory to turn the picture upright.", name);
+        orv::PixDrop(job.pixels, job.bytes, job.reused);
+        *info = before;
         return nullptr;
     }
     return job.pixels;

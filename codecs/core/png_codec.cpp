@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deflate_join.h"
+#include "orientation.h"
 #include "orv/bands.h"
 #include "orv/fileio.h"
 #include "orv/pixbuf.h"
@@ -510,9 +511,18 @@ uint8_t* DecodeNamed(const uint8_t* data, size_t size, orv::InfoBlock* info, Cod
         err->say("This is not a PNG file.", name);
         return nullptr;
     }
+    const orv::InfoBlock before = *info;
     if (!RunDecode(info, &job)) {
         err->say("The PNG file cannot be read.", name);
         if (job.pixels) orv::PixDrop(job.pixels, job.bytes, job.reused);
+        return nullptr;
+    }
+    // The rows are 24-bit whatever the file's depth.
+    if (!OrientPicture(PngFileOrientation(job.data, job.size), 24, &info->h, &job.pixels,
+                       &job.bytes, job.reused, maxBytes)) {
+        err->say("There is not enough memory to turn the picture upright.", name);
+        orv::PixDrop(job.pixels, job.bytes, job.reused);
+        *info = before;
         return nullptr;
     }
     return job.pixels;

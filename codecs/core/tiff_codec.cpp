@@ -1,5 +1,6 @@
 #include "tiff_codec.h"
 
+#include "orientation.h"
 #include "tiff_lzw.h"
 
 #include <tiffio.h>
@@ -343,8 +344,12 @@ void KeepStoredColour(TIFF* tif) {
 
 // Everything libtiff's RGBA interface understands (CMYK, 16-bit colour,
 // separate planes, old-style JPEG, YCbCr without the JPEG codec...) as 24 bits.
-uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t h, uint64_t* bytes,
-                         uint64_t maxBytes, CodecError* err) {
+// The raster is asked for in the file's own orientation, so that it holds
+// the rows as stored: the caller turns the picture upright, for all eight
+// orientations alike (the library itself only mirrors).
+uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t h,
+                         uint16_t orientation, uint64_t* bytes, uint64_t maxBytes,
+                         CodecError* err) {
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif, why)) {
         err->say("The TIFF file is of a kind that cannot be read.", why);
@@ -362,7 +367,7 @@ uint8_t* ReadThroughRgba(TIFF* tif, orv::InfoBlock* result, uint32_t w, uint32_t
         err->say("Not enough memory for the picture.");
         return nullptr;
     }
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), ORIENTATION_TOPLEFT, 1)) {
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.get(), orientation, 1)) {
         err->say("The TIFF file cannot be read.");
         return nullptr;
     }
@@ -399,6 +404,11 @@ uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, uint64_t maxBytes, CodecErro
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    // The library keeps only values 1-8 of the tag.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
+        orientation = ORIENTATION_TOPLEFT;
     uint64_t check = 0;
     if (!orv::ImageBytes(w, h, 24, &check)) {
         err->say("The picture is too large.");
@@ -447,7 +457,8 @@ uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, uint64_t maxBytes, CodecErro
     uint64_t bytes = 0;
     uint8_t* pixels = nullptr;
     if (bits == 0) {
-        pixels = ReadThroughRgba(tif, &result, w, h, &bytes, maxBytes, err);
+        bits = 24;
+        pixels = ReadThroughRgba(tif, &result, w, h, orientation, &bytes, maxBytes, err);
     } else {
         uint32_t clrUsed = bits == 24 ? 256 : bits == 1 ? 2 : bits == 4 ? 16 : 256;
         if (!SetLoadedHeader(&result.h, w, h, bits, clrUsed) || result.h.biSizeImage > maxBytes) {
@@ -464,6 +475,11 @@ uint8_t* ReadImage(TIFF* tif, orv::InfoBlock* info, uint64_t maxBytes, CodecErro
             orv::PixFree(pixels, bytes);
             pixels = nullptr;
         }
+    }
+    if (pixels && !OrientPicture(orientation, bits, &result.h, &pixels, &bytes, false, maxBytes)) {
+        err->say("There is not enough memory to turn the picture upright.");
+        orv::PixFree(pixels, bytes);
+        pixels = nullptr;
     }
     if (pixels) *info = result;
     return pixels;

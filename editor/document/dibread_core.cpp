@@ -109,6 +109,9 @@ BmpStatus CheckHeader(const BmpHeader& h) {
         break;
     case orv::kBiRle8:
     case orv::kBiRle4:
+        // Runs are read from the bottom row up: there is no top-down form.
+        if (h.bits != (h.compression == orv::kBiRle8 ? 8 : 4) || h.topDown) return kBmpBadHeader;
+        break;
     case kBiJpeg:
     case kBiPng:
         return kBmpCompressed;
@@ -206,6 +209,76 @@ uint8_t* BitfieldsTo24Core(orv::InfoBlock& info, const uint8_t* pixels, const ui
 
 namespace {
 
+bool IsRunLength(const BmpHeader& h) {
+    return h.compression == orv::kBiRle8 || h.compression == orv::kBiRle4;
+}
+
+// Where run-length pixels go: bottom-up rows of 8-bit indices, or of 4-bit
+// ones in the viewer's form of a 4-bit file.
+struct RunTarget {
+    uint8_t* pixels;
+    uint64_t stride;
+    int outBits;
+    int64_t width, height;
+
+    void put(int64_t x, int64_t y, uint8_t index) const {
+        uint8_t* row = pixels + stride * uint64_t(y);
+        if (outBits == 8) {
+            row[x] = index;
+        } else {
+            uint8_t& b = row[x >> 1];
+            b = x & 1 ? uint8_t((b & 0xF0) | index) : uint8_t((b & 0x0F) | (index << 4));
+        }
+    }
+};
+
+// Decodes BI_RLE8 or BI_RLE4 data into a zeroed target: pixels the stream
+// never reaches stay index 0. Runs and literals that go on past their row's
+// end are clipped there (writers that encode the row's padding too make
+// them), and so are pixels a delta places past it; a delta that leaves the
+// picture at the top is damage, and refused. The stream may stop with an
+// end-of-bitmap code anywhere, or simply end once every row is done (or the
+// last row is full); running out of bytes before that means the file is cut
+// short.
+BmpStatus DecodeRuns(const uint8_t* data, size_t size, bool four, const RunTarget& t) {
+    orv::ByteCursor c(data, size);
+    // x may pass the row's end (each pair moves it at most 255 further, and
+    // the pairs are bounded by the file), never y the picture's top.
+    int64_t x = 0, y = 0;
+    while (y < t.height) {
+        // Some writers stop once the last row is full, without an end code.
+        if (c.atEnd() && y == t.height - 1 && x >= t.width) break;
+        const unsigned count = c.u8();
+        const unsigned code = c.u8();
+        if (!c.ok()) return kBmpTruncated;
+        if (count > 0) {
+            // A run of one index, or of two alternating ones at 4 bits.
+            for (unsigned i = 0; i < count; ++i, ++x)
+                if (x < t.width)
+                    t.put(x, y, four ? uint8_t(i & 1 ? code & 0x0F : code >> 4) : uint8_t(code));
+            continue;
+        }
+        if (code == 0) { // end of line
+            x = 0, ++y;
+        } else if (code == 1) { // end of bitmap
+            break;
+        } else if (code == 2) { // delta: right and up
+            const unsigned dx = c.u8(), dy = c.u8();
+            if (!c.ok()) return kBmpTruncated;
+            if (y + dy >= t.height) return kBmpBadHeader;
+            x += dx, y += dy;
+        } else { // a literal of code indices, padded to a whole word
+            const size_t bytes = four ? (code + 1) / 2 : code;
+            const uint8_t* p = c.take(bytes + (bytes & 1));
+            if (!p) return kBmpTruncated;
+            for (unsigned i = 0; i < code; ++i, ++x)
+                if (x < t.width)
+                    t.put(x, y, four ? uint8_t(i & 1 ? p[i >> 1] & 0x0F : p[i >> 1] >> 4) : p[i]);
+        }
+    }
+    return kBmpOk;
+}
+
 // The part both forms share once the header is read: pixelOffset is the
 // file's own field, or null for a packed picture, whose rows follow the
 // colour table.
@@ -226,9 +299,10 @@ BmpStatus DecodeParsed(const uint8_t* data, size_t size, const BmpHeader& h,
     if (!orv::ImageBytes(h.width, h.height, bits, &srcBytes) ||
         !orv::ImageBytes(h.width, h.height, outBits, &dstBytes) || dstBytes > maxBytes)
         return kBmpTooLarge;
+    const bool runs = IsRunLength(h);
     // A stated image size below the rows' size means the rows are not all
     // there (or are compressed after all).
-    if (h.sizeImage != 0 && h.sizeImage < srcBytes) return kBmpBadHeader;
+    if (!runs && h.sizeImage != 0 && h.sizeImage < srcBytes) return kBmpBadHeader;
 
     uint64_t pixelOffset = 0;
     if (filePixelOffset) {
@@ -255,20 +329,35 @@ BmpStatus DecodeParsed(const uint8_t* data, size_t size, const BmpHeader& h,
         if (entries == 0) return kBmpBadHeader;
         if (h.tableStart + uint64_t(entries) * h.entryBytes > size) return kBmpTruncated;
     }
-    if (pixelOffset > size || srcBytes > size - pixelOffset) return kBmpTruncated;
+    if (pixelOffset > size || (!runs && srcBytes > size - pixelOffset)) return kBmpTruncated;
 
     if (into && intoBytes < dstBytes) return kBmpTooLarge;
-    uint8_t* pixels = into ? into : orv::PixAllocFilled(dstBytes);
+    // Run-length data may claim a picture far larger than the file: its
+    // pages are left to fault in as the runs reach them.
+    uint8_t* pixels = into ? into : runs ? orv::PixAlloc(dstBytes) : orv::PixAllocFilled(dstBytes);
     if (!pixels) return kBmpNoMemory;
     const uint8_t* src = data + pixelOffset;
     const uint64_t srcStride = orv::RowBytes64(h.width, bits);
     const uint64_t dstStride = orv::RowBytes64(h.width, outBits);
+    if (runs) {
+        // The stream's length: what biSizeImage says when the file holds
+        // that much, else the rest of the file.
+        size_t streamBytes = size - size_t(pixelOffset);
+        if (h.sizeImage != 0 && h.sizeImage < streamBytes) streamBytes = h.sizeImage;
+        if (into) std::memset(pixels, 0, size_t(dstBytes));
+        const RunTarget target{pixels, dstStride, outBits, h.width, h.height};
+        st = DecodeRuns(src, streamBytes, h.compression == orv::kBiRle4, target);
+        if (st != kBmpOk) {
+            if (!into) orv::PixFree(pixels, dstBytes);
+            return st;
+        }
+    }
     uint32_t defaults[3];
     DefaultMasks(bits, defaults);
     bool irregular = false;
     Channels ch{};
     if (bits == 16 || bits == 32) ch = PrepareChannels(h.hasMasks ? h.masks : defaults, &irregular);
-    for (int64_t y = 0; y < h.height; ++y) {
+    for (int64_t y = 0; !runs && y < h.height; ++y) {
         const uint8_t* row = src + srcStride * uint64_t(h.topDown ? h.height - 1 - y : y);
         uint8_t* dst = pixels + dstStride * uint64_t(y);
         if (bits == 16 || bits == 32) {

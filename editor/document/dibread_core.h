@@ -15,7 +15,7 @@ enum BmpStatus {
     kBmpNotBmp,     // no "BM" signature, or the headers are cut short
     kBmpBadHeader,  // header size, dimensions, offsets or table unusable
     kBmpBadDepth,   // a bit count other than 1, 4, 8, 16, 24 or 32
-    kBmpCompressed, // run-length or embedded JPEG/PNG data: never decoded
+    kBmpCompressed, // embedded JPEG or PNG data: never decoded
     kBmpTooLarge,   // past the size cap
     kBmpTruncated,  // the colour table or pixel rows end past the file
     kBmpNoMemory,
@@ -37,7 +37,9 @@ struct BmpDecoded {
 };
 
 // Decodes a BMP file held in memory. Headers of 12 bytes (OS/2) and of 40
-// to 124 bytes are read; top-down files are turned upright. On success the
+// to 124 bytes are read; top-down files are turned upright, and 8- and
+// 4-bit run-length pictures (BI_RLE8, BI_RLE4) decoded, pixels their runs
+// never reach being index 0. On success the
 // info block holds a 40-byte header (biBitCount 8 or 24 in the working
 // form, biCompression 0, biSizeImage of the returned buffer, biClrUsed 2, 16
 // or 256) and the file's colour table. On failure *info and *out are left

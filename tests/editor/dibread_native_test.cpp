@@ -157,7 +157,7 @@ TEST(PackedDib, MalformedBlocksRefused) {
 
 TEST(PackedDib, CompressedIsTold) {
     std::vector<uint8_t> b = orvtest::GoodPackedDib8();
-    orvtest::PutLE32(&b[16], 1);
+    orvtest::PutLE32(&b[16], 4); // embedded JPEG
     Decoded d;
     Decode(b, &d);
     EXPECT_EQ(d.status, scan::kBmpCompressed);

@@ -319,11 +319,9 @@ TEST(BmpRead, RefusedFiles) {
         {"header cut short", headerCut, scan::kBmpNotBmp},
         {"empty", {}, scan::kBmpNotBmp},
         {"last pixel row cut", cut, scan::kBmpTruncated},
-        {"RLE8",
-         with(ok24, [](BmpLayout& s) { s.bits = 8, s.compression = 1, s.table = Table(4); }),
-         scan::kBmpCompressed},
-        {"RLE4",
-         with(ok24, [](BmpLayout& s) { s.bits = 4, s.compression = 2, s.table = Table(4); }),
+        {"RLE8 at 24 bits", with(ok24, [](BmpLayout& s) { s.compression = 1; }),
+         scan::kBmpBadHeader},
+        {"embedded JPEG", with(ok24, [](BmpLayout& s) { s.compression = 4; }),
          scan::kBmpCompressed},
         {"embedded PNG", with(ok24, [](BmpLayout& s) { s.compression = 5; }), scan::kBmpCompressed},
         {"2 bits", with(ok24, [](BmpLayout& s) { s.bits = 2, s.table = Table(4); }),
@@ -431,18 +429,191 @@ TEST(BmpRead, FilesOfTheReferenceToolsDecodeAsTheToolsRead) {
     }
 }
 
-TEST(BmpRead, RunLengthFilesOfImageMagickAreRefused) {
-    const std::string ppm = orvtest::TempPath("rlesrc.ppm");
-    ASSERT_TRUE(orvtest::WritePpm(ppm, Picture(40, 9)));
-    const std::string bmp = orvtest::TempPath("rle.bmp");
-    ASSERT_EQ(orvtest::RunTool(orvtest::Magick() + " " + Q(ppm) +
-                               " -colors 100 -compress RLE BMP3:" + Q(bmp)),
-              0);
-    std::vector<uint8_t> bytes = orvtest::ReadFileBytes(bmp);
-    ASSERT_EQ(orv::LoadLE32(&bytes[30]), 1u); // BI_RLE8
-    Decoded d;
-    Decode(bytes, &d);
-    EXPECT_EQ(d.status, scan::kBmpCompressed);
+// ImageMagick writes 8-bit run-length files (a 16-colour picture too, as 8
+// bits); they decode to the pixels ImageMagick reads from them, and to those
+// of bmptopnm where it reads them: at widths that are not a multiple of
+// four ImageMagick encodes each row's padding too, runs past the row's end
+// that bmptopnm refuses and that are clipped here.
+TEST(BmpRead, RunLengthFilesOfImageMagickDecodeAsTheToolsRead) {
+    struct Row {
+        const char* command;
+        int width;
+        bool netpbm;
+    };
+    const Row kRows[] = {
+        {"%M %I -colors 100 -compress RLE BMP3:%O", 40, true},
+        {"%M %I -colors 256 -compress RLE BMP3:%O", 40, true},
+        {"%M %I -colors 16 -type palette -compress RLE BMP3:%O", 40, true},
+        {"%M %I -scale 1000%x100% -colors 7 -type palette -compress RLE BMP3:%O", 40, true},
+        {"%M %I -colors 100 -compress RLE BMP3:%O", 37, false},
+        {"%M %I -colors 16 -type palette -compress RLE BMP3:%O", 39, false},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        const Row& r = kRows[i];
+        const std::string ppm = orvtest::TempPath("rlesrc.ppm");
+        ASSERT_TRUE(orvtest::WritePpm(ppm, Picture(r.width, 9)));
+        const std::string bmp = orvtest::TempPath("rle" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(fiotest::Make(r.command, ppm, bmp)) << r.command;
+        std::vector<uint8_t> bytes = orvtest::ReadFileBytes(bmp);
+        ASSERT_EQ(orv::LoadLE32(&bytes[30]), 1u) << r.command; // BI_RLE8
+        RgbImage magick, netpbm;
+        ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), bmp, &magick, "-depth 8 ppm:-"));
+        Decoded d;
+        Decode(bytes, &d);
+        ASSERT_EQ(d.status, scan::kBmpOk) << r.command;
+        EXPECT_EQ(d.out.logicalDepth, 8);
+        RgbImage got = orvtest::FromDib(d.info, d.out.pixels);
+        EXPECT_EQ(orvtest::FirstDifference(got, magick), "") << r.command << " " << r.width;
+        if (r.netpbm) {
+            ASSERT_TRUE(orvtest::DecodeWith("bmptopnm", bmp, &netpbm));
+            EXPECT_EQ(orvtest::FirstDifference(got, netpbm), "") << r.command;
+        }
+    }
+}
+
+namespace {
+
+// A run-length file around a stream. Two spare bytes follow the stream, as
+// ImageMagick's reader wants them there; the stated size covers the stream.
+std::vector<uint8_t> RunLengthBmp(int width, int height, int bits, std::vector<uint8_t> stream,
+                                  size_t spare = 2) {
+    BmpLayout s{
+        width, height, bits, 40, uint32_t(bits == 8 ? 1 : 2), 0, {}, Table(bits == 8 ? 256 : 16),
+        stream};
+    s.sizeImage = uint32_t(stream.size());
+    s.rows.insert(s.rows.end(), spare, 0);
+    return MakeBmp(s);
+}
+
+} // namespace
+
+// Streams using every code: runs, literals of odd length (word padding),
+// deltas, ends of line before the row is full and an early end of bitmap;
+// pixels the stream never reaches are index 0. ImageMagick reads the same.
+TEST(BmpRead, HandMadeRunLengthStreamsDecodeAsImageMagickReads) {
+    struct Row {
+        const char* name;
+        int width, height, bits;
+        std::vector<uint8_t> stream;
+        std::vector<uint8_t> indices; // bottom row first
+    };
+    const Row kRows[] = {
+        {"RLE4 run, odd literal, delta, early end",
+         7,
+         4,
+         4,
+         {3, 0x12, 0, 3, 0x45, 0x60, 0, 0, 0, 2, 2, 1, 1, 0x70, 0, 0, 2, 0xAB, 0, 1},
+         {1, 2, 1, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 10, 11, 0, 0, 0, 0, 0}},
+        {"RLE4 literal of 5 (three bytes and a pad), odd run",
+         6,
+         2,
+         4,
+         {0, 5, 0x12, 0x34, 0x50, 0, 1, 0xCD, 0, 0, 6, 0xEF, 0, 1},
+         {1, 2, 3, 4, 5, 12, 14, 15, 14, 15, 14, 15}},
+        {"RLE8 run, odd literal, delta up a row",
+         6,
+         3,
+         8,
+         {2, 5, 0, 3, 9, 8, 7, 0, 0, 0, 0, 2, 1, 1, 2, 200, 0, 1},
+         {5, 5, 9, 8, 7, 0, 0, 0, 0, 0, 0, 0, 0, 200, 200, 0, 0, 0}},
+        {"RLE8 delta to the row's end, then the next row",
+         4,
+         2,
+         8,
+         {0, 2, 4, 0, 0, 0, 4, 3},
+         {0, 0, 0, 0, 3, 3, 3, 3}},
+        {"RLE8 every row full, no end of bitmap",
+         3,
+         2,
+         8,
+         {3, 1, 0, 0, 0, 3, 4, 5, 6, 0},
+         {1, 1, 1, 4, 5, 6}},
+        {"RLE8 a run and a literal past their rows' ends, clipped",
+         4,
+         3,
+         8,
+         {6, 1, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 2, 9, 0, 1},
+         {1, 1, 1, 1, 1, 2, 3, 4, 9, 9, 0, 0}},
+        {"RLE4 a literal and a run past their rows' ends, clipped",
+         5,
+         3,
+         4,
+         {0, 7, 0x34, 0x56, 0x78, 0x90, 0, 0, 5, 0x12, 3, 0xAB, 0, 0, 5, 0xCD, 0, 1},
+         {3, 4, 5, 6, 7, 1, 2, 1, 2, 1, 12, 13, 12, 13, 12}},
+        {"RLE8 end of bitmap at once", 5, 2, 8, {0, 1}, std::vector<uint8_t>(10, 0)},
+    };
+    for (const Row& r : kRows) {
+        std::vector<uint8_t> file = RunLengthBmp(r.width, r.height, r.bits, r.stream);
+        const std::string path = orvtest::TempPath("handrle.bmp");
+        ASSERT_TRUE(orvtest::WriteFileBytes(path, file));
+        RgbImage magick;
+        ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), path, &magick, "-depth 8 ppm:-"))
+            << r.name;
+        Decoded d;
+        Decode(file, &d);
+        ASSERT_EQ(d.status, scan::kBmpOk) << r.name;
+        EXPECT_EQ(d.out.logicalDepth, r.bits) << r.name;
+        EXPECT_EQ(d.info.h.biCompression, 0u) << r.name;
+        EXPECT_EQ(Rows(d), r.indices) << r.name;
+        EXPECT_EQ(orvtest::FirstDifference(orvtest::FromDib(d.info, d.out.pixels), magick), "")
+            << r.name;
+        // The viewer's form keeps a 4-bit picture at 4 bits.
+        Decoded plain;
+        Decode(file, &plain, scan::kBmpPlain);
+        ASSERT_EQ(plain.status, scan::kBmpOk) << r.name;
+        ASSERT_EQ(plain.info.h.biBitCount, r.bits) << r.name;
+        const uint64_t stride = orv::RowBytes64(r.width, r.bits);
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                const uint8_t* row = plain.out.pixels + stride * uint64_t(y);
+                int v = r.bits == 8 ? row[x] : x & 1 ? row[x / 2] & 15 : row[x / 2] >> 4;
+                ASSERT_EQ(v, r.indices[size_t(y * r.width + x)]) << r.name << " " << x << "," << y;
+            }
+    }
+}
+
+// Damaged streams are refused, not guessed at: a delta leaving the picture
+// at the top, a stream that ends before its rows, a top-down or
+// mismatched-depth header.
+TEST(BmpRead, DamagedRunLengthStreamsAreRefused) {
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> file;
+        scan::BmpStatus status;
+    };
+    std::vector<uint8_t> topDown = RunLengthBmp(4, 2, 8, {0, 1});
+    orv::StoreLE32(&topDown[22], uint32_t(-2));
+    std::vector<uint8_t> wrongDepth = RunLengthBmp(4, 2, 8, {0, 1});
+    orv::StoreLE16(&wrongDepth[28], 4);
+    const Row kRows[] = {
+        {"delta above the top row", RunLengthBmp(4, 2, 8, {0, 2, 0, 2, 0, 1}), scan::kBmpBadHeader},
+        {"stream ends before its rows", RunLengthBmp(4, 2, 8, {4, 1, 0, 0}, 0),
+         scan::kBmpTruncated},
+        {"literal cut short", RunLengthBmp(4, 2, 8, {0, 4, 1, 2}, 0), scan::kBmpTruncated},
+        {"delta cut short", RunLengthBmp(4, 2, 8, {0, 2, 1}, 0), scan::kBmpTruncated},
+        {"odd literal without its pad", RunLengthBmp(4, 2, 8, {0, 3, 1, 2, 3}, 0),
+         scan::kBmpTruncated},
+        {"top-down", topDown, scan::kBmpBadHeader},
+        {"RLE8 at 4 bits", wrongDepth, scan::kBmpBadHeader},
+    };
+    // The counterpart of a stream cut short: one that ends on the last
+    // pixel of the last row is whole.
+    Decoded whole;
+    Decode(RunLengthBmp(3, 2, 8, {3, 1, 0, 0, 3, 2}, 0), &whole);
+    ASSERT_EQ(whole.status, scan::kBmpOk);
+    EXPECT_EQ(Rows(whole), (std::vector<uint8_t>{1, 1, 1, 2, 2, 2}));
+    // Pixels a delta puts past the right edge are dropped like a run's.
+    Decoded right;
+    Decode(RunLengthBmp(3, 2, 8, {1, 4, 0, 2, 5, 0, 2, 6, 0, 0, 3, 7, 0, 1}, 0), &right);
+    ASSERT_EQ(right.status, scan::kBmpOk);
+    EXPECT_EQ(Rows(right), (std::vector<uint8_t>{4, 0, 0, 7, 7, 7}));
+    for (const Row& r : kRows) {
+        Decoded d;
+        Decode(r.file, &d);
+        EXPECT_EQ(d.status, r.status) << r.name;
+        EXPECT_EQ(d.out.pixels, nullptr) << r.name;
+        EXPECT_EQ(d.info.h.biSize, 0u) << r.name;
+    }
 }
 
 TEST(BitfieldsTo24, DefaultAndFileMasks) {

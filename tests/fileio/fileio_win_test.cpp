@@ -1008,9 +1008,61 @@ TEST(Thumbnail, EveryFormatAsTrueColour) {
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
 }
 
+// The viewer's thumbnails of photographs stand upright as ImageMagick's
+// -auto-orient turns them (the orientation set by exiftool and tiffset), and
+// run-length BMP files show their pixels.
+TEST(Thumbnail, PhotosUprightAndRunLengthBitmaps) {
+    StandIn standIn;
+    struct Row {
+        const char* make; // %M ImageMagick, %I the PPM source, %O the file
+        const char* ext;
+        int code;
+        const char* oracle; // a command writing the expected PPM; %O the file
+        int tolerance;
+    };
+    static const Row kRows[] = {
+        {"cjpeg %I > %O && exiftool -q -overwrite_original -n -Orientation=6 %O", "jpg", 3,
+         "%M %O -auto-orient -depth 8 ppm:-", 2},
+        {"pnmtopng %I > %O && exiftool -q -overwrite_original -n -Orientation=8 %O", "png", 7,
+         "pngtopnm %O | %M - -orient left-bottom -auto-orient -depth 8 ppm:-", 0},
+        {"%M %I -compress lzw %O && tiffset -s 274 5 %O", "tif", 5,
+         "%M %O -auto-orient -depth 8 ppm:-", 0},
+        // ImageMagick reads its own run-length files of odd widths, which
+        // encode the row padding too; bmptopnm refuses them.
+        {"%M %I -colors 100 -compress RLE BMP3:%O", "bmp", 1, "%M %O -depth 8 ppm:-", 0},
+    };
+    for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; ++i) {
+        const Row& r = kRows[i];
+        std::string file = orvtest::TempPath("upright" + std::to_string(i) + "." + r.ext);
+        ASSERT_TRUE(Make(r.make, SourcePpm(), file)) << "row " << i;
+        std::string ppm = orvtest::TempPath("upright-expected.ppm");
+        ASSERT_EQ(orvtest::RunTool(fiotest::ToolLine(r.oracle, SourcePpm(), file) + " > " +
+                                   fiotest::Q(ppm) + " 2>/dev/null"),
+                  0)
+            << "row " << i;
+        RgbImage expected;
+        ASSERT_TRUE(orvtest::ReadPnm(ppm, &expected)) << "row " << i;
+        HGLOBAL info = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+        BYTE* pixels = LoadThumbnailImage(file.c_str(), info, r.code);
+        ASSERT_NE(pixels, nullptr) << "row " << i << ": " << r.make;
+        orv::InfoBlock b = orvtest::Read(info);
+        RgbImage got = orvtest::FromDib(b, pixels);
+        EXPECT_EQ(got.width, expected.width) << "row " << i;
+        EXPECT_EQ(got.height, expected.height) << "row " << i;
+        int diff = MaxDifference(got, expected);
+        EXPECT_GE(diff, 0) << "row " << i;
+        EXPECT_LE(diff, r.tolerance)
+            << "row " << i << ": " << r.make << " " << orvtest::FirstDifference(got, expected);
+        VirtualFree(pixels, 0, MEM_RELEASE);
+        GlobalFree(info);
+    }
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
 // BMP details through the editor: irregular bit-field masks load with the
-// information box, run-length files are refused with the message, and a
-// 4-bit image is written back as a 4-bit file.
+// information box, run-length files load with ImageMagick's pixels (a
+// damaged one is refused with the message), and a 4-bit image is written
+// back as a 4-bit file.
 TEST(Open, BmpMasksRunLengthAndDepthKept) {
     StandIn standIn;
     auto bmp16 = [](uint32_t blueMask) {
@@ -1049,6 +1101,19 @@ TEST(Open, BmpMasksRunLengthAndDepthKept) {
 
     std::string rle = orvtest::TempPath("runlength.bmp");
     ASSERT_TRUE(Make("%M %I -colors 100 -compress RLE BMP3:%O", SourcePpm(), rle));
+    boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(gDocument.image.logicalDepth, 8);
+    RgbImage rleExpected;
+    ASSERT_TRUE(orvtest::DecodeWith(orvtest::Magick(), rle, &rleExpected, "-depth 8 ppm:-"));
+    EXPECT_EQ(orvtest::FirstDifference(DocumentPicture(), rleExpected), "");
+    // A damaged stream (its first code a delta far above the top row) is
+    // refused with the message.
+    std::vector<uint8_t> damaged = orvtest::ReadFileBytes(rle);
+    const uint32_t runs = orv::LoadLE32(&damaged[10]);
+    damaged[runs] = 0, damaged[runs + 1] = 2, damaged[runs + 2] = 0, damaged[runs + 3] = 0xFF;
+    orvtest::WriteFileBytes(rle, damaged);
     const HGLOBAL kept = gDocument.image.info;
     boxes = WithBoxes(1, [&] { result = LoadPath(rle, 1); });
     EXPECT_EQ(result, 0);
