@@ -78,7 +78,7 @@ void RefreshMenu(HWND mainWindow) {
                     UINT_PTR(IDM_RECENT_FILE_1 + i), text);
     }
     InsertMenuA(file, UINT(exitAt + gRecent.count), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-    if (mainWindow == GetActiveWindow()) DrawMenuBar(mainWindow);
+    DrawMenuBar(mainWindow);
 }
 
 void ShowFileMessage(HWND owner, const char* format, const char* path) {

@@ -32,7 +32,7 @@ std::string PictureFile(const std::string& name, int w, int h) {
     orvtest::RgbImage img(w, h);
     for (size_t i = 0; i < img.rgb.size(); ++i)
         img.rgb[i] = uint8_t(i * 7);
-    const std::string path = "Z:" + Backslashed(orvtest::TempPath(name));
+    const std::string path = Backslashed(orvtest::TempPath(name));
     orvtest::WritePpm(path, img);
     return path;
 }
@@ -73,7 +73,9 @@ std::vector<std::string> RecentItems(HMENU menu) {
     while (first > 0 && GetMenuItemID(file, first - 1) >= UINT(IDM_RECENT_FILE_1) &&
            GetMenuItemID(file, first - 1) <= UINT(IDM_RECENT_FILE_4))
         --first;
-    if (first < n - 2) EXPECT_EQ(GetMenuItemID(file, first - 1), 0u) << "a separator above";
+    if (first < n - 2) {
+        EXPECT_EQ(GetMenuItemID(file, first - 1), 0u) << "a separator above";
+    }
     for (int i = first; i < n - 2; ++i) {
         EXPECT_EQ(GetMenuItemID(file, i), UINT(IDM_RECENT_FILE_1 + (i - first)));
         char text[1100];
@@ -232,7 +234,7 @@ TEST(Desktop, ADroppedFileOpensAsFileOpenDoes) {
     EXPECT_EQ(gDocument.image.width, 12);
 
     // A name of no image format: a message, and the image stays.
-    const std::string text = "Z:" + Backslashed(orvtest::TempPath("notes.txt"));
+    const std::string text = Backslashed(orvtest::TempPath("notes.txt"));
     orvtest::WriteFileBytes(text, {'h', 'i'});
     orvtest::ExpectMessageBox(IDOK);
     SendMessageA(main, WM_DROPFILES, WPARAM(MakeDrop({text})), 0);

@@ -39,7 +39,7 @@ std::string Backslashed(std::string s) {
 
 // A fresh folder for one case.
 std::string Folder(const std::string& name) {
-    std::string dir = "Z:" + Backslashed(orvtest::TempPath(name));
+    std::string dir = Backslashed(orvtest::TempPath(name));
     CreateDirectoryA(dir.c_str(), nullptr);
     return dir;
 }
@@ -76,7 +76,7 @@ std::string NoisyPicture(const char* name, int w, int h) {
         v = v * 1103515245u + 12345u;
         b = uint8_t(v >> 16);
     }
-    const std::string path = "Z:" + Backslashed(orvtest::TempPath(name));
+    const std::string path = Backslashed(orvtest::TempPath(name));
     orvtest::WritePpm(path, img);
     return path;
 }
