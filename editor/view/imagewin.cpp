@@ -300,7 +300,10 @@ LRESULT OnMouseWheel(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-// Dropped files are the main window's to open.
+// Dropped files are the main window's to open. The system hands a file
+// dropped on the picture to the nearest window that accepts files, the
+// main window, so the image window keeps its own styles; a drop that is
+// sent here all the same goes on to it.
 LRESULT OnDropFiles(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     if (gUi.mainWindow) return SendMessageA(gUi.mainWindow, message, wParam, lParam);
     DragFinish(reinterpret_cast<HDROP>(wParam));
@@ -390,8 +393,6 @@ HWND CreateImageWindow(HWND mainWindow) {
     if (!RegisterImageWindowClass(instance)) return nullptr;
     HWND w = CreateWindowExA(0, kImageWindowClass, "", WS_CHILD | WS_BORDER, 0, 0, 0, 0, mainWindow,
                              reinterpret_cast<HMENU>(INT_PTR(kImageWindowId)), instance, nullptr);
-    // A file dropped on the picture opens as one dropped on the main window.
-    if (w) DragAcceptFiles(w, TRUE);
     UiSetImageWindow(w);
     return w;
 }
