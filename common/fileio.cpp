@@ -172,8 +172,28 @@ std::string TempNameFor(const std::string& target, unsigned serial) {
 
 } // namespace
 
+void SafeWriter::fail() {
+#ifdef _WIN32
+    if (!error_) error_ = GetLastError();
+#else
+    if (!error_) error_ = static_cast<unsigned long>(errno);
+#endif
+    ok_ = false;
+}
+
+// The error of the first failure stays the thread's last error for the
+// caller, whatever the clean-up did to it.
+static void KeepLastError(unsigned long error) {
+#ifdef _WIN32
+    SetLastError(DWORD(error));
+#else
+    errno = int(error);
+#endif
+}
+
 bool SafeWriter::open(const char* target) {
     abort();
+    error_ = 0;
     if (!target || !*target) return false;
     target_ = target;
     for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
@@ -183,16 +203,21 @@ bool SafeWriter::open(const char* target) {
         HANDLE h = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-        if (h != INVALID_HANDLE_VALUE)
+        if (h != INVALID_HANDLE_VALUE) {
             file_ = h;
-        else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+        } else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            error_ = error;
+            KeepLastError(error_);
             return false;
+        }
 #else
         FILE* f = std::fopen(temp_.c_str(), "wbx");
-        if (f)
+        if (f) {
             file_ = f;
-        else if (errno != EEXIST)
+        } else if (errno != EEXIST) {
+            error_ = static_cast<unsigned long>(errno);
             return false;
+        }
 #endif
     }
     if (!file_) return false;
@@ -208,9 +233,9 @@ void SafeWriter::flush() {
         DWORD done = 0;
         if (!WriteFile(static_cast<HANDLE>(file_), buf_, DWORD(fill_), &done, nullptr) ||
             done != fill_)
-            ok_ = false;
+            fail();
 #else
-        if (std::fwrite(buf_, 1, fill_, static_cast<FILE*>(file_)) != fill_) ok_ = false;
+        if (std::fwrite(buf_, 1, fill_, static_cast<FILE*>(file_)) != fill_) fail();
 #endif
     }
     fill_ = 0;
@@ -226,9 +251,9 @@ void SafeWriter::write(const void* data, size_t n) {
             DWORD done = 0;
             if (!WriteFile(static_cast<HANDLE>(file_), p, DWORD(chunk), &done, nullptr) ||
                 done != chunk)
-                ok_ = false;
+                fail();
 #else
-            if (std::fwrite(p, 1, chunk, static_cast<FILE*>(file_)) != chunk) ok_ = false;
+            if (std::fwrite(p, 1, chunk, static_cast<FILE*>(file_)) != chunk) fail();
 #endif
             p += chunk;
             n -= chunk;
@@ -252,31 +277,74 @@ bool SafeWriter::seek(uint64_t pos) {
 #ifdef _WIN32
     LARGE_INTEGER to;
     to.QuadPart = LONGLONG(pos);
-    if (!SetFilePointerEx(static_cast<HANDLE>(file_), to, nullptr, FILE_BEGIN)) ok_ = false;
+    if (!SetFilePointerEx(static_cast<HANDLE>(file_), to, nullptr, FILE_BEGIN)) fail();
 #else
-    if (pos > uint64_t(INT64_MAX) || fseeko(static_cast<FILE*>(file_), off_t(pos), SEEK_SET) != 0)
-        ok_ = false;
+    if (pos > uint64_t(INT64_MAX)) {
+        errno = EFBIG;
+        fail();
+    } else if (fseeko(static_cast<FILE*>(file_), off_t(pos), SEEK_SET) != 0) {
+        fail();
+    }
 #endif
     return ok_;
 }
+
+#ifdef _WIN32
+bool SafeWriter::replaceTarget() {
+    // The system will not replace a read-only file; neither does the
+    // writer, wherever the file lies.
+    const DWORD attributes = GetFileAttributesA(target_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        error_ = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    if (MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    error_ = GetLastError();
+    // A file another program holds open is refused as access denied; opened
+    // for writing it tells its real state.
+    if (error_ == ERROR_ACCESS_DENIED) {
+        HANDLE h = CreateFileA(target_.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION ||
+                 GetLastError() == ERROR_LOCK_VIOLATION)
+            error_ = ERROR_SHARING_VIOLATION;
+    }
+    return false;
+}
+#else
+bool SafeWriter::replaceTarget() {
+    if (std::rename(temp_.c_str(), target_.c_str()) == 0) return true;
+    error_ = static_cast<unsigned long>(errno);
+    return false;
+}
+#endif
 
 bool SafeWriter::commit() {
     if (!file_) return false;
     flush();
     bool good = ok_;
 #ifdef _WIN32
-    if (!CloseHandle(static_cast<HANDLE>(file_))) good = false;
-    file_ = nullptr;
-    if (good && !MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!CloseHandle(static_cast<HANDLE>(file_)) && good) {
+        fail();
         good = false;
+    }
+    file_ = nullptr;
+    if (good && !replaceTarget()) good = false;
     if (!good) DeleteFileA(temp_.c_str());
 #else
-    if (std::fclose(static_cast<FILE*>(file_)) != 0) good = false;
+    if (std::fclose(static_cast<FILE*>(file_)) != 0 && good) {
+        fail();
+        good = false;
+    }
     file_ = nullptr;
-    if (good && std::rename(temp_.c_str(), target_.c_str()) != 0) good = false;
+    if (good && !replaceTarget()) good = false;
     if (!good) std::remove(temp_.c_str());
 #endif
     ok_ = false;
+    if (!good) KeepLastError(error_);
     return good;
 }
 

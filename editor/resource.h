@@ -78,6 +78,11 @@
 #define IDM_PAGE_SETUP 50009
 #define IDM_PRINTER_SETUP 50010
 #define IDM_EXIT 50011
+// The files opened last, above Exit
+#define IDM_RECENT_FILE_1 50012
+#define IDM_RECENT_FILE_2 50013
+#define IDM_RECENT_FILE_3 50014
+#define IDM_RECENT_FILE_4 50015
 // Edit
 #define IDM_UNDO_FORWARD 50100
 #define IDM_UNDO_BACK 50101

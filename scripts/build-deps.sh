@@ -11,13 +11,25 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${ORV_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orvane-deps}
 jobs=$(nproc)
 
-srcver() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'; }
-zver=$(srcver zlib); pngver=$(srcver libpng1.6); jpegver=$(srcver libjpeg-turbo); tiffver=$(srcver tiff)
-deflatever=$(srcver libdeflate)
-if [ -z "$zver" ] || [ -z "$pngver" ] || [ -z "$jpegver" ] || [ -z "$tiffver" ] || [ -z "$deflatever" ]; then
-  echo "build-deps: source package versions unknown (is there a deb-src entry and an apt-get update?)" >&2
-  exit 1
-fi
+. "$here/scripts/deps-sources.sh"
+mkdir -p "$cache/src" "$cache/$triple"
+# Each package at the newest listed version that can be had; the cache key
+# names the versions actually used, so a warm run finds its stamp.
+fetchlog=$cache/src/fetch.log
+: >"$fetchlog"
+pick() { # package: sets ver and src
+  local got
+  if ! got=$(fetch_source "$cache" "$1" 2>>"$fetchlog"); then
+    cat "$fetchlog" >&2
+    exit 1
+  fi
+  ver=${got%% *} src=${got#* }
+}
+pick zlib; zver=$ver zsrc=$src
+pick libpng1.6; pngver=$ver pngsrc=$src
+pick libjpeg-turbo; jpegver=$ver jpegsrc=$src
+pick tiff; tiffver=$ver tiffsrc=$src
+pick libdeflate; deflatever=$ver deflatesrc=$src
 key="zlib-$zver+deflate-$deflatever+png-$pngver+jpeg-$jpegver+tiff-$tiffver"
 key=${key//[:~]/_}
 prefix=$cache/$triple/$key
@@ -27,23 +39,9 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 log=$cache/$triple/build.log
-mkdir -p "$cache/src" "$cache/$triple"
 exec 3>&1 1>"$log" 2>&1
 trap 'echo "build-deps: failed, see $log" >&3; tail -20 "$log" >&3' ERR
-
-# Sources are unpacked once per version and shared by both architectures.
-fetch() {
-  local pkg=$1 ver=$2 dir=$cache/src/$1-${2//[:~]/_}
-  if [ ! -f "$dir/.unpacked" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get source -qq "$pkg=$ver" >&2)
-    touch "$dir/.unpacked"
-  fi
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-}
-zsrc=$(fetch zlib "$zver"); pngsrc=$(fetch libpng1.6 "$pngver")
-jpegsrc=$(fetch libjpeg-turbo "$jpegver"); tiffsrc=$(fetch tiff "$tiffver")
-deflatesrc=$(fetch libdeflate "$deflatever")
+cat "$fetchlog"
 
 rm -rf "$prefix" && mkdir -p "$prefix"/{include,lib}
 work=$(mktemp -d "$cache/$triple/work.XXXXXX")

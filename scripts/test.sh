@@ -13,9 +13,10 @@ win64=$(win_args x86_64)
 win32=$(win_args i686)
 
 failed=0
-echo "== checking the editor's layers and the formatting"
+echo "== checking the editor's layers, the dependency versions' choice and the formatting"
 bash "$top/scripts/check-layers.sh" || failed=1
 bash "$top/scripts/check-layers-test.sh" || failed=1
+bash "$top/scripts/build-deps-test.sh" || failed=1
 bash "$top/scripts/check-format.sh" || failed=1
 
 run_ctest() { # name

@@ -26,6 +26,8 @@ inline constexpr char kProgramDirectoryValue[] = "Progdir";
 // order of this table, holding the class the extension pointed to before.
 inline constexpr char kAssociationFile[] = "regfile.cfg";
 inline constexpr int kAssociationRecordBytes = 256;
+// The editor's list of the files opened last, which it makes itself.
+inline constexpr char kRecentFilesFile[] = "recent.cfg";
 inline constexpr const char* kExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg", ".jif", ".png",
                                               ".ppm", ".tga", ".pcx", ".tif",  ".tiff"};
 inline constexpr int kExtensionCount = 11;

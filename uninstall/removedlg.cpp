@@ -73,9 +73,11 @@ int RemoveFiles(HWND dialog) {
         StripEnd();
         return 1;
     }
-    // The editor's association file and the pictures folder, if the user
-    // left nothing in it.
+    // The files the editor made itself (the association file and its list
+    // of recent files), and the pictures folder, if the user left nothing
+    // in it.
     DeleteFileA(InProgramDirectory(product::kAssociationFile).c_str());
+    DeleteFileA(InProgramDirectory(product::kRecentFilesFile).c_str());
     RemoveDirectoryA(InProgramDirectory(product::kPicturesFolder).c_str());
     RemoveDirectoryA(InProgramDirectory(product::kFiltersFolder).c_str());
     if (selfListed) RemoveLater(self);

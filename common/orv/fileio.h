@@ -37,7 +37,10 @@ class FileView {
 // longer than the target's own name) in the target's folder and moves it
 // over the target in commit(). If anything fails, or the writer is
 // destroyed without commit(), the temporary file is removed and the target
-// is left as it was.
+// is left as it was. A target marked read-only is not replaced (as the
+// system itself refuses it). A failed open() or commit() leaves the
+// system's code of the first failure as the thread's last error (errno
+// elsewhere), and error() keeps it.
 class SafeWriter {
   public:
     SafeWriter() = default;
@@ -61,13 +64,19 @@ class SafeWriter {
     // the close and the replace succeeded.
     bool commit();
     void abort();
+    // The system's code of the first failure, 0 while there was none. A
+    // target another program holds open gives the sharing violation's code.
+    unsigned long error() const { return error_; }
 
   private:
     void flush();
+    void fail(); // records the system's last error once and stops writing
+    bool replaceTarget();
     std::string target_;
     std::string temp_;
     void* file_ = nullptr;
     bool ok_ = false;
+    unsigned long error_ = 0;
     size_t fill_ = 0;
     uint8_t buf_[1 << 16];
 };

@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
+#include "fileio/recent.h"
 #include "imageio/formats_core.h"
 #include "msgids.h"
 #include "orv/pixbuf.h"
@@ -41,7 +42,9 @@ void OnOpen(HWND window) {
     if (SavePrompt() == PromptResult::kCancelled) return;
     FileChoice choice;
     if (!ChooseImageFile(window, FileDialogMode::kOpen, &choice)) return;
-    if (OpenImageFile(choice.path, choice.code)) AdoptFileChoice(choice);
+    if (!OpenImageFile(choice.path, choice.code)) return;
+    AdoptFileChoice(choice);
+    RecordRecentFile(choice.path, choice.code);
 }
 
 void OnSave(HWND window) {
@@ -127,7 +130,7 @@ void LoadStartImage(HWND mainWindow) {
         SetFormatCode(code);
         SetFilePath(path);
         SetTitleName(path);
-        OpenImageFile(path, code);
+        if (OpenImageFile(path, code)) RecordRecentFile(path, code);
         return;
     }
     std::snprintf(path, sizeof path, "%s%s", gUi.programDirectory, kFirstRunPicture);

@@ -3,10 +3,12 @@
 // narrowed into a separate buffer, never in place.
 #include "imageio/write.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "document/document.h"
 #include "imageio/codec_link.h"
+#include "imageio/save_failure_core.h"
 #include "imageio/save_prefs.h"
 #include "msgids.h"
 #include "nearest.h"
@@ -111,8 +113,92 @@ int InMemoryBits(HGLOBAL info) {
     return lock.data ? lock.data->h.biBitCount : 0;
 }
 
-void ReportSaveFailure() {
-    KovMessages(gUi.mainWindow, MSG_SAVE_ERROR, nullptr, MB_ICONHAND);
+// What the folder of a failed save looks like now (the writer has removed
+// its temporary file again, and the target is as it was).
+scan::SaveEvidence GatherEvidence(const char* path, unsigned long writerError,
+                                  uint64_t neededBytes) {
+    scan::SaveEvidence e{};
+    e.writerError = writerError;
+    e.neededBytes = neededBytes;
+    char folder[kDocumentPathBytes];
+    lstrcpynA(folder, path, sizeof folder);
+    char* slash = std::strrchr(folder, '\\');
+    if (!slash) slash = std::strrchr(folder, '/');
+    if (slash) slash[slash == folder || slash[-1] == ':' ? 1 : 0] = '\0';
+    const DWORD folderAttributes = slash ? GetFileAttributesA(folder) : FILE_ATTRIBUTE_DIRECTORY;
+    e.folderExists = folderAttributes != INVALID_FILE_ATTRIBUTES &&
+                     (folderAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!e.folderExists) return e;
+    const DWORD attributes = GetFileAttributesA(path);
+    e.targetExists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (e.targetExists) {
+        e.targetReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        HANDLE h =
+            CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            e.targetOpenError = GetLastError();
+        else
+            CloseHandle(h);
+    }
+    // Whether the folder takes a new file at all: one that goes again when
+    // closed.
+    char probe[MAX_PATH];
+    if (slash && GetTempFileNameA(folder, "~sv", 0, probe)) {
+        DeleteFileA(probe);
+    } else if (slash) {
+        e.folderCreateError = GetLastError();
+    }
+    ULARGE_INTEGER free;
+    if (slash && GetDiskFreeSpaceExA(folder, &free, nullptr, nullptr)) {
+        e.freeKnown = true;
+        e.freeBytes = free.QuadPart;
+    }
+    return e;
+}
+
+constexpr char kDiskFullText[] =
+    "%s\nwas not saved: the disk is full.\nThe image is kept as it is, and a file of that name, "
+    "if there is one, is unchanged. Make room on the disk, or save to another disk.";
+constexpr char kAccessDeniedText[] =
+    "%s\nwas not saved: access was denied (the file or its folder is read-only, or this program "
+    "may not write there).\nThe image is kept as it is, and a file of that name, if there is "
+    "one, is unchanged.";
+constexpr char kInUseText[] =
+    "%s\nwas not saved: the file is in use by another program.\nThe image is kept as it is, and "
+    "the file is unchanged. Close it in the other program and save again.";
+constexpr char kFolderGoneText[] =
+    "%s\nwas not saved: its folder no longer exists.\nThe image is kept as it is. Save it in "
+    "another folder with Save As.";
+
+// Tells the user why the save failed, when that can be found out, or that
+// it failed.
+void ReportSaveFailure(const char* path, const ImageRecord& image, unsigned long writerError) {
+    const uint64_t needed = uint64_t(ImagePixelBytes(image)) + sizeof(orv::InfoBlock);
+    const char* format = nullptr;
+    switch (scan::ClassifySaveFailure(GatherEvidence(path, writerError, needed))) {
+    case scan::SaveFailure::kDiskFull:
+        format = kDiskFullText;
+        break;
+    case scan::SaveFailure::kAccessDenied:
+        format = kAccessDeniedText;
+        break;
+    case scan::SaveFailure::kInUse:
+        format = kInUseText;
+        break;
+    case scan::SaveFailure::kFolderGone:
+        format = kFolderGoneText;
+        break;
+    case scan::SaveFailure::kUnknown:
+        break;
+    }
+    if (!format) {
+        KovMessages(gUi.mainWindow, MSG_SAVE_ERROR, nullptr, MB_ICONHAND);
+        return;
+    }
+    char text[kDocumentPathBytes + 400];
+    std::snprintf(text, sizeof text, format, path);
+    MessageBoxA(gUi.mainWindow, text, "Error, while saving a file", MB_ICONHAND);
 }
 
 bool IsCcitt(int tiffValue) {
@@ -317,9 +403,10 @@ SaveOutcome SaveImageFile(const char* path, int code, const ImageRecord& image) 
         MessageBoxA(gUi.mainWindow, kCcittText, nullptr, MB_ICONEXCLAMATION);
         return out;
     }
+    SetLastError(0);
     out.saved = format && format->write(path, image, prefs, &out);
     if (!out.saved) {
-        ReportSaveFailure();
+        ReportSaveFailure(path, image, GetLastError());
         return out;
     }
     // The new transparent index is the image's own from now on.

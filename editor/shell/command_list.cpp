@@ -13,6 +13,7 @@
 #include "fileio/associations.h"
 #include "fileio/fileio.h"
 #include "fileio/prefs.h"
+#include "fileio/recent.h"
 #include "shell/about.h"
 #include "shell/shell.h"
 #include "ui/dispatch.h"

@@ -32,6 +32,10 @@ enum class Enable {
     X(IDM_VIEWER, OnViewerCommand, Enable::kAlways)                                                \
     X(IDM_PREF_FORMATS, OnPreferencesCommand, Enable::kAlways)                                     \
     X(IDM_EXIT, OnExitCommand, Enable::kAlways)                                                    \
+    X(IDM_RECENT_FILE_1, OnRecentFileCommand, Enable::kAlways)                                     \
+    X(IDM_RECENT_FILE_2, OnRecentFileCommand, Enable::kAlways)                                     \
+    X(IDM_RECENT_FILE_3, OnRecentFileCommand, Enable::kAlways)                                     \
+    X(IDM_RECENT_FILE_4, OnRecentFileCommand, Enable::kAlways)                                     \
     X(IDM_UNDO_FORWARD, OnUndoStepCommand, Enable::kUndoForward)                                   \
     X(IDM_UNDO_BACK, OnUndoStepCommand, Enable::kUndoBack)                                         \
     X(IDM_SELECT_ALL, OnSelectAllCommand, Enable::kImage)                                          \

@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/settings.h"
 #include "fileio/fileio.h"
+#include "fileio/recent.h"
 #include "orv/dibtypes.h"
 #include "orvlib.h"
 #include "resource.h"
@@ -186,6 +187,9 @@ LRESULT OnCreate(HWND window, UINT, WPARAM, LPARAM) {
     CheckMenuItem(GetMenu(window), IDM_STATUSBAR, MF_BYCOMMAND | MF_CHECKED);
     CheckMenuItem(GetMenu(window), IDM_MODE_NORMAL, MF_BYCOMMAND | MF_CHECKED);
     EnableToolbarButtons(gBars.toolbar);
+    // Files dropped from the desktop or a file manager open as File > Open.
+    DragAcceptFiles(window, TRUE);
+    StartRecentFiles(window);
     // The first image comes last, once the bars and the image window exist.
     LoadStartImage(window);
     return 0;
@@ -325,6 +329,18 @@ LRESULT OnCommandStateChanged(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT OnDropFiles(HWND window, UINT, WPARAM wParam, LPARAM) {
+    OpenDroppedFile(window, reinterpret_cast<HDROP>(wParam));
+    return 0;
+}
+
+// The wheel turned while the main window (or a bar) had the focus: it
+// scrolls or zooms the image window all the same.
+LRESULT OnMouseWheel(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gUi.imageWindow) SendMessageA(gUi.imageWindow, message, wParam, lParam);
+    return 0;
+}
+
 LRESULT OnToolChosen(HWND, UINT, WPARAM tool, LPARAM) {
     ChooseTool(WORD(tool));
     return 1;
@@ -351,6 +367,9 @@ const MessageEntry kMainMessages[] = {
     {WM_SYSCOLORCHANGE, OnSysColorChange},
     {WM_DPICHANGED, OnDpiChanged},
     {WM_DISPLAYCHANGE, DisplayChangeMessage<OnDisplayChange>},
+    {WM_DROPFILES, OnDropFiles},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_MOUSEHWHEEL, OnMouseWheel},
 };
 const MessageTable kMainMessageTable = {ORV_TABLE_SIZE(kMainMessages), kMainMessages,
                                         kDefaultWindowProc};

@@ -1,5 +1,6 @@
 #include "view/imagewin.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstdio>
@@ -199,34 +200,114 @@ LRESULT OnRButtonDown(HWND window, int x, int y, UINT keys) {
     return 0;
 }
 
+// Moves one axis to a new source position and repaints.
+void ScrollTo(HWND window, bool vertical, int target) {
+    scan::ViewGeometry& g = gView.g;
+    int& source = vertical ? g.sourceY : g.sourceX;
+    source = target;
+    ComputeViewAxis(vertical);
+    SetScrollPagePos(
+        window, vertical ? SB_VERT : SB_HORZ,
+        scan::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right), source);
+    if (gView.dragFlag && gView.dragDc) {
+        // A band being dragged: the selection stays on its image pixels,
+        // so the band's end can put it down where it lies.
+        SyncSelectionToView();
+        PaintImage(gView.dragDc, Margins::kSkip);
+    } else {
+        // The selection floats over the window: scrolling carries it
+        // across the image, the way to move it further than one view.
+        RepaintImage();
+    }
+}
+
 void Scroll(HWND window, bool vertical, int request, int position) {
     if (!gDocument.image.info) return;
     const bool floating = FloatingSelection();
     if (floating) SetOutlineState(2);
-    scan::ViewGeometry& g = gView.g;
-    int& source = vertical ? g.sourceY : g.sourceX;
+    const scan::ViewGeometry& g = gView.g;
+    const int source = vertical ? g.sourceY : g.sourceX;
     const int size = vertical ? gDocument.image.height : gDocument.image.width;
     const int shown = vertical ? g.sourceHeight : g.sourceWidth;
     const int target = scan::ScrollTarget(request, position, source, size, shown);
-    if (target >= 0) {
-        source = target;
-        ComputeViewAxis(vertical);
-        SetScrollPagePos(
-            window, vertical ? SB_VERT : SB_HORZ,
-            scan::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right),
-            source);
-        if (gView.dragFlag && gView.dragDc) {
-            // A band being dragged: the selection stays on its image pixels,
-            // so the band's end can put it down where it lies.
-            SyncSelectionToView();
-            PaintImage(gView.dragDc, Margins::kSkip);
-        } else {
-            // The selection floats over the window: scrolling carries it
-            // across the image, the way to move it further than one view.
-            RepaintImage();
-        }
-    }
+    if (target >= 0) ScrollTo(window, vertical, target);
     if (floating) SetOutlineState(0);
+}
+
+// What the wheel left over below a whole notch: scrolling down, across,
+// and zooming.
+int gWheelRest[3];
+enum WheelUse { kWheelDown, kWheelAcross, kWheelZoom };
+
+unsigned WheelLines(bool across) {
+    UINT lines = 3;
+    SystemParametersInfoA(across ? SPI_GETWHEELSCROLLCHARS : SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    return lines;
+}
+
+void WheelScroll(HWND window, bool vertical, int notches, unsigned linesPerNotch) {
+    const bool floating = FloatingSelection();
+    if (floating) SetOutlineState(2);
+    const scan::ViewGeometry& g = gView.g;
+    const int source = vertical ? g.sourceY : g.sourceX;
+    const int size = vertical ? gDocument.image.height : gDocument.image.width;
+    const int shown = vertical ? g.sourceHeight : g.sourceWidth;
+    const int step = scan::WheelStep(gView.level, linesPerNotch, shown);
+    const int target = scan::WheelScrollTarget(notches, step, source, size, shown);
+    if (target >= 0) ScrollTo(window, vertical, target);
+    if (floating) SetOutlineState(0);
+}
+
+// One axis after a zoom: the image coordinate that was under the pointer
+// goes back under it, as far as the image reaches.
+void KeepPointAt(HWND window, bool vertical, int imagePos, int windowPos) {
+    scan::ViewGeometry& g = gView.g;
+    const int size = vertical ? gDocument.image.height : gDocument.image.width;
+    if ((vertical ? g.sourceHeight : g.sourceWidth) >= size) return; // the axis does not scroll
+    int& source = vertical ? g.sourceY : g.sourceX;
+    source = scan::SourceForPoint(gView.level, imagePos, windowPos, vertical ? g.destY : g.destX);
+    ComputeViewAxis(vertical);
+    SetScrollPagePos(
+        window, vertical ? SB_VERT : SB_HORZ,
+        scan::ScrollPage(gView.level, vertical ? gView.client.bottom : gView.client.right), source);
+}
+
+int Within(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+// The wheel: down and up scroll, with Shift (or the sideways wheel) across;
+// with Ctrl it zooms about the pointer, one level a notch. Nothing happens
+// during a drag, whose tool owns the view until the button goes up.
+LRESULT OnMouseWheel(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    const UINT keys = GET_KEYSTATE_WPARAM(wParam);
+    if (!HasImage() || gView.dragFlag) return 0;
+    const bool sideways = message == WM_MOUSEHWHEEL;
+    if (!sideways && (keys & MK_CONTROL)) {
+        const int notches = scan::TakeWheelNotches(&gWheelRest[kWheelZoom], delta);
+        POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window, &p);
+        if (notches) ZoomAtPoint(p.x, p.y, gView.level + notches);
+        return 0;
+    }
+    const bool across = sideways || (keys & MK_SHIFT);
+    const int notches =
+        scan::TakeWheelNotches(&gWheelRest[across ? kWheelAcross : kWheelDown], delta);
+    // The wheel turned away from the user shows what lies above (or, with
+    // Shift, to the left); the sideways wheel tilted right shows the right.
+    if (notches) WheelScroll(window, !across, sideways ? notches : -notches, WheelLines(across));
+    return 0;
+}
+
+// Dropped files are the main window's to open. The system hands a file
+// dropped on the picture to the nearest window that accepts files, the
+// main window, so the image window keeps its own styles; a drop that is
+// sent here all the same goes on to it.
+LRESULT OnDropFiles(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gUi.mainWindow) return SendMessageA(gUi.mainWindow, message, wParam, lParam);
+    DragFinish(reinterpret_cast<HDROP>(wParam));
+    return 0;
 }
 
 LRESULT OnHScroll(HWND window, HWND, int request, int position) {
@@ -270,6 +351,9 @@ const MessageEntry kImageWindowMessages[] = {
     {WM_CANCELMODE, OnCancelMode},
     {WM_HSCROLL, ScrollMessage<OnHScroll>},
     {WM_VSCROLL, ScrollMessage<OnVScroll>},
+    {WM_MOUSEWHEEL, OnMouseWheel},
+    {WM_MOUSEHWHEEL, OnMouseWheel},
+    {WM_DROPFILES, OnDropFiles},
     {WM_DESTROY, OnDestroy},
 };
 const MessageTable kImageWindowMessageTable = {ORV_TABLE_SIZE(kImageWindowMessages),
@@ -486,6 +570,21 @@ void ToolAction(HWND window, int x, int y, int action) {
     if (!gDocument.image.info || !gDocument.image.pixels) return;
     const ToolEntry* entry = FindTool(gView.tool);
     if (entry && entry->action) entry->action(window, x, y, action);
+}
+
+void ZoomAtPoint(int x, int y, int level) {
+    HWND w = gUi.imageWindow;
+    level = Within(level, scan::kZoomMin, scan::kZoomMax);
+    if (!w || !HasImage() || level == gView.level) return;
+    POINT at = WindowPointToImage(x, y);
+    at.x = Within(at.x, 0, gDocument.image.width - 1);
+    at.y = Within(at.y, 0, gDocument.image.height - 1);
+    gView.level = level;
+    ComputeView(gView.anchorX, gView.anchorY, kViewNoRepaint);
+    KeepPointAt(w, false, at.x, x);
+    KeepPointAt(w, true, at.y, y);
+    SyncSelectionToView();
+    RepaintImage();
 }
 
 void ZoomToolAction(HWND, int x, int y, int action) {

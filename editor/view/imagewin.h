@@ -151,6 +151,10 @@ HCURSOR ToolCursor(int tool, int x, int y);
 // Sends a mouse action to the current tool; nothing without an image.
 void ToolAction(HWND window, int x, int y, int action);
 
+// Zooms to level (clamped to 0..30) so that the image point under the
+// window point (x, y) stays under it as far as the image's edges allow.
+void ZoomAtPoint(int x, int y, int level);
+
 // The zoom tool: left click zooms in around the point, right click out.
 void ZoomToolAction(HWND window, int x, int y, int action);
 

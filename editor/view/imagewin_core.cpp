@@ -149,4 +149,36 @@ int WindowToImage(int level, int windowPos, int dest, int source) {
                                   : source + (windowPos - dest) / f;
 }
 
+int SourceForPoint(int level, int imagePos, int windowPos, int dest) {
+    const int f = ZoomFactor(level);
+    return level <= kZoomOneToOne ? imagePos - f * (windowPos - dest)
+                                  : imagePos - (windowPos - dest) / f;
+}
+
+int TakeWheelNotches(int* rest, int delta) {
+    // A turn the other way drops what the last direction left over.
+    if ((*rest > 0 && delta < 0) || (*rest < 0 && delta > 0)) *rest = 0;
+    const long long sum = static_cast<long long>(*rest) + delta;
+    const long long notches = sum / kWheelNotch;
+    *rest = int(sum - notches * kWheelNotch);
+    return int(notches);
+}
+
+int WheelStep(int level, unsigned linesPerNotch, int sourceSize) {
+    if (linesPerNotch == kWheelPageScroll) return sourceSize > 1 ? sourceSize : 1;
+    if (linesPerNotch == 0) return 0;
+    const int f = ZoomFactor(level);
+    const int line = level < kZoomOneToOne ? kWheelLinePixels * f : kWheelLinePixels / f;
+    const long long step = static_cast<long long>(line > 0 ? line : 1) * linesPerNotch;
+    return step > (1 << 24) ? 1 << 24 : int(step);
+}
+
+int WheelScrollTarget(int notches, int step, int position, int imageSize, int sourceSize) {
+    const long long last = imageSize - sourceSize > 0 ? imageSize - sourceSize : 0;
+    long long target = position + static_cast<long long>(notches) * step;
+    if (target > last) target = last;
+    if (target < 0) target = 0;
+    return target == position ? -1 : int(target);
+}
+
 } // namespace scan

@@ -84,4 +84,27 @@ int ScrollTarget(int request, int trackPosition, int position, int imageSize, in
 // A window coordinate mapped to the image along one axis.
 int WindowToImage(int level, int windowPos, int dest, int source);
 
+// The source position that puts image coordinate imagePos at window
+// coordinate windowPos: WindowToImage undone (the caller keeps it inside
+// the image).
+int SourceForPoint(int level, int imagePos, int windowPos, int dest);
+
+// The mouse wheel. One notch is kWheelNotch of delta; finer wheels send
+// less, which adds up: the whole notches of rest + delta are returned and
+// what is left stays in rest.
+constexpr int kWheelNotch = 120;
+int TakeWheelNotches(int* rest, int delta);
+
+// Image pixels one notch moves at a level: linesPerNotch lines of
+// kWheelLinePixels screen pixels each (at least one image pixel), or the
+// part shown (sourceSize) when the system scrolls a page per notch
+// (kWheelPageScroll).
+constexpr int kWheelLinePixels = 16;
+constexpr unsigned kWheelPageScroll = ~0u;
+int WheelStep(int level, unsigned linesPerNotch, int sourceSize);
+
+// The source position after notches (positive: towards the image's end),
+// kept within 0..imageSize - sourceSize; -1 when that changes nothing.
+int WheelScrollTarget(int notches, int step, int position, int imageSize, int sourceSize);
+
 } // namespace scan

@@ -62,3 +62,51 @@ TEST(SafeWriter, ConcurrentWritersOnOneTarget) {
 TEST(SafeWriter, SeeksPatchTheNewFile) {
     EXPECT_EQ(safewritertest::SeekAndPatch(orvtest::TempPath("seek.tif")), "");
 }
+
+// Failures keep the system's code of their cause, as the thread's last error
+// and in error(): a folder that is not there, a read-only target (which is
+// not replaced), and a target another program holds open, whether it lets
+// others read it or not.
+TEST(SafeWriter, FailuresTellTheirCause) {
+    const std::string folder = orvtest::TempPath("causes");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string target = folder + "\\held.bmp";
+    orv::SafeWriter out;
+    SetLastError(0);
+    EXPECT_FALSE(out.open((folder + "\\no-such-folder\\x.bmp").c_str()));
+    EXPECT_EQ(out.error(), static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+
+    ASSERT_TRUE(orvtest::WriteFileBytes(target, kOld));
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(out.open(target.c_str()));
+    out.write(kNew.data(), kNew.size());
+    SetLastError(0);
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(out.error(), static_cast<unsigned long>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(orvtest::ReadFileBytes(target), kOld);
+
+    for (DWORD share : {DWORD(0), DWORD(FILE_SHARE_READ)}) {
+        HANDLE hold =
+            CreateFileA(target.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(out.open(target.c_str()));
+        out.write(kNew.data(), kNew.size());
+        SetLastError(0);
+        EXPECT_FALSE(out.commit()) << "share " << share;
+        EXPECT_EQ(out.error(), static_cast<unsigned long>(ERROR_SHARING_VIOLATION))
+            << "share " << share;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION)) << "share " << share;
+        CloseHandle(hold);
+        EXPECT_EQ(orvtest::ReadFileBytes(target), kOld) << "share " << share;
+    }
+    EXPECT_EQ(orvtest::FolderEntries(folder), std::vector<std::string>{"held.bmp"});
+    // A good write starts clean.
+    ASSERT_TRUE(out.open(target.c_str()));
+    EXPECT_EQ(out.error(), 0ul);
+    out.write(kNew.data(), kNew.size());
+    EXPECT_TRUE(out.commit());
+    EXPECT_EQ(orvtest::ReadFileBytes(target), kNew);
+}

@@ -145,6 +145,78 @@ struct Plane {
     }
 };
 
+TEST(ImageViewCore, SourceForPointUndoesWindowToImage) {
+    // At every level, a point put under a window position maps back to it.
+    for (int level = 0; level <= 30; ++level) {
+        for (int windowPos : {0, 7, 133, 400}) {
+            const int dest = 3, imagePos = 5000;
+            const int source = scan::SourceForPoint(level, imagePos, windowPos, dest);
+            EXPECT_EQ(scan::WindowToImage(level, windowPos, dest, source), imagePos)
+                << "level " << level << " at " << windowPos;
+        }
+    }
+}
+
+TEST(ImageViewCore, WheelNotchesAddUpAndTurningBackDropsTheRest) {
+    struct Row {
+        int rest, delta, notches, restAfter;
+    };
+    static const Row kRows[] = {
+        {0, 120, 1, 0},     {0, -240, -2, 0},   {0, 40, 0, 40},        {80, 40, 1, 0},
+        {80, 100, 1, 60},   {80, -40, 0, -40},  {-100, 30, 0, 30},     {0, 0, 0, 0},
+        {-100, -20, -1, 0}, {0, 32767, 273, 7}, {0, -32768, -273, -8},
+    };
+    for (const Row& r : kRows) {
+        int rest = r.rest;
+        EXPECT_EQ(scan::TakeWheelNotches(&rest, r.delta), r.notches) << r.rest << " + " << r.delta;
+        EXPECT_EQ(rest, r.restAfter) << r.rest << " + " << r.delta;
+    }
+}
+
+TEST(ImageViewCore, WheelStepsAreScreenLinesInImagePixels) {
+    struct Row {
+        int level;
+        unsigned lines;
+        int shown, step;
+    };
+    static const Row kRows[] = {
+        {15, 3, 100, 48},
+        {14, 3, 100, 96},
+        {0, 1, 100, 256},
+        {16, 3, 100, 24},
+        {30, 3, 100, 3},
+        {30, 1, 100, 1},
+        {15, 0, 100, 0},
+        {15, scan::kWheelPageScroll, 100, 100},
+        {15, scan::kWheelPageScroll, 0, 1},
+        {0, 4000000000u, 10, 1 << 24},
+    };
+    for (const Row& r : kRows)
+        EXPECT_EQ(scan::WheelStep(r.level, r.lines, r.shown), r.step)
+            << "level " << r.level << " lines " << r.lines;
+}
+
+TEST(ImageViewCore, WheelScrollingStaysInsideTheImage) {
+    struct Row {
+        int notches, step, position, imageSize, shown, target;
+    };
+    static const Row kRows[] = {
+        {1, 48, 0, 1000, 200, 48},
+        {-1, 48, 100, 1000, 200, 52},
+        {-1, 48, 30, 1000, 200, 0},
+        {-1, 48, 0, 1000, 200, -1},
+        {5, 48, 700, 1000, 200, 800},
+        {1, 48, 800, 1000, 200, -1},
+        {1, 48, 0, 100, 200, -1},
+        {2147483, 1 << 24, 0, 1000, 10, 990},
+        {-2147483, 1 << 24, 5, 1000, 10, 0},
+    };
+    for (const Row& r : kRows)
+        EXPECT_EQ(scan::WheelScrollTarget(r.notches, r.step, r.position, r.imageSize, r.shown),
+                  r.target)
+            << r.notches << " notches from " << r.position;
+}
+
 TEST(SelectionCore, LiftPlaceAndRestoreOnEightAndTwentyFourBits) {
     for (int bits : {8, 24}) {
         const int bpp = bits / 8;

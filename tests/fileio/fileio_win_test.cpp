@@ -411,8 +411,8 @@ TEST(Open, DamagedFilesAreRefused) {
     ResetFileTestDocument();
 }
 
-// A save that cannot replace the file reports message 8012, leaves the old
-// file as it was and the image modified.
+// A save that cannot replace the file says the file is in use, leaves the
+// old file as it was and the image modified.
 TEST(Save, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     StandIn standIn;
     static const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -436,7 +436,8 @@ TEST(Save, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
         auto boxes = WithBoxes(1, [&] { Command(standIn.main, IDM_SAVE); });
         CloseHandle(hold);
         ASSERT_GE(boxes.size(), 2u) << kExts[code];
-        EXPECT_EQ(boxes.back().text, kSaveError) << kExts[code];
+        EXPECT_NE(boxes.back().text.find("is in use by another program"), std::string::npos)
+            << kExts[code] << ": " << boxes.back().text;
         EXPECT_EQ(gDocument.modified, 1) << kExts[code];
         EXPECT_TRUE(orvtest::ReadFileBytes(target) == old) << kExts[code];
         ResetFileTestDocument();
@@ -678,7 +679,8 @@ TEST(SavePrompt, YesSavesInTheChosenFormat) {
     EXPECT_EQ(result, PromptResult::kCancelled);
     EXPECT_EQ(gDocument.modified, 1);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, kSaveError);
+    EXPECT_NE(boxes.back().text.find("is in use by another program"), std::string::npos)
+        << boxes.back().text;
 
     // No: nothing saved, go on.
     orvtest::ExpectMessageBox(IDNO);
