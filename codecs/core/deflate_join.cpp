@@ -2,11 +2,14 @@
 
 #include <libdeflate.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
-#include <stdexcept>
+#include <thread>
 
-#include "orv/bands.h"
+#include "orv/pixbuf.h"
 
 namespace orvcodec {
 
@@ -40,7 +43,10 @@ struct BitReader {
 };
 
 // A canonical Huffman code as a table indexed by the next `bits` bits of the
-// stream: each entry is symbol << 4 | code length, 0 where no code starts.
+// stream, 0 where no code starts. A table of symbols (the code-length code)
+// holds symbol << 4 | code length; the literal/length and distance tables
+// the block walker uses hold what it needs to step over a symbol instead:
+// the bits it takes with its extra bits (kSkipBits) and its kind.
 struct Code {
     uint16_t entries[1 << 15];
     int bits = 0;
@@ -48,9 +54,39 @@ struct Code {
 
 constexpr int kMaxCodeBits = 15;
 
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+enum CodeKind { kSymbols, kLiteralLengths, kDistances };
+
+// Step entries: the bits of code and extra bits (at most 15 + 13) in the low
+// five bits, the kind above them. A symbol no valid stream uses (literal/
+// length 286 and 287, distances 30 and 31, which only the fixed code
+// defines) gets no entry, so meeting it fails the walk like a missing code.
+constexpr uint16_t kSkipBits = 31;
+constexpr uint16_t kLiteral = 1 << 5, kLength = 2 << 5, kEndOfBlock = 3 << 5;
+constexpr uint16_t kKindMask = 3 << 5;
+
+uint16_t EntryFor(CodeKind kind, int s, int len) {
+    switch (kind) {
+    case kSymbols:
+        return uint16_t((s << 4) | len);
+    case kLiteralLengths:
+        if (s < 256) return uint16_t(kLiteral | len);
+        if (s == 256) return uint16_t(kEndOfBlock | len);
+        if (s > 285) return 0;
+        return uint16_t(kLength | (len + kLengthExtra[s - 257]));
+    case kDistances:
+        return s > 29 ? 0 : uint16_t(kLiteral | (len + kDistanceExtra[s]));
+    }
+    return 0;
+}
+
 // False for lengths that over-subscribe the code; an incomplete code is
 // allowed (its unused entries stay 0 and fail when met).
-bool BuildCode(const uint8_t* lengths, int count, Code* code) {
+bool BuildCode(const uint8_t* lengths, int count, Code* code, CodeKind kind) {
     int perLength[kMaxCodeBits + 1] = {};
     int longest = 0;
     for (int s = 0; s < count; ++s) {
@@ -77,24 +113,21 @@ bool BuildCode(const uint8_t* lengths, int count, Code* code) {
         uint32_t v = next[len]++, reversed = 0;
         for (int i = 0; i < len; ++i, v >>= 1)
             reversed = (reversed << 1) | (v & 1);
+        const uint16_t entry = EntryFor(kind, s, len);
         for (uint32_t k = reversed; k < size; k += uint32_t(1) << len)
-            code->entries[k] = uint16_t((s << 4) | len);
+            code->entries[k] = entry;
     }
     return true;
 }
 
-// The symbol at the reader's position, or -1 where no code matches.
+// The symbol at the reader's position in a table of symbols, or -1 where no
+// code matches.
 inline int Decode(BitReader* in, const Code& code) {
     const uint16_t e = code.entries[in->peek(code.bits)];
     if (!e) return -1;
     in->pos += e & 15u;
     return e >> 4;
 }
-
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // The two tables of a compressed block; large, so kept off the stack.
 struct BlockCodes {
@@ -113,7 +146,7 @@ bool ReadDynamicCodes(BitReader* in, BlockCodes* codes) {
     for (int i = 0; i < lengthCodes; ++i)
         clLengths[kOrder[i]] = uint8_t(in->take(3));
     // The code-length code is short; the literal table serves as its table.
-    if (!BuildCode(clLengths, 19, &codes->literals)) return false;
+    if (!BuildCode(clLengths, 19, &codes->literals, kSymbols)) return false;
     uint8_t lengths[286 + 30] = {};
     const int total = literals + distances;
     for (int n = 0; n < total;) {
@@ -136,32 +169,67 @@ bool ReadDynamicCodes(BitReader* in, BlockCodes* codes) {
         while (repeat-- > 0)
             lengths[n++] = value;
     }
-    return BuildCode(lengths, literals, &codes->literals) &&
-           BuildCode(lengths + literals, distances, &codes->distances);
+    return BuildCode(lengths, literals, &codes->literals, kLiteralLengths) &&
+           BuildCode(lengths + literals, distances, &codes->distances, kDistances);
 }
 
 void FixedCodes(BlockCodes* codes) {
     uint8_t lengths[288];
     for (int s = 0; s < 288; ++s)
         lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    BuildCode(lengths, 288, &codes->literals);
+    BuildCode(lengths, 288, &codes->literals, kLiteralLengths);
     uint8_t distances[32];
     std::memset(distances, 5, sizeof distances);
-    BuildCode(distances, 32, &codes->distances);
+    BuildCode(distances, 32, &codes->distances, kDistances);
+}
+
+uint64_t LoadLE64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
 }
 
 // Steps over the symbols of a compressed block up to its end-of-block code.
+// This walk is most of the cost of joining the pieces (every symbol of the
+// picture's stream passes through it), so while eight whole bytes remain one
+// load serves a literal, or a length and its distance with their extra bits
+// (at most 48 of the 57 or more bits it gives); the last bytes go the
+// bounded way.
 bool SkipSymbols(BitReader* in, const BlockCodes& codes) {
+    const uint16_t* lit = codes.literals.entries;
+    const uint16_t* dist = codes.distances.entries;
+    const uint64_t litMask = (uint64_t(1) << codes.literals.bits) - 1;
+    const uint64_t distMask = (uint64_t(1) << codes.distances.bits) - 1;
+    const size_t fastEnd = in->size >= 8 ? in->size - 8 : 0;
     for (;;) {
-        const int sym = Decode(in, codes.literals);
-        if (sym < 0 || in->past()) return false;
-        if (sym < 256) continue;
-        if (sym == 256) return true;
-        if (sym > 285) return false;
-        in->pos += kLengthExtra[sym - 257];
-        const int dist = Decode(in, codes.distances);
-        if (dist < 0 || dist > 29) return false;
-        in->pos += kDistanceExtra[dist];
+        uint64_t pos = in->pos;
+        const size_t byte = size_t(pos >> 3);
+        uint64_t window;
+        if (in->size >= 8 && byte <= fastEnd) {
+            window = LoadLE64(in->data + byte) >> (pos & 7);
+        } else {
+            window = uint64_t(in->peek(kMaxCodeBits));
+            window |= uint64_t(BitReader{in->data, in->size, pos + kMaxCodeBits}.peek(16))
+                      << kMaxCodeBits;
+            window |= uint64_t(BitReader{in->data, in->size, pos + kMaxCodeBits + 16}.peek(24))
+                      << (kMaxCodeBits + 16);
+        }
+        const uint16_t e = lit[window & litMask];
+        const uint16_t kind = e & kKindMask;
+        if (!kind) return false;
+        const unsigned took = e & kSkipBits;
+        pos += took;
+        if (kind == kLength) {
+            const uint16_t d = dist[(window >> took) & distMask];
+            if (!d) return false;
+            pos += d & kSkipBits;
+        }
+        in->pos = pos;
+        if (in->past()) return false;
+        if (kind == kEndOfBlock) return true;
     }
 }
 
@@ -257,48 +325,63 @@ int64_t PieceUnits(const DeflateJob& job) {
     return job.unitBytes >= job.pieceBytes ? 1 : int64_t(job.pieceBytes / job.unitBytes);
 }
 
-struct Band {
-    int64_t first = 0, end = 0;
-    bool endsStream = false; // the band holding the data's last piece
-    bool direct = false;     // hands its pieces to the sink as they are made
-    std::vector<uint8_t> held;
-    uint32_t adler = 1;
-    uint64_t bytes = 0;
-    bool ok = true;
+// What the threads share: the sink takes the pieces strictly in order, so a
+// thread whose piece is ready waits for the piece before it to go out.
+struct PieceOrder {
+    std::mutex lock;
+    std::condition_variable turn;
+    int64_t next = 0; // the piece the sink takes next
+    bool failed = false;
+    uint32_t adler = 1; // of the data of the pieces handed over
 };
 
-void CompressBand(const DeflateJob& job, Band* band) {
+// Compresses pieces first, first + step, first + 2 * step ... and hands each
+// to the sink in its turn. Each thread holds only the piece it works on, so
+// no thread keeps a band's output back and no large buffer is ever grown.
+void CompressPieces(const DeflateJob& job, int64_t first, int64_t step, PieceOrder* order) {
+    const int64_t pieceUnits = PieceUnits(job);
+    const int64_t pieces = (job.units + pieceUnits - 1) / pieceUnits;
     libdeflate_compressor* c = libdeflate_alloc_compressor(job.level);
-    if (!c) {
-        band->ok = false;
-        return;
-    }
+    const size_t inBytes = size_t(pieceUnits) * job.unitBytes;
+    const size_t outBytes = c ? libdeflate_deflate_compress_bound(c, inBytes) + 8 : 0;
+    // Both buffers are filled through at once: their pages are made present
+    // in one call each rather than a fault at a time.
+    uint8_t* in = c ? orv::PixAllocFilled(inBytes) : nullptr;
+    uint8_t* out = in ? orv::PixAllocFilled(outBytes) : nullptr;
+    bool ok = out != nullptr;
     try {
-        const int64_t pieceUnits = PieceUnits(job);
-        const size_t pieceBytes = size_t(pieceUnits) * job.unitBytes;
-        std::vector<uint8_t> in(pieceBytes);
-        std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, pieceBytes) + 8);
-        for (int64_t u = band->first; u < band->end && band->ok; u += pieceUnits) {
-            const int64_t n = band->end - u < pieceUnits ? band->end - u : pieceUnits;
+        for (int64_t k = first; ok && k < pieces; k += step) {
+            const int64_t u = k * pieceUnits;
+            const int64_t n = job.units - u < pieceUnits ? job.units - u : pieceUnits;
             const size_t bytes = size_t(n) * job.unitBytes;
-            job.source(job.sourceCtx, u, n, in.data());
-            band->adler = libdeflate_adler32(band->adler, in.data(), bytes);
-            band->bytes += bytes;
-            size_t size =
-                libdeflate_deflate_compress(c, in.data(), bytes, out.data(), out.size() - 8);
-            if (size && !(band->endsStream && u + n == band->end)) size = OpenEnd(out.data(), size);
-            if (!size)
-                band->ok = false;
-            else if (band->direct)
-                band->ok = job.sink(job.sinkCtx, out.data(), size);
-            else
-                band->held.insert(band->held.end(), out.data(), out.data() + size);
+            job.source(job.sourceCtx, u, n, in);
+            const uint32_t adler = libdeflate_adler32(1, in, bytes);
+            size_t size = libdeflate_deflate_compress(c, in, bytes, out, outBytes - 8);
+            if (size && k + 1 < pieces) size = OpenEnd(out, size);
+            std::unique_lock<std::mutex> hold(order->lock);
+            order->turn.wait(hold, [&] { return order->failed || order->next == k; });
+            ok = !order->failed && size && job.sink(job.sinkCtx, out, size);
+            if (ok) {
+                order->adler = CombineAdler32(order->adler, adler, bytes);
+                ++order->next;
+            }
+            hold.unlock();
+            order->turn.notify_all();
         }
-    } catch (const std::bad_alloc&) {
-        band->ok = false;
-    } catch (const std::length_error&) {
-        band->ok = false;
+    } catch (...) {
+        // Memory for a source's rows, or the lock itself: the stream fails.
+        ok = false;
     }
+    if (!ok) {
+        // The other thread may be waiting for a piece that never comes.
+        {
+            std::lock_guard<std::mutex> hold(order->lock);
+            order->failed = true;
+        }
+        order->turn.notify_all();
+    }
+    orv::PixFree(out, outBytes);
+    orv::PixFree(in, inBytes);
     libdeflate_free_compressor(c);
 }
 
@@ -313,27 +396,26 @@ bool DeflateInBands(const DeflateJob& job) {
                                              : level == 6 ? 0x9C
                                                           : 0xDA)};
     if (!job.sink(job.sinkCtx, header, 2)) return false;
-    Band bands[2];
-    // Bands only where each gets several pieces' worth: a thread costs more
-    // than it saves on a small picture.
-    const int threads = job.units >= 2 * PieceUnits(job) ? job.threads : 1;
-    orv::RunInBands(job.units, threads, [&](int64_t first, int64_t end) {
-        Band* band = first == 0 ? &bands[0] : &bands[1];
-        band->first = first;
-        band->end = end;
-        band->endsStream = end == job.units;
-        band->direct = first == 0;
-        CompressBand(job, band);
-    });
-    uint32_t adler = bands[0].adler;
-    bool ok = bands[0].ok;
-    if (bands[1].end > 0) {
-        ok = ok && bands[1].ok && job.sink(job.sinkCtx, bands[1].held.data(), bands[1].held.size());
-        adler = CombineAdler32(adler, bands[1].adler, bands[1].bytes);
+    PieceOrder order;
+    // A second thread only where there are several pieces: a thread costs
+    // more than it saves on a small picture.
+    const int64_t pieces = (job.units + PieceUnits(job) - 1) / PieceUnits(job);
+    bool alone = job.threads < 2 || pieces < 2;
+    std::thread other;
+    if (!alone) {
+        try {
+            other = std::thread([&job, &order] { CompressPieces(job, 1, 2, &order); });
+        } catch (const std::exception&) {
+            alone = true;
+        }
     }
+    CompressPieces(job, 0, alone ? 1 : 2, &order);
+    if (other.joinable()) other.join();
+    if (order.failed || order.next != pieces) return false;
+    const uint32_t adler = order.adler;
     const uint8_t trailer[4] = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
                                 uint8_t(adler)};
-    return ok && job.sink(job.sinkCtx, trailer, 4);
+    return job.sink(job.sinkCtx, trailer, 4);
 }
 
 } // namespace orvcodec

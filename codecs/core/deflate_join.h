@@ -45,15 +45,15 @@ struct DeflateJob {
     int threads = 1;
     // Bytes compressed at a time: each piece starts with an empty window,
     // which on pictures costs well under a thousandth of the size, and only
-    // the pieces of the two threads are held in memory.
+    // the pieces the threads work on are held in memory.
     size_t pieceBytes = size_t(4) << 20;
 };
 
 // Compresses the units into one zlib stream (header, blocks, Adler-32) handed
-// to the sink in order. Each thread compresses pieces of a few megabytes, so
-// only pieces are ever held in memory; the first band goes straight to the
-// sink, the second is held until the first is done. False when memory runs
-// out or the sink refuses.
+// to the sink in order. The threads take the pieces in turn (the first thread
+// pieces 0, 2, 4 ..., the second 1, 3, 5 ...) and each piece goes to the sink
+// as soon as the one before it has, so only the pieces being worked on are
+// ever held in memory. False when memory runs out or the sink refuses.
 bool DeflateInBands(const DeflateJob& job);
 
 } // namespace orvcodec

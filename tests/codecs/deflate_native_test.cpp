@@ -155,8 +155,13 @@ TEST(DeflateBands, DamagedStreamsAreRefused) {
     raw.resize(libdeflate_deflate_compress(c, a.data(), a.size(), raw.data(), raw.size()));
     libdeflate_free_compressor(c);
     uint64_t header = 0, end = 0;
-    for (size_t cut : {size_t(0), size_t(1), raw.size() / 2, raw.size() - 1})
+    for (size_t cut : {size_t(0), size_t(1), raw.size() / 2})
         EXPECT_FALSE(orvcodec::FindFinalBlock(raw.data(), cut, &header, &end)) << cut;
+    // Cut within the last sixteen bytes, where the walk leaves its eight-byte
+    // loads for bounded reads.
+    for (size_t cut = raw.size() - 16; cut < raw.size(); ++cut)
+        EXPECT_FALSE(orvcodec::FindFinalBlock(raw.data(), cut, &header, &end)) << cut;
+    EXPECT_TRUE(orvcodec::FindFinalBlock(raw.data(), raw.size(), &header, &end));
     const uint8_t reservedType[] = {0x07, 0, 0};
     EXPECT_FALSE(orvcodec::FindFinalBlock(reservedType, sizeof reservedType, &header, &end));
     const uint8_t badStored[] = {0x01, 0x05, 0x00, 0x00, 0x00};
@@ -175,3 +180,40 @@ TEST(DeflateBands, CombinedAdlerEqualsTheWholeOne) {
 }
 
 } // namespace
+
+namespace {
+
+struct Refusing {
+    int left; // calls the sink still accepts
+};
+
+bool RefusingSink(void* ctx, const uint8_t*, size_t) {
+    return static_cast<Refusing*>(ctx)->left-- > 0;
+}
+
+} // namespace
+
+// The threads hand their pieces over in turn: a sink that refuses at any
+// call (the header, any piece, the trailer) fails the stream on one thread
+// and on two, and neither thread is left waiting for a piece that never
+// comes.
+TEST(DeflateBands, RefusedSinkFailsTheStreamAtEveryCall) {
+    const std::vector<uint8_t> data = Sample(200 * 1000, 3);
+    Units units{&data, 1000};
+    for (int threads : {1, 2})
+        for (int accepted = 0; accepted <= 12; ++accepted) {
+            Refusing sink{accepted};
+            orvcodec::DeflateJob job;
+            job.units = 200;
+            job.unitBytes = 1000;
+            job.source = CopyUnits;
+            job.sourceCtx = &units;
+            job.sink = RefusingSink;
+            job.sinkCtx = &sink;
+            job.level = 1;
+            job.threads = threads;
+            job.pieceBytes = 20000; // ten pieces
+            // Header, ten pieces and the trailer: twelve calls succeed in all.
+            EXPECT_EQ(orvcodec::DeflateInBands(job), accepted >= 12) << threads << " " << accepted;
+        }
+}

@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -331,5 +332,99 @@ TEST(TiffLzw, StripsDecodeInLibtiff) {
         // follow the compression ratio, so its codes are these to the bit
         // (the end code's width included, which its decoder never reads).
         if (c.bytes.size() < 10000) ASSERT_EQ(codes, CodedByLibtiff(c.bytes)) << c.name;
+    }
+}
+
+namespace {
+
+// What libtiff writes itself for an uncompressed picture with the tags the
+// writer sets, one TIFFWriteEncodedStrip per strip: the file the writer
+// must make, byte for byte.
+std::vector<uint8_t> UncompressedByLibtiff(const orvtest::Dib& d) {
+    const std::string path = orvtest::TempPath("libtiff-none.tif");
+    const orv::DibHeader& h = d.info.h;
+    const uint32_t w = uint32_t(h.biWidth), height = uint32_t(h.biHeight);
+    const int bits = h.biBitCount;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits == 24 ? 8 : bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, bits == 24 ? 3 : 1);
+    uint16_t red[256], green[256], blue[256];
+    if (bits == 24) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    } else {
+        // The tables of the cases are colourful: written as a palette.
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        for (int i = 0; i < (1 << bits); ++i) {
+            red[i] = uint16_t(d.info.colors[i].rgbRed * 257);
+            green[i] = uint16_t(d.info.colors[i].rgbGreen * 257);
+            blue[i] = uint16_t(d.info.colors[i].rgbBlue * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red, green, blue);
+    }
+    const uint64_t scanline = uint64_t(TIFFScanlineSize64(tif));
+    uint32_t rowsPerStrip = TIFFDefaultStripSize(tif, 0);
+    if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    const uint64_t stride = orv::RowBytes64(w, bits);
+    std::vector<uint8_t> strip(size_t(scanline * rowsPerStrip));
+    for (uint32_t y = 0; y < height; y += rowsPerStrip) {
+        const uint32_t rows = std::min(rowsPerStrip, height - y);
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* in = d.pixels.data() + stride * (height - 1 - y - r);
+            uint8_t* out = strip.data() + scanline * r;
+            for (uint64_t i = 0; i < scanline; ++i)
+                out[i] = bits == 24 ? in[i / 3 * 3 + 2 - i % 3] : in[i];
+        }
+        TIFFWriteEncodedStrip(tif, TIFFComputeStrip(tif, y, 0), strip.data(),
+                              tmsize_t(scanline * rows));
+    }
+    TIFFClose(tif);
+    std::vector<uint8_t> bytes = orvtest::ReadFileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+} // namespace
+
+// Uncompressed files are libtiff's own to the byte at every depth: strips of
+// one row and of several, a last strip cut short, rows wider than the
+// writer's buffers and pictures of many strips.
+TEST(TiffCore, UncompressedFilesAreLibtiffsOwn) {
+    struct Case {
+        int width, height, bits;
+    };
+    const Case cases[] = {{1, 1, 24},    {3, 5, 24},    {4000, 70, 24}, {333, 517, 24},
+                          {21847, 9, 24}, {100, 900, 8},  {257, 3000, 8}, {1000, 301, 4},
+                          {77, 2000, 4},  {4001, 120, 1}, {9, 40000, 1},  {30001, 5, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                     std::to_string(c.bits));
+        orvtest::Dib d;
+        orvtest::SetHeader(&d.info.h, c.width, c.height, c.bits, c.bits == 24 ? 0 : 1u << c.bits);
+        for (int i = 0; i < 256; ++i)
+            d.info.colors[i] = orv::RgbQuad{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13), 0};
+        d.pixels.resize(d.info.h.biSizeImage);
+        uint32_t seed = uint32_t(c.width * 31 + c.height);
+        for (auto& b : d.pixels) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t(seed >> 16);
+        }
+        const std::string path = orvtest::TempPath("ours-none.tif");
+        orvcodec::CodecError err;
+        ASSERT_EQ(orvcodec::TiffWrite(path.c_str(), d.info, d.pixels.data(), 1, &err),
+                  orvcodec::kTiffSaved)
+            << err.text;
+        const std::vector<uint8_t> ours = orvtest::ReadFileBytes(path);
+        std::remove(path.c_str());
+        const std::vector<uint8_t> theirs = UncompressedByLibtiff(d);
+        ASSERT_FALSE(theirs.empty());
+        ASSERT_EQ(ours.size(), theirs.size());
+        ASSERT_TRUE(ours == theirs);
     }
 }
