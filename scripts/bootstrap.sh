@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev nasm
   wine wine64 xvfb xauth x11-apps
   imagemagick netpbm giflib-tools libtiff-tools libjpeg-turbo-progs
+  # Writes the EXIF orientation of the upright-photo tests' files.
+  libimage-exiftool-perl
   hyperfine zlib1g-dev clang-format
   # The native codec cores: their tests and fuzz targets are part of the suite.
   libpng-dev libjpeg62-turbo-dev libtiff-dev libdeflate-dev
