@@ -82,8 +82,12 @@ HWND CreateViewerToolbar(HWND window, HBITMAP* art) {
     constexpr int kPictureSize = 16;
     *art = UiScaledToolbarArt(instance, IDB_VIEWER_TOOLBAR, 6, kPictureSize);
     const int size = *art ? UiScale(kPictureSize) : kPictureSize;
-    return CreateToolbarEx(window, WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, IDC_VIEWER_TOOLBAR, 6,
-                           *art ? nullptr : instance,
+    // At 96 dots per inch the toolbar takes the height its buttons give it;
+    // above, its padding does not grow with the pictures, so it is given the
+    // strip's height outright and the meter and history list fit in it.
+    const DWORD placed = *art ? CCS_NORESIZE | CCS_NOPARENTALIGN : 0;
+    return CreateToolbarEx(window, WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | placed,
+                           IDC_VIEWER_TOOLBAR, 6, *art ? nullptr : instance,
                            *art ? reinterpret_cast<UINT_PTR>(*art) : UINT_PTR(IDB_VIEWER_TOOLBAR),
                            buttons, 12, size, size, size, size, sizeof(TBBUTTON));
 }

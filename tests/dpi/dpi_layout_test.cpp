@@ -403,7 +403,10 @@ TEST(Viewer, ToolbarGrowsWithTheResolution) {
     HWND toolbar = GetDlgItem(viewer, IDC_VIEWER_TOOLBAR);
     ASSERT_TRUE(toolbar);
     const RECT bar = RectIn(viewer, toolbar);
-    EXPECT_EQ(bar.bottom - bar.top, Scaled(30));
+    // The toolbar fills the strip above the tree and the list, or (at 96,
+    // where it sizes itself to its buttons) a little less.
+    EXPECT_LE(bar.bottom - bar.top, Scaled(30));
+    EXPECT_GE(bar.bottom - bar.top, Scaled(30) - 2);
     HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar, TB_GETIMAGELIST, 0, 0));
     int cx = 0, cy = 0;
     ASSERT_TRUE(images && ImageList_GetIconSize(images, &cx, &cy));
@@ -429,7 +432,7 @@ TEST(Viewer, ToolbarGrowsWithTheResolution) {
     GetClientRect(viewer, &client);
     for (HWND w = GetWindow(viewer, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
         if (w == toolbar) continue;
-        EXPECT_GE(RectIn(viewer, w).top, bar.bottom) << Describe(w);
+        EXPECT_GE(RectIn(viewer, w).top, Scaled(30)) << Describe(w);
     }
     DestroyWindow(viewer);
     CloseMain(main);

@@ -165,6 +165,15 @@ struct StandIn {
 // pointer is set before the program runs any code).
 BOOL (*const kSystemFileDialog)(OPENFILENAMEA*, int) = gRunFileDialog;
 
+// The first list view below a window: the file dialog's list of files.
+BOOL CALLBACK FindListView(HWND w, LPARAM out) {
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::strcmp(cls, WC_LISTVIEWA) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+}
+
 std::wstring WindowTextW(HWND window) {
     wchar_t text[600] = L"";
     GetWindowTextW(window, text, 600);
@@ -286,16 +295,7 @@ TEST(UnicodeNames, TheOpenDialogShowsAndReturnsTheName) {
         [&](HWND dialog) {
             // The file list: a list view somewhere below the dialog.
             HWND list = nullptr;
-            EnumChildWindows(
-                dialog,
-                [](HWND w, LPARAM out) -> BOOL {
-                    char cls[32] = "";
-                    GetClassNameA(w, cls, sizeof cls);
-                    if (std::strcmp(cls, "SysListView32") != 0) return TRUE;
-                    *reinterpret_cast<HWND*>(out) = w;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&list));
+            EnumChildWindows(dialog, FindListView, reinterpret_cast<LPARAM>(&list));
             // The folder is read as the dialog opens; let it fill the list.
             for (int i = 0; i < 50 && list && !SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
                 MSG msg;

@@ -275,6 +275,11 @@ bool IsRegistryChurn(const std::string& key) {
         // graphics driver.
         "hkey_local_machine\\system\\currentcontrolset\\control\\class\\",
         "hkey_local_machine\\system\\currentcontrolset\\control\\video\\",
+        // The system's font files for the code page of the program that
+        // starts its fonts: the installer and uninstaller run with UTF-8,
+        // the system's own tools with the machine's code page.
+        "hkey_local_machine\\system\\currentcontrolset\\hardware "
+        "profiles\\current\\software\\fonts",
     };
     for (const char* v : kVolatile)
         if (key.compare(0, std::strlen(v), v) == 0) return true;
