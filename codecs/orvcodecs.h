@@ -64,8 +64,9 @@ ORV_JPEG_API int JPEGSave(const char* fileName, HGLOBAL info, BYTE* pixels, int 
 // when it fits, and the result is then spare itself, its old contents
 // overwritten wherever the picture lies (row padding included). Otherwise,
 // or with a null spare, they do what PNGLoad and JPEGLoad do. spare stays
-// the caller's unless it is the result. (A PNG picture needs a byte per row
-// more than its biSizeImage while it is decoded in place.)
+// the caller's unless it is the result. (A PNG picture whose rows have no
+// padding byte to spare needs a byte per row more than its biSizeImage while
+// it is decoded in place.)
 ORV_PNG_API BYTE* PNGLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,
                               SIZE_T spareBytes);
 ORV_JPEG_API BYTE* JPEGLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,

@@ -199,8 +199,7 @@ TEST(CodecModules, FailedSavesKeepTheOldFile) {
 
 // PNGLoadInto and JPEGLoadInto offered a buffer full of garbage give exactly
 // the plain loaders' header and pixels, at widths whose rows need padding
-// and widths whose rows do not; a buffer too small is left alone. A PNG
-// decoded in place needs a byte per row more than its picture.
+// and widths whose rows do not; a buffer too small is left alone.
 TEST(CodecModules, LoadsIntoASpareBufferEqualPlainLoads) {
     struct Case {
         const char* name;
@@ -215,7 +214,11 @@ TEST(CodecModules, LoadsIntoASpareBufferEqualPlainLoads) {
             const std::string file =
                 c.write(dib, orvtest::TempPath(std::string("spare.") + c.name));
             ASSERT_FALSE(file.empty()) << c.name;
-            const SIZE_T extra = std::string(c.name) == "PNG" ? 19 : 0;
+            // A PNG row is inflated with its filter byte in place: where the
+            // padding has no room for that byte, each row needs one more.
+            const SIZE_T row = SIZE_T(width) * 3, stride = (row + 3) & ~SIZE_T(3);
+            const SIZE_T extra =
+                std::string(c.name) == "PNG" && row + 1 > stride ? (row + 1 - stride) * 19 : 0;
             EXPECT_EQ(orvtest::SpareLoadProblem(c.plain, c.into, file, extra), "")
                 << c.name << " " << width;
         }
