@@ -35,9 +35,6 @@
 #include "nearest.h"
 #include "orvcodecs.h"
 #include "orvlib.h"
-#include "jpeg_codec.h"
-#include "png_codec.h"
-#include "ppm.h"
 #include "trifmt.h"
 #include "ui/ui.h"
 #include "viewer/thumbnail_core.h"
@@ -174,6 +171,19 @@ void KeepSpare() {
     spare.buffer = orv::PixAllocFilled(bytes);
     spare.bytes = bytes;
     std::memset(spare.buffer, 0x5A, size_t(bytes));
+}
+
+// A load export offered the kept buffer as the editor offers it the buffer
+// of the image it freed last; the header comes back through a global block.
+BYTE* ThroughExport(BYTE* (*load)(const char*, HGLOBAL, int, BYTE*, SIZE_T), const char* file,
+                    orv::InfoBlock* header, const orv::PixReuse* reuse) {
+    HGLOBAL info = GlobalAlloc(GHND, sizeof(orv::InfoBlock));
+    if (!info) return nullptr;
+    BYTE* pixels = load(file, info, 0, reuse->buffer, SIZE_T(reuse->bytes));
+    std::memcpy(header, GlobalLock(info), sizeof *header);
+    GlobalUnlock(info);
+    GlobalFree(info);
+    return pixels;
 }
 
 void FreeDecoded() {
@@ -584,8 +594,7 @@ std::vector<Row> MakeRows() {
            [](const char* f, HGLOBAL i, BYTE* b) { return PPMSave(f, i, b, 1); });
     recycled("ppm-p6-decode", "photo24.ppm",
              [](const char* f, orv::InfoBlock* i, const orv::PixReuse* r) {
-                 trifmt::Diagnostics diags;
-                 return trifmt::PpmReadInto(f, i, &diags, r);
+                 return ThroughExport(PPMLoadInto, f, i, r);
              });
     decode("ppm-p6-decode-fresh", "photo24.ppm",
            [](const char* f, HGLOBAL i) { return PPMLoad(f, i, 0); });
@@ -630,8 +639,7 @@ std::vector<Row> MakeRows() {
     // JPEG quality 100 with smoothing 1, TIFF LZW) and the common ones.
     recycled("png-decode", "photo24.png",
              [](const char* f, orv::InfoBlock* i, const orv::PixReuse* r) {
-                 orvcodec::CodecError err;
-                 return orvcodec::PngReadInto(f, i, &err, r);
+                 return ThroughExport(PNGLoadInto, f, i, r);
              });
     decode("png-decode-fresh", "photo24.png",
            [](const char* f, HGLOBAL i) { return PNGLoad(f, i, 0); });
@@ -640,8 +648,7 @@ std::vector<Row> MakeRows() {
     encodePng("png-encode-fast", "ours24.fast.png", 1);
     recycled("jpeg-decode", "photo24.jpg",
              [](const char* f, orv::InfoBlock* i, const orv::PixReuse* r) {
-                 orvcodec::CodecError err;
-                 return orvcodec::JpegReadInto(f, i, &err, r);
+                 return ThroughExport(JPEGLoadInto, f, i, r);
              });
     decode("jpeg-decode-fresh", "photo24.jpg",
            [](const char* f, HGLOBAL i) { return JPEGLoad(f, i, 0); });

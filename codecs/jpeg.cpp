@@ -8,6 +8,12 @@ BYTE* JPEGLoad(const char* fileName, HGLOBAL info, int messages) {
     return orvcodec::LoadThroughCore(orvcodec::JpegRead, fileName, info, messages, "JPEG");
 }
 
+BYTE* JPEGLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,
+                   SIZE_T spareBytes) {
+    return orvcodec::LoadIntoThroughCore(orvcodec::JpegReadInto, fileName, info, messages, spare,
+                                         spareBytes, "JPEG");
+}
+
 int JPEGSave(const char* fileName, HGLOBAL info, BYTE* pixels, int quality, int smoothing) {
     return orvcodec::SaveThroughCore(
         fileName, info, [&](const orv::InfoBlock& copy, orvcodec::CodecError* err) {

@@ -12,15 +12,15 @@ namespace orvcodec {
 
 using orv::LockedInfo;
 
-using CoreRead = uint8_t* (*)(const char*, orv::InfoBlock*, CodecError*);
-
 // Runs a core reader on a copy of the block, so a refused file leaves the
 // caller's block as it was, and shows the reason when asked to. The cores
 // refuse what they cannot allocate; should anything still throw, it stops
 // here as a failed load, since an exception leaving the export would end the
-// caller's program.
-inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, int messages,
-                             const char* caption) {
+// caller's program. read(fileName, block, err) is a core reader, or one bound
+// to a spare buffer.
+template <class Read>
+BYTE* LoadThroughCore(Read read, const char* fileName, HGLOBAL info, int messages,
+                      const char* caption) {
     CodecError err;
     uint8_t* pixels = nullptr;
     SetPopulate(orv::MakePresent);
@@ -42,6 +42,19 @@ inline BYTE* LoadThroughCore(CoreRead read, const char* fileName, HGLOBAL info, 
         MessageBoxA(nullptr, err.set ? err.text : "The image could not be loaded.", caption,
                     MB_OK | MB_ICONHAND);
     return pixels;
+}
+
+// A load export offered a spare buffer: the core reader with the buffer
+// (null or too small: a new one, as the plain export).
+template <class ReadInto>
+BYTE* LoadIntoThroughCore(ReadInto read, const char* fileName, HGLOBAL info, int messages,
+                          BYTE* spare, SIZE_T spareBytes, const char* caption) {
+    orv::PixReuse reuse;
+    reuse.buffer = spare;
+    reuse.bytes = spare ? uint64_t(spareBytes) : 0;
+    return LoadThroughCore([&](const char* name, orv::InfoBlock* block,
+                               CodecError* err) { return read(name, block, err, &reuse); },
+                           fileName, info, messages, caption);
 }
 
 // A private copy of the caller's block for a writer, so that nothing a

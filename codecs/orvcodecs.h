@@ -1,5 +1,6 @@
-// The three codec modules of Orvane Scanner: png (PNGLoad, PNGSave), jpeg
-// (JPEGLoad, JPEGSave) and tiffdll (_TIFFLoad, _TIFFSave).
+// The three codec modules of Orvane Scanner: png (PNGLoad, PNGSave, and
+// PNGLoadInto), jpeg (JPEGLoad, JPEGSave, and JPEGLoadInto) and tiffdll
+// (_TIFFLoad, _TIFFSave).
 //
 // Loaders take a file path, the caller's zero-initialised info block (a
 // movable global block of 1064 bytes) and a show-messages flag: 1 shows the
@@ -56,6 +57,20 @@ ORV_JPEG_API BYTE* JPEGLoad(const char* fileName, HGLOBAL info, int messages);
 // 1-100, smoothing within 0-100, the library's own ranges.
 ORV_JPEG_API int JPEGSave(const char* fileName, HGLOBAL info, BYTE* pixels, int quality,
                           int smoothing);
+
+// The loaders offered the pixel buffer of a picture the caller no longer
+// needs (spare: committed virtual memory as the loaders return, of at least
+// spareBytes bytes plus the 6 spare ones): the picture is decoded into it
+// when it fits, and the result is then spare itself, its old contents
+// overwritten wherever the picture lies (row padding included). Otherwise,
+// or with a null spare, they do what PNGLoad and JPEGLoad do. spare stays
+// the caller's unless it is the result. (A PNG picture whose rows have no
+// padding byte to spare needs a byte per row more than its biSizeImage while
+// it is decoded in place.)
+ORV_PNG_API BYTE* PNGLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,
+                              SIZE_T spareBytes);
+ORV_JPEG_API BYTE* JPEGLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,
+                                SIZE_T spareBytes);
 
 // The first page: biBitCount 1, 4 or 8 with the colour table (bilevel,
 // palette and grey files), or 24.

@@ -1,4 +1,4 @@
-// The six exports: lock the caller's info block, run the platform-free core
+// The exports: lock the caller's info block, run the platform-free core
 // and show what it reported.
 #include "trifmt.h"
 
@@ -6,6 +6,7 @@
 
 #include "orv/dibtypes.h"
 #include "orv/lockedblock.h"
+#include "orv/pixbuf.h"
 #include "pcx.h"
 #include "ppm.h"
 #include "tga.h"
@@ -34,9 +35,8 @@ void Report(const trifmt::Diagnostics& diags) {
 
 using orv::LockedInfo;
 
-using ReadFn = uint8_t* (*)(const char*, orv::InfoBlock*, trifmt::Diagnostics*);
-
-BYTE* Load(ReadFn read, const char* fileName, HGLOBAL info, int messages) {
+// read(fileName, block, diags): a core reader, or one bound to a spare buffer.
+template <class Read> BYTE* Load(Read read, const char* fileName, HGLOBAL info, int messages) {
     LockedInfo locked(info);
     trifmt::Diagnostics diags;
     uint8_t* pixels = nullptr;
@@ -71,6 +71,18 @@ int TGASave(const char* fileName, HGLOBAL info, BYTE* pixels) {
 
 BYTE* PPMLoad(const char* fileName, HGLOBAL info, int messages) {
     return Load(trifmt::PpmRead, fileName, info, messages);
+}
+
+BYTE* PPMLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,
+                  SIZE_T spareBytes) {
+    orv::PixReuse reuse;
+    reuse.buffer = spare;
+    reuse.bytes = spare ? uint64_t(spareBytes) : 0;
+    return Load(
+        [&reuse](const char* name, orv::InfoBlock* block, trifmt::Diagnostics* diags) {
+            return trifmt::PpmReadInto(name, block, diags, &reuse);
+        },
+        fileName, info, messages);
 }
 
 int PPMSave(const char* fileName, HGLOBAL info, BYTE* pixels, int mode) {

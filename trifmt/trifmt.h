@@ -25,6 +25,13 @@ TRIFMTAPI int TGASave(const char* fileName, HGLOBAL info, BYTE* pixels);
 
 // P2, P3, P5 and P6 files as 24-bit pixels, or null.
 TRIFMTAPI BYTE* PPMLoad(const char* fileName, HGLOBAL info, int messages);
+// As PPMLoad, offered the pixel buffer of a picture the caller no longer
+// needs (spare: committed virtual memory as the loaders return, of at least
+// spareBytes bytes plus the 6 spare ones): the picture is decoded into it
+// when it fits, and the result is then spare itself, every byte of the
+// picture's rows written. spare stays the caller's unless it is the result.
+TRIFMTAPI BYTE* PPMLoadInto(const char* fileName, HGLOBAL info, int messages, BYTE* spare,
+                            SIZE_T spareBytes);
 // mode above 0: binary (2 gives P5, else P6); 0 or below: text (-1 gives P2,
 // else P3). 1 when the file was written completely.
 TRIFMTAPI int PPMSave(const char* fileName, HGLOBAL info, BYTE* pixels, int mode);

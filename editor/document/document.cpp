@@ -5,6 +5,7 @@
 
 #include "document/settings_core.h"
 #include "document/undo.h"
+#include "orv/imagesize.h"
 #include "orv/lockedblock.h"
 #include "orv/pixbuf.h"
 #include "ui/statusbar.h"
@@ -53,11 +54,43 @@ ImageRecord MakeBlankImage(const NewImageChoices& c, scan::NewImageLayout* layou
     return ImageFromParts(info, pixels, layout->logicalDepth);
 }
 
+SparePixels gSparePixels;
+
+// What a picture may use of a pixel buffer: its committed pages, which the
+// system rounds up from the size it was made with, less the slack.
+SIZE_T UsableBytes(BYTE* pixels) {
+    MEMORY_BASIC_INFORMATION m;
+    if (!VirtualQuery(pixels, &m, sizeof m) || m.State != MEM_COMMIT) return 0;
+    const SIZE_T from = SIZE_T(pixels - static_cast<BYTE*>(m.BaseAddress));
+    const SIZE_T committed = m.RegionSize > from ? m.RegionSize - from : 0;
+    return committed > orv::kPixelSlack ? committed - SIZE_T(orv::kPixelSlack) : 0;
+}
+
 } // namespace
 
 ImageDocument gDocument = InitialDocument();
 
+SparePixels TakeSparePixels() {
+    SparePixels spare = gSparePixels;
+    gSparePixels = {};
+    return spare;
+}
+
+void DropSparePixels(const SparePixels& spare) {
+    orv::PixFree(spare.pixels, spare.bytes);
+}
+
+void ReleaseSparePixels() {
+    DropSparePixels(TakeSparePixels());
+}
+
 void FreeImage(int full) {
+    if (BYTE* pixels = gDocument.image.pixels) {
+        ReleaseSparePixels();
+        gDocument.image.pixels = nullptr;
+        gSparePixels = {pixels, UsableBytes(pixels)};
+        if (!gSparePixels.bytes) ReleaseSparePixels();
+    }
     ImageRelease(&gDocument.image);
     // No image, nothing to save: Exit must not ask about what is gone.
     gDocument.modified = 0;
@@ -130,6 +163,7 @@ void SetNewImageChoices(const NewImageChoices& choices) {
 
 void ResetDocument() {
     FreeImage(1);
+    ReleaseSparePixels();
     gDocument = InitialDocument();
 }
 

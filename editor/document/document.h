@@ -38,10 +38,29 @@ inline bool HasImage() {
     return ImageHolds(gDocument.image);
 }
 
-// Frees the pixel buffer and info block, leaving no image, and with it
-// nothing to save: the modified flag is cleared. full = 1 also deletes the
-// display palette. A floating selection must have been dropped first.
+// Frees the pixel buffer (into the spare slot, in place of the one there)
+// and info block, leaving no image, and with it nothing to save: the
+// modified flag is cleared. full = 1 also deletes the display palette. A
+// floating selection must have been dropped first.
 void FreeImage(int full);
+
+// The pixel buffer of the image freed last, kept for the next picture read
+// to decode into: filling memory already touched saves the page faults of a
+// new buffer, which cost more than decoding the picture. One slot, filled by
+// FreeImage; given back at exit and when the system runs short of memory.
+struct SparePixels {
+    BYTE* pixels; // null: none
+    SIZE_T bytes; // what a picture may use of it (the slack after it not counted)
+};
+
+// Takes the buffer out of the slot, which is empty after.
+SparePixels TakeSparePixels();
+
+// Frees a buffer taken out that a reader did not decode into.
+void DropSparePixels(const SparePixels& spare);
+
+// Frees the buffer in the slot.
+void ReleaseSparePixels();
 
 // The document takes the record (an image just read); the old one must have
 // been freed. The transparency of a GIF is cleared.

@@ -14,13 +14,15 @@ constexpr UINT kGifReadFailed = MSG_READ_ERROR;
 #if ORV_HAVE_CODECS
 constexpr ReadFn kCodecTopDownRead = ReadTopDownFormat, kCodecPngRead = ReadPngFormat;
 constexpr TopDownLoadFn kJpegLoad = JPEGLoad, kTiffLoad = _TIFFLoad;
+constexpr LoadIntoFn kJpegLoadInto = JPEGLoadInto, kPngLoadInto = PNGLoadInto;
 #else
 constexpr ReadFn kCodecTopDownRead = nullptr, kCodecPngRead = nullptr;
 constexpr TopDownLoadFn kJpegLoad = nullptr, kTiffLoad = nullptr;
+constexpr LoadIntoFn kJpegLoadInto = nullptr, kPngLoadInto = nullptr;
 #endif
 
-#define ORV_FILE_FORMAT(code, name, extension, depths, read, load, write, failure)                 \
-    {code, name, depths, read, load, write, failure},
+#define ORV_FILE_FORMAT(code, name, extension, depths, read, load, loadInto, write, failure)       \
+    {code, name, depths, read, load, loadInto, write, failure},
 const FileFormat kFormats[scan::kFormatCount] = {ORV_FILE_FORMATS(ORV_FILE_FORMAT)};
 #undef ORV_FILE_FORMAT
 

@@ -47,6 +47,9 @@ using ReadFn = bool (*)(const FileFormat& format, const char* path, ReadFor purp
 using WriteFn = bool (*)(const char* path, const ImageRecord& image, const SavePrefs& prefs,
                          SaveOutcome* out);
 using TopDownLoadFn = BYTE* (*)(const char* path, HGLOBAL info, int progress);
+// A library loader offered a spare buffer to decode into (PNGLoadInto...).
+using LoadIntoFn = BYTE* (*)(const char* path, HGLOBAL info, int progress, BYTE* spare,
+                             SIZE_T spareBytes);
 
 struct FileFormat {
     int code;                  // scan::FormatCode: the dialogs' filter index
@@ -54,6 +57,7 @@ struct FileFormat {
     uint64_t loadDepths;       // bit counts the reader may hand back, as 1 << bits
     ReadFn read;               // null while the codec modules are not linked
     TopDownLoadFn topDownLoad; // the library loader of a top-row-first reader
+    LoadIntoFn loadInto;       // its loader offered a spare buffer; null when it has none
     WriteFn write;
     UINT failureMessage; // numbered message of a failed read; 0 for the general text
 };

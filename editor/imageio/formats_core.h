@@ -38,24 +38,27 @@ constexpr uint64_t kPaletteDepths = DepthBit(1) | DepthBit(4) | DepthBit(8);
 constexpr uint64_t kPngDepths = kPaletteDepths | DepthBit(2) | DepthBit(24);
 
 // The one list of formats, in code order. X(code, name, extension, load
-// depths, reader, top-row-first loader, writer, numbered message of a failed
-// read or 0 for the general text). The last four are the editor's functions
-// (imageio/formats.cpp expands them); the platform-free part takes the
-// first four.
+// depths, reader, top-row-first loader, loader offered a spare buffer,
+// writer, numbered message of a failed read or 0 for the general text). The
+// last five are the editor's functions (imageio/formats.cpp expands them);
+// the platform-free part takes the first four.
 #define ORV_FILE_FORMATS(X)                                                                        \
     X(scan::kFormatBmp, "BMP", "bmp", scan::kPaletteDepths | scan::DepthBit(24), ReadBmpFormat,    \
-      nullptr, WriteBmp, 0)                                                                        \
-    X(scan::kFormatGif, "GIF", "gif", scan::kPaletteDepths, ReadGifFormat, nullptr, WriteGif,      \
-      kGifReadFailed)                                                                              \
+      nullptr, nullptr, WriteBmp, 0)                                                               \
+    X(scan::kFormatGif, "GIF", "gif", scan::kPaletteDepths, ReadGifFormat, nullptr, nullptr,       \
+      WriteGif, kGifReadFailed)                                                                    \
     X(scan::kFormatJpeg, "JPEG", "jpg", scan::DepthBit(8) | scan::DepthBit(24), kCodecTopDownRead, \
-      kJpegLoad, WriteJpeg, 0)                                                                     \
-    X(scan::kFormatPpm, "PPM", "ppm", scan::DepthBit(24), ReadTopDownFormat, PPMLoad, WritePpm, 0) \
+      kJpegLoad, kJpegLoadInto, WriteJpeg, 0)                                                      \
+    X(scan::kFormatPpm, "PPM", "ppm", scan::DepthBit(24), ReadTopDownFormat, PPMLoad, PPMLoadInto, \
+      WritePpm, 0)                                                                                 \
     X(scan::kFormatTiff, "TIFF", "tif", scan::kPaletteDepths | scan::DepthBit(24),                 \
-      kCodecTopDownRead, kTiffLoad, WriteTiff, 0)                                                  \
-    X(scan::kFormatTga, "TGA", "tga", scan::DepthBit(24), ReadTopDownFormat, TGALoad, WriteTga, 0) \
-    X(scan::kFormatPng, "PNG", "png", scan::kPngDepths, kCodecPngRead, nullptr, WritePng, 0)       \
+      kCodecTopDownRead, kTiffLoad, nullptr, WriteTiff, 0)                                         \
+    X(scan::kFormatTga, "TGA", "tga", scan::DepthBit(24), ReadTopDownFormat, TGALoad, nullptr,     \
+      WriteTga, 0)                                                                                 \
+    X(scan::kFormatPng, "PNG", "png", scan::kPngDepths, kCodecPngRead, nullptr, kPngLoadInto,      \
+      WritePng, 0)                                                                                 \
     X(scan::kFormatPcx, "PCX", "pcx", scan::kPaletteDepths | scan::DepthBit(24),                   \
-      ReadTopDownFormat, PCXLoad, WritePcx, 0)
+      ReadTopDownFormat, PCXLoad, nullptr, WritePcx, 0)
 
 // What the platform-free code knows of a format.
 struct FormatInfo {

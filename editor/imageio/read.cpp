@@ -93,6 +93,20 @@ BYTE* ToTrueColour(HGLOBAL info, BYTE* pixels) {
     return wide;
 }
 
+// Runs the format's loader; a picture read for the document is offered the
+// buffer of the image freed last, which is given back when the loader did
+// not decode into it (the image being replaced refills the slot next).
+BYTE* LoadPixels(const FileFormat& format, TopDownLoadFn load, const char* path, HGLOBAL info,
+                 ReadFor purpose) {
+    const int flag = ProgressFor(purpose).flag;
+    if (purpose != ReadFor::kDocument || !format.loadInto)
+        return load ? load(path, info, flag) : nullptr;
+    const SparePixels spare = TakeSparePixels();
+    BYTE* pixels = format.loadInto(path, info, flag, spare.pixels, spare.bytes);
+    if (pixels != spare.pixels || !pixels) DropSparePixels(spare);
+    return pixels;
+}
+
 void ReportLoadFailure(const FileFormat* format) {
     if (format && format->failureMessage)
         KovMessages(gUi.mainWindow, format->failureMessage, nullptr, MB_ICONHAND);
@@ -168,7 +182,7 @@ bool ReadTopDownFormat(const FileFormat& format, const char* path, ReadFor purpo
     if (!format.topDownLoad) return false;
     HGLOBAL info = NewInfoBlock();
     if (!info) return false;
-    BYTE* pixels = format.topDownLoad(path, info, ProgressFor(purpose).flag);
+    BYTE* pixels = LoadPixels(format, format.topDownLoad, path, info, purpose);
     int depth = 0;
     if (pixels) {
         LockedInfo lock(info);
@@ -200,7 +214,7 @@ bool ReadTopDownFormat(const FileFormat& format, const char* path, ReadFor purpo
 bool ReadPngFormat(const FileFormat& format, const char* path, ReadFor purpose, ReadResult* out) {
     HGLOBAL info = NewInfoBlock();
     if (!info) return false;
-    BYTE* pixels = PNGLoad(path, info, ProgressFor(purpose).flag);
+    BYTE* pixels = LoadPixels(format, PNGLoad, path, info, purpose);
     int depth = 0;
     if (pixels) {
         LockedInfo lock(info);

@@ -201,7 +201,14 @@ LRESULT OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnDestroy(HWND window, UINT, WPARAM, LPARAM) {
     if (gUi.mainWindow == window) UiSetMainWindow(nullptr);
+    ReleaseSparePixels();
     PostQuitMessage(0);
+    return 0;
+}
+
+// The system is short of memory: the buffer kept for the next picture goes.
+LRESULT OnCompacting(HWND, UINT, WPARAM, LPARAM) {
+    ReleaseSparePixels();
     return 0;
 }
 
@@ -356,6 +363,7 @@ const MessageEntry kMainMessages[] = {
     {WM_COMMAND, OnCommand},
     {WM_DESTROY, OnDestroy},
     {WM_NCDESTROY, OnNcDestroy},
+    {WM_COMPACTING, OnCompacting},
     {WM_INITMENU, InitMenuMessage<OnInitMenu>},
     {WM_MENUSELECT, MenuSelectMessage<OnMenuSelect>},
     {WM_TIMER, TimerMessage<OnTimer>},

@@ -1,4 +1,5 @@
 #include "codecs_test_util.h"
+#include "spare_load.h"
 
 using namespace codectest;
 
@@ -194,4 +195,31 @@ TEST(CodecModules, FailedSavesKeepTheOldFile) {
                   DWORD(FILE_ATTRIBUTE_DIRECTORY));
     }
     EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+}
+
+// PNGLoadInto and JPEGLoadInto offered a buffer full of garbage give exactly
+// the plain loaders' header and pixels, at widths whose rows need padding
+// and widths whose rows do not; a buffer too small is left alone.
+TEST(CodecModules, LoadsIntoASpareBufferEqualPlainLoads) {
+    struct Case {
+        const char* name;
+        orvtest::PlainLoadFn plain;
+        orvtest::SpareLoadFn into;
+        std::string (*write)(const Dib&, const std::string&);
+    } const cases[] = {{"PNG", PNGLoad, PNGLoadInto, WritePng},
+                       {"JPEG", JPEGLoad, JPEGLoadInto, WriteJpeg}};
+    for (const Case& c : cases)
+        for (int width : {1, 3, 4, 33, 64, 257}) {
+            Dib dib = ToDib24(TestPicture(width, 19, unsigned(width)));
+            const std::string file =
+                c.write(dib, orvtest::TempPath(std::string("spare.") + c.name));
+            ASSERT_FALSE(file.empty()) << c.name;
+            // A PNG row is inflated with its filter byte in place: where the
+            // padding has no room for that byte, each row needs one more.
+            const SIZE_T row = SIZE_T(width) * 3, stride = (row + 3) & ~SIZE_T(3);
+            const SIZE_T extra =
+                std::string(c.name) == "PNG" && row + 1 > stride ? (row + 1 - stride) * 19 : 0;
+            EXPECT_EQ(orvtest::SpareLoadProblem(c.plain, c.into, file, extra), "")
+                << c.name << " " << width;
+        }
 }

@@ -399,7 +399,7 @@ TEST(TiffCore, UncompressedFilesAreLibtiffsOwn) {
     struct Case {
         int width, height, bits;
     };
-    const Case cases[] = {{1, 1, 24},    {3, 5, 24},    {4000, 70, 24}, {333, 517, 24},
+    const Case cases[] = {{1, 1, 24},     {3, 5, 24},     {4000, 70, 24}, {333, 517, 24},
                           {21847, 9, 24}, {100, 900, 8},  {257, 3000, 8}, {1000, 301, 4},
                           {77, 2000, 4},  {4001, 120, 1}, {9, 40000, 1},  {30001, 5, 8}};
     for (const Case& c : cases) {

@@ -8,6 +8,8 @@
 
 #include "editor_test_util.h"
 #include "fileio/fileio.h"
+#include "imageio/codec_link.h"
+#include "imageio/formats_core.h"
 #include "msgbox_hook.h"
 #include "ui/ids.h"
 #include "ui/ui.h"
@@ -210,3 +212,58 @@ TEST(Document, ANewImageTitlesAndAsksForTheFit) {
 }
 
 } // namespace
+
+namespace {
+
+// A P6 file of a pattern that differs in every pixel of every row.
+std::string PatternPpm(const std::string& name, int width, int height, int seed) {
+    std::string bytes = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                bytes += char(uint8_t(x * 7 + y * 13 + c * 50 + seed * 31 + x * y));
+    const std::string path = orvtest::TempPath(name);
+    orvtest::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return path;
+}
+
+std::vector<BYTE> DocumentPixels() {
+    const uint32_t bytes = ImagePixelBytes(gDocument.image);
+    return std::vector<BYTE>(gDocument.image.pixels, gDocument.image.pixels + bytes);
+}
+
+} // namespace
+
+// Open decodes a PPM, PNG or JPEG file into the buffer of the image freed
+// last (kept after the open before), even when that buffer holds garbage, and
+// the picture is the one a fresh open gives. The buffer goes when asked.
+TEST(Document, OpenDecodesIntoTheBufferOfTheImageFreedLast) {
+    edtest::UseFreshProgramDirectory("sparepixels");
+    const std::string ppm = PatternPpm("spare-a.ppm", 37, 21, 1);
+    const std::string other = PatternPpm("spare-b.ppm", 37, 21, 2);
+    ASSERT_EQ(OpenImageFile(ppm.c_str(), scan::kFormatPpm), 1);
+    const std::string png = orvtest::TempPath("spare-a.png");
+    const std::string jpeg = orvtest::TempPath("spare-a.jpg");
+    ASSERT_EQ(PNGSave(png.c_str(), gDocument.image.info, gDocument.image.pixels, 6, 0), 1);
+    ASSERT_EQ(JPEGSave(jpeg.c_str(), gDocument.image.info, gDocument.image.pixels, 90, 0), 1);
+    const struct {
+        const std::string* file;
+        int code;
+    } cases[] = {{&ppm, scan::kFormatPpm}, {&png, scan::kFormatPng}, {&jpeg, scan::kFormatJpeg}};
+    for (const auto& c : cases) {
+        // A fresh open (the slot emptied first) gives the expected picture.
+        ReleaseSparePixels();
+        ASSERT_EQ(OpenImageFile(c.file->c_str(), c.code), 1) << c.code;
+        const std::vector<BYTE> expected = DocumentPixels();
+        BYTE* freed = gDocument.image.pixels;
+        // Another picture of the same size: the first one's buffer is kept.
+        ASSERT_EQ(OpenImageFile(other.c_str(), scan::kFormatPpm), 1) << c.code;
+        std::memset(freed, 0xA7, expected.size());
+        ASSERT_EQ(OpenImageFile(c.file->c_str(), c.code), 1) << c.code;
+        EXPECT_EQ(gDocument.image.pixels, freed) << c.code;
+        EXPECT_TRUE(DocumentPixels() == expected) << c.code;
+    }
+    FreeImage(1);
+    ReleaseSparePixels();
+    EXPECT_EQ(TakeSparePixels().pixels, nullptr);
+}

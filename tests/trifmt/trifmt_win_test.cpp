@@ -6,6 +6,7 @@
 #include "oracle.h"
 #include "trifmt.h"
 #include "trifmt_test_util.h"
+#include "spare_load.h"
 #include "win_dib_fixture.h"
 
 using namespace trifmttest;
@@ -256,4 +257,22 @@ TEST(TrifmtExports, TextPpmHasCrLfLinesThatNetpbmReads) {
         ASSERT_TRUE(orvtest::DecodeWith("pamtopnm", file, &netpbm)) << "row " << i;
         EXPECT_EQ(FirstDifference(netpbm, expected), "") << "row " << i;
     }
+}
+
+// PPMLoadInto offered a buffer full of garbage gives exactly PPMLoad's
+// header and pixels, for binary and text files at widths whose rows need
+// padding and widths whose rows do not; a buffer too small is left alone.
+TEST(TrifmtExports, PpmLoadIntoASpareBufferEqualsAPlainLoad) {
+    for (int mode : {1, 0})
+        for (int width : {1, 3, 4, 33, 64, 257}) {
+            Dib dib = ToDib24(TestPicture(width, 13, unsigned(width)));
+            const std::string file = orvtest::TempPath("spare.ppm");
+            {
+                InfoHandle info;
+                info.set(dib.info);
+                ASSERT_EQ(PPMSave(file.c_str(), info.h, dib.pixels.data(), mode), 1);
+            }
+            EXPECT_EQ(orvtest::SpareLoadProblem(PPMLoad, PPMLoadInto, file, 0), "")
+                << (mode ? "P6 " : "P3 ") << width;
+        }
 }
