@@ -36,23 +36,28 @@ export PATH=$work/bin:$PATH
 
 . "$scripts/deps-sources.sh"
 
-# listed (in apt's order) | served by the mirror | unpacked already | expected choice | apt-get calls
+# listed (in apt's order) | served by the mirror | unpacked already | refused lately
+#   ("old:" a refusal long ago) | expected choice | apt-get calls
 cases=(
-  "1.0-1 1.0-2          | 1.0-1 1.0-2 |         | 1.0-2     | 1.0-2"
-  "1.0-2 1.0-1          | 1.0-1 1.0-2 |         | 1.0-2     | 1.0-2"
-  "1.0-1 1.0-2          | 1.0-1       |         | 1.0-1     | 1.0-2 1.0-1"
-  "1.0-1 1.0-1 1.0-2    | 1.0-1       |         | 1.0-1     | 1.0-2 1.0-1"
-  "2.0-1 1:1.0-1        | 2.0-1 1:1.0-1 |       | 1:1.0-1   | 1:1.0-1"
-  "1.0~rc1-1 1.0-1      | 1.0~rc1-1   |         | 1.0~rc1-1 | 1.0-1 1.0~rc1-1"
-  "1.0-1 1.0-2 1.0-3    |             | 1.0-2   | 1.0-2     | 1.0-3"
-  "1.0-1 1.0-2          |             | 1.0-2   | 1.0-2     | "
-  "1.0-1 1.0-2          |             |         | none      | 1.0-2 1.0-1"
-  "                     | 1.0-1       |         | none      | "
+  "1.0-1 1.0-2          | 1.0-1 1.0-2 |         |       | 1.0-2     | 1.0-2"
+  "1.0-2 1.0-1          | 1.0-1 1.0-2 |         |       | 1.0-2     | 1.0-2"
+  "1.0-1 1.0-2          | 1.0-1       |         |       | 1.0-1     | 1.0-2 1.0-1"
+  "1.0-1 1.0-1 1.0-2    | 1.0-1       |         |       | 1.0-1     | 1.0-2 1.0-1"
+  "2.0-1 1:1.0-1        | 2.0-1 1:1.0-1 |       |       | 1:1.0-1   | 1:1.0-1"
+  "1.0~rc1-1 1.0-1      | 1.0~rc1-1   |         |       | 1.0~rc1-1 | 1.0-1 1.0~rc1-1"
+  "1.0-1 1.0-2 1.0-3    |             | 1.0-2   |       | 1.0-2     | 1.0-3"
+  "1.0-1 1.0-2          |             | 1.0-2   |       | 1.0-2     | "
+  "1.0-1 1.0-2          |             |         |       | none      | 1.0-2 1.0-1"
+  "                     | 1.0-1       |         |       | none      | "
+  "1.0-1 1.0-2          | 1.0-1 1.0-2 |         | 1.0-2 | 1.0-1     | 1.0-1"
+  "1.0-1 1.0-2          | 1.0-1 1.0-2 |         | old:1.0-2 | 1.0-2 | 1.0-2"
+  "1.0-1 1.0-2 1.0-3    | 1.0-1       | 1.0-1   | 1.0-3 | 1.0-1     | 1.0-2"
 )
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
 failed=0
 for i in "${!cases[@]}"; do
-  IFS='|' read -r listed served unpacked expected calls <<<"${cases[$i]}"
+  [ -n "${cases[$i]}" ] || continue
+  IFS='|' read -r listed served unpacked refused expected calls <<<"${cases[$i]}"
   export STUB_ROOT=$work/case$i
   cache=$STUB_ROOT/cache
   mkdir -p "$cache/src"
@@ -63,6 +68,14 @@ for i in "${!cases[@]}"; do
     dir=$(source_dir "$cache" pkg "$v")
     mkdir -p "$dir/pkg-upstream" && touch "$dir/.unpacked"
   done
+  # "old:" marks a refusal from days ago, which is tried again.
+  for v in $refused; do
+    if [ "${v#old:}" != "$v" ]; then
+      touch -d '2 days ago' "$(source_dir "$cache" pkg "${v#old:}").unserved"
+    else
+      touch "$(source_dir "$cache" pkg "$v").unserved"
+    fi
+  done
   if got=$(fetch_source "$cache" pkg 2>/dev/null); then got=${got%% *}; else got=none; fi
   made=$(tr '\n' ' ' <"$STUB_ROOT/calls" | sed 's/pkg=//g')
   expected=$(trim "$expected"); calls=$(trim "$calls"); made=$(trim "$made")
@@ -71,7 +84,8 @@ for i in "${!cases[@]}"; do
       "got $got after [$made]"
     failed=1
   fi
-  # A version that could not be downloaded leaves no folder behind.
+  # A version that could not be downloaded leaves no folder behind, only
+  # the mark that it was refused.
   for v in $listed; do
     dir=$(source_dir "$cache" pkg "$v")
     if [ -d "$dir" ] && [ ! -f "$dir/.unpacked" ]; then

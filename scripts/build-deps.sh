@@ -3,6 +3,9 @@
 # one mingw-w64 target from Debian's source packages. The result goes to a
 # cache outside the work tree, keyed by architecture and the source versions,
 # so a warm run only checks a stamp file.
+# Each package is built at the newest version apt lists that can be had: a
+# version a list announces but the mirror does not serve is passed over
+# (and not asked for again for ORV_DEPS_RETRY_MINUTES, 720 by default).
 #   build-deps.sh x86_64|i686      prints the prefix on stdout
 set -euo pipefail
 arch=${1:?usage: build-deps.sh x86_64|i686}

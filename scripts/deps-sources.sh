@@ -29,6 +29,10 @@ source_dir() {
   echo "$1/src/$2-${ver//[:~]/_}"
 }
 
+# A version the mirror refused is not asked for again for this long, so a
+# warm run stays quick while the pool lags behind the lists.
+unserved_minutes=${ORV_DEPS_RETRY_MINUTES:-720}
+
 # fetch_source <cache> <package>: prints "<version> <unpacked folder>" for the
 # newest listed version that is unpacked already or that apt-get source can
 # download; fails when none can be had. apt-get's own output goes to stderr.
@@ -37,12 +41,18 @@ fetch_source() {
   while read -r ver; do
     dir=$(source_dir "$cache" "$pkg" "$ver")
     if [ ! -f "$dir/.unpacked" ]; then
+      if [ -n "$(find "$dir.unserved" -mmin "-$unserved_minutes" 2>/dev/null)" ]; then
+        echo "build-deps: $pkg $ver was not served lately, not asked for again yet" >&2
+        continue
+      fi
       rm -rf "$dir" && mkdir -p "$dir"
       if ! (cd "$dir" && apt-get source -qq "$pkg=$ver" </dev/null >&2); then
         echo "build-deps: $pkg $ver could not be downloaded, trying an older version" >&2
         rm -rf "$dir"
+        touch "$dir.unserved"
         continue
       fi
+      rm -f "$dir.unserved"
       touch "$dir/.unpacked"
     fi
     top=$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1)

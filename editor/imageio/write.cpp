@@ -141,18 +141,18 @@ scan::SaveEvidence GatherEvidence(const char* path, unsigned long writerError,
         else
             CloseHandle(h);
     }
-    // Whether the folder takes a new file at all: one that goes again when
-    // closed.
+    // Whether the folder takes a new file at all: an empty one, removed at
+    // once.
     char probe[MAX_PATH];
     if (slash && GetTempFileNameA(folder, "~sv", 0, probe)) {
         DeleteFileA(probe);
     } else if (slash) {
         e.folderCreateError = GetLastError();
     }
-    ULARGE_INTEGER free;
-    if (slash && GetDiskFreeSpaceExA(folder, &free, nullptr, nullptr)) {
+    ULARGE_INTEGER room;
+    if (slash && GetDiskFreeSpaceExA(folder, &room, nullptr, nullptr)) {
         e.freeKnown = true;
-        e.freeBytes = free.QuadPart;
+        e.freeBytes = room.QuadPart;
     }
     return e;
 }
