@@ -227,10 +227,9 @@ void PasteIntoImage(HWND window, Picture* p) {
     if (!NotifyMainWindow(kMsgToolChosen, kToolSelect)) SetTool(kToolSelect);
 }
 
-// Paste Window replaces the image as Open does: a floating selection goes
-// down first, then a modified image is offered for saving.
+// Paste Window replaces the image as Open does: the save prompt puts a
+// floating selection down first, then offers a modified image for saving.
 void PasteAsImage(Picture* p) {
-    DropFloatingSelection();
     if (SavePrompt() == PromptResult::kCancelled) return;
     HGLOBAL info = NewInfoBlock(&p->block);
     if (!info) {

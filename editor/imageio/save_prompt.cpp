@@ -35,6 +35,10 @@ int SaveDocumentAs(HWND owner) {
 }
 
 PromptResult SavePrompt() {
+    // A floating selection is part of the image the user sees: it goes down
+    // first, so a moved or new one counts as a change and is offered for
+    // saving instead of vanishing with the image.
+    DropFloatingSelection();
     if (!gDocument.modified) return PromptResult::kGoOn;
     int answer = KovMessages(gUi.mainWindow, MSG_SAVE_CURRENT_IMAGE, nullptr,
                              MB_YESNOCANCEL | MB_ICONQUESTION);

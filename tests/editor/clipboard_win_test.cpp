@@ -476,6 +476,42 @@ TEST(Clipboard, PasteWindowAsksAboutAMovedSelection) {
     CloseMainWindow(main);
 }
 
+// Every command that replaces the image asks about a moved selection as
+// Paste Window does: Open and New put it down, ask, and Cancel keeps the
+// image with the selection in its newest page.
+TEST(Clipboard, ReplacingCommandsAskAboutAMovedSelection) {
+    const WORD commands[] = {IDM_OPEN, IDM_NEW};
+    for (WORD command : commands) {
+        SCOPED_TRACE(command);
+        HWND main = MakeMainWindow("replace_moved");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(NewPatternImage(40, 30, 24));
+        ASSERT_FALSE(gDocument.modified);
+        gView.tool = kToolSelect;
+        const scan::ViewGeometry g = gView.g;
+        auto mouse = [](UINT m, int x, int y) {
+            SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+        };
+        mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
+        mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
+        mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+        mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
+        mouse(WM_MOUSEMOVE, g.destX + 20, g.destY + 15);
+        mouse(WM_LBUTTONUP, g.destX + 20, g.destY + 15);
+        ASSERT_TRUE(FloatingSelection());
+        const std::vector<uint8_t> moved = ImageBytes();
+        orvtest::TakeMessageBoxes();
+        orvtest::ExpectMessageBox(IDCANCEL);
+        SendMessageA(main, WM_COMMAND, command, 0);
+        EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u);
+        EXPECT_EQ(gDocument.image.width, 40);
+        EXPECT_FALSE(FloatingSelection());
+        EXPECT_TRUE(gDocument.modified);
+        EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, moved.data(), moved.size()), 0);
+        CloseMainWindow(main);
+    }
+}
+
 // Paste Window makes the picture the image, named by the untitled counter.
 TEST(Clipboard, PasteWindowMakesUntitledImages) {
     HWND main = MakeMainWindow("clip_window");
