@@ -40,9 +40,11 @@ int RunTool(const std::string& command) {
     if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi))
         return -1;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // Wine gives no waitable handle for a host process: poll for the status.
+    // Wine starts a host program without making a process or thread object,
+    // and the record it hands back holds whatever its stack held: closing
+    // those "handles" closed a random live handle of ours (once it was
+    // stdout, and gtest's report went nowhere). Nothing was opened for us,
+    // so nothing is closed, and the status file says when the tool is done.
     for (int waited = 0; waited < 120000; waited += 10) {
         std::vector<uint8_t> s = ReadFileBytes(status);
         if (!s.empty()) {
