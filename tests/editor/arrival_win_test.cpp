@@ -2,7 +2,8 @@
 // replacement, so each leaves the same state behind: one undo page holding
 // the new image, unmodified, no floating selection, the zoom at 1:1, the
 // title naming the file, and the image window painted once. A failed Open
-// leaves the image that was open as it was.
+// leaves the image that was open as it was, its floating selection put down
+// by the save prompt.
 #include <windows.h>
 
 #include <cstring>
@@ -158,10 +159,12 @@ TEST(ImageArrival, EveryWayLeavesTheSameState) {
         if (r.way == Way::kFailedOpen) {
             ASSERT_EQ(boxes.size(), 2u) << r.name;
             EXPECT_EQ(boxes[1].text, "Error was ocured while reading/loading a image");
-            EXPECT_EQ(gUndo.newest, 2) << r.name;
-            EXPECT_EQ(gUndo.current, 2) << r.name;
+            // The save prompt put the floating selection down where it lay
+            // (one more page) before the file was read; nothing else moved.
+            EXPECT_EQ(gUndo.newest, 3) << r.name;
+            EXPECT_EQ(gUndo.current, 3) << r.name;
             EXPECT_TRUE(gDocument.modified) << r.name;
-            EXPECT_TRUE(FloatingSelection()) << r.name;
+            EXPECT_FALSE(FloatingSelection()) << r.name;
             EXPECT_EQ(gView.level, 16) << r.name;
             EXPECT_EQ(pathBefore, gDocument.filePath) << r.name;
             EXPECT_EQ(titleBefore, gDocument.titleName) << r.name;
