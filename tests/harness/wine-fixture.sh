@@ -53,6 +53,11 @@ start)
   fi
   rm -rf "$WINEPREFIX"
   cp -a "$template" "$WINEPREFIX"
+  # The test programs' scratch files are named by Wine's process numbers,
+  # which a fresh prefix hands out the same way every run: an earlier run's
+  # files would stand where a test expects to make new ones.
+  rm -rf "$build/testtmp" 2>/dev/null || true
+  mkdir -p "$build/testtmp"
   exec 3>"$wine_root/display"
   setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 3>&3 &
   echo $! > "$wine_root/xvfb.pid"
