@@ -2,9 +2,15 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,53 +72,78 @@ uint32_t LoadBE32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// The compressed picture data of the IDAT chunks from the one whose header
-// the library has just read: a view of the file when there is one chunk,
-// else the chunks' data joined in *joined (a PixAlloc buffer of *joinedBytes
-// the caller frees). False, leaving the decision to the library's own path,
-// when a chunk is cut short or fails its CRC, or the chunks after the data
-// do not run complete up to IEND.
-bool GatherIdat(const PngJob& job, const uint8_t** data, size_t* size, uint8_t** joined,
-                uint64_t* joinedBytes) {
+// The IDAT chunks holding the compressed picture data, from the one whose
+// header the library has just read.
+struct IdatChunks {
+    std::vector<std::pair<const uint8_t*, uint32_t>> pieces; // data and length
+    uint64_t total = 0;                                      // bytes of data
+    size_t first = 0; // offset of the first chunk's length field
+    size_t end = 0;   // offset just past IEND
+};
+
+// The chunks' layout, checked without their CRCs: false, leaving the
+// decision to the library's own path, when a chunk is cut short, when other
+// chunks split the picture data, or when the chunks do not run complete up
+// to IEND.
+bool ListIdat(const PngJob& job, IdatChunks* list) {
     if (job.pos < 8 || job.pos > job.size) return false;
-    size_t off = job.pos - 8;
+    list->first = job.pos - 8;
+    size_t off = list->first;
     size_t chunks = 0;
-    uint64_t total = 0;
     bool inData = true;
     for (;;) {
         if (job.size - off < 12) return false;
         const uint32_t len = LoadBE32(job.data + off);
         if (len > 0x7FFFFFFFu || job.size - off - 12 < len) return false;
         const uint8_t* type = job.data + off + 4;
-        if (LoadBE32(job.data + off + 8 + len) != libdeflate_crc32(0, type, size_t(len) + 4))
-            return false;
         const bool idat = std::memcmp(type, "IDAT", 4) == 0;
-        if (idat && !inData) return false; // picture data split by other chunks
+        if (idat && !inData) return false;
         if (!idat) inData = false;
         if (idat) {
             ++chunks;
-            total += len;
+            list->total += len;
         }
         off += 12 + size_t(len);
         if (std::memcmp(type, "IEND", 4) == 0) break;
     }
-    if (chunks == 1) {
-        *data = job.data + job.pos;
-        *size = size_t(total);
-        return true;
+    list->end = off;
+    if (!TryResize(&list->pieces, chunks)) return false;
+    off = list->first;
+    for (auto& piece : list->pieces) {
+        piece = {job.data + off + 8, LoadBE32(job.data + off)};
+        off += 12 + size_t(piece.second);
     }
-    *joined = orv::PixAlloc(total);
-    if (!*joined) return false;
-    *joinedBytes = total;
-    uint8_t* o = *joined;
-    for (off = job.pos - 8; std::memcmp(job.data + off + 4, "IDAT", 4) == 0;) {
+    return true;
+}
+
+// True when every chunk from the first IDAT up to IEND has its right CRC.
+bool ChunksIntact(const PngJob& job, const IdatChunks& list) {
+    for (size_t off = list.first; off < list.end;) {
         const uint32_t len = LoadBE32(job.data + off);
-        std::memcpy(o, job.data + off + 8, len);
-        o += len;
+        const uint8_t* type = job.data + off + 4;
+        if (LoadBE32(job.data + off + 8 + len) != libdeflate_crc32(0, type, size_t(len) + 4))
+            return false;
         off += 12 + size_t(len);
     }
+    return true;
+}
+
+// The compressed data as one run: a view of the file when there is one
+// chunk, else the chunks' data joined in *joined (a PixAlloc buffer of
+// list.total bytes the caller frees).
+bool JoinIdat(const IdatChunks& list, const uint8_t** data, uint8_t** joined) {
+    if (list.pieces.size() == 1) {
+        *data = list.pieces[0].first;
+        return true;
+    }
+    *joined = orv::PixAlloc(list.total);
+    if (!*joined) return false;
+    uint8_t* o = *joined;
+    for (const auto& piece : list.pieces) {
+        std::memcpy(o, piece.first, piece.second);
+        o += piece.second;
+    }
     *data = *joined;
-    *size = size_t(total);
     return true;
 }
 
@@ -137,13 +168,172 @@ void StoreRow(const uint8_t* in, int channels, uint32_t width, uint8_t* out, siz
         out[i] = 0;
 }
 
+// Undoes the filters of whole rows of a picture whose filtered rows were
+// inflated into the end of its own buffer (see DecodeWhole), front to back:
+// row y is written only over bytes of rows already read.
+struct RowUndoer {
+    uint8_t* pixels = nullptr;
+    const uint8_t* in = nullptr; // the filtered rows, rowBytes + 1 each
+    uint64_t stride = 0, rowBytes = 0;
+    uint32_t width = 0;
+    int channels = 0;
+    uint8_t* prev = nullptr; // row buffers with margins; prev starts zero
+    uint8_t* cur = nullptr;
+
+    bool run(uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y) {
+            const uint8_t* row = in + (rowBytes + 1) * y;
+            uint8_t* out = pixels + stride * y;
+            if (channels == 3) {
+                // Colour rows are undone straight into the picture, the row
+                // above read back from it.
+                if (!UnfilterRgbToBgr(row, y ? out - stride : prev, width, out)) return false;
+                std::memset(out + size_t(rowBytes), 0, size_t(stride - rowBytes));
+                continue;
+            }
+            if (!UnfilterRow(row[0], row + 1, prev, size_t(rowBytes), channels, cur)) return false;
+            StoreRow(cur, channels, width, out, size_t(stride));
+            std::swap(prev, cur);
+        }
+        return true;
+    }
+};
+
+// What the inflating thread and the undoing thread tell each other.
+struct Handover {
+    std::mutex lock;
+    std::condition_variable moved;
+    uint32_t rowsOut = 0;  // filtered rows inflated completely
+    bool inflated = false; // the inflating side has finished or given up
+    bool failed = false;   // either side found the file wanting
+};
+
+// The undoing side: the chunks' CRCs first, then each row once the row after
+// it is out too (undoing reads one byte past its row), or once all are out.
+void UndoBehind(Handover* h, const PngJob* job, const IdatChunks* list, RowUndoer undo,
+                uint32_t height) {
+    bool ok = ChunksIntact(*job, *list);
+    uint32_t done = 0;
+    while (ok && done < height) {
+        uint32_t ready = 0;
+        {
+            std::unique_lock<std::mutex> hold(h->lock);
+            h->moved.wait(hold, [&] {
+                return h->failed || h->inflated || (h->rowsOut > 0 && h->rowsOut - 1 > done);
+            });
+            if (h->failed) break;
+            ready = h->inflated ? h->rowsOut : h->rowsOut - 1;
+        }
+        if (ready <= done) break; // all that will come is out: rows are missing
+        ok = undo.run(done, ready);
+        done = ready;
+    }
+    std::lock_guard<std::mutex> hold(h->lock);
+    if (!ok || done < height) h->failed = true;
+    h->moved.notify_all();
+}
+
+// The inflating side: zlib's stream straight from the chunks, a few rows at
+// a time, each batch handed over. True when the stream gives exactly the
+// picture's filtered rows and then ends.
+bool InflateAhead(Handover* h, const IdatChunks& list, uint8_t* in, uint64_t filtered,
+                  uint64_t rowSize) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    // As on the library's path: the chunks' CRCs cover this data.
+    inflateValidate(&zs, 0);
+    constexpr uint64_t kBatchRows = 16;
+    size_t next = 0;
+    uint64_t produced = 0;
+    int rc = Z_OK;
+    auto feed = [&] {
+        if (zs.avail_in || next == list.pieces.size()) return;
+        zs.next_in = const_cast<Bytef*>(list.pieces[next].first);
+        zs.avail_in = list.pieces[next].second;
+        ++next;
+    };
+    while (produced < filtered && rc == Z_OK) {
+        const uint64_t want = std::min(rowSize * kBatchRows, filtered - produced);
+        zs.next_out = in + produced;
+        zs.avail_out = uInt(want);
+        while (zs.avail_out && rc == Z_OK) {
+            feed();
+            if (!zs.avail_in) break;
+            rc = inflate(&zs, Z_NO_FLUSH);
+        }
+        produced += want - zs.avail_out;
+        std::lock_guard<std::mutex> hold(h->lock);
+        h->rowsOut = uint32_t(produced / rowSize);
+        h->moved.notify_all();
+        if (h->failed || zs.avail_out) break;
+    }
+    // The stream must end here: one more byte out means it is longer than
+    // the picture.
+    Bytef spare = 0;
+    while (produced == filtered && rc == Z_OK) {
+        zs.next_out = &spare;
+        zs.avail_out = 1;
+        feed();
+        if (!zs.avail_in) break;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (!zs.avail_out) rc = Z_DATA_ERROR;
+    }
+    inflateEnd(&zs);
+    return produced == filtered && rc == Z_STREAM_END;
+}
+
+// Inflates and undoes at once on two cores. False, with nothing decided,
+// when the second thread cannot start; *ok tells the outcome otherwise.
+bool DecodeOverlapped(const PngJob& job, const IdatChunks& list, const RowUndoer& undo,
+                      uint64_t filtered, uint32_t height, bool* ok) {
+    Handover h;
+    std::thread undoing;
+    try {
+        undoing = std::thread(UndoBehind, &h, &job, &list, undo, height);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const bool inflated =
+        InflateAhead(&h, list, const_cast<uint8_t*>(undo.in), filtered, undo.rowBytes + 1);
+    {
+        std::lock_guard<std::mutex> hold(h.lock);
+        h.inflated = true;
+        if (!inflated) h.failed = true;
+        h.moved.notify_all();
+    }
+    undoing.join();
+    *ok = inflated && !h.failed;
+    return true;
+}
+
+// One core: libdeflate's whole-buffer inflate, markedly faster than zlib's
+// stream, then the rows.
+bool DecodeInOrder(const PngJob& job, const IdatChunks& list, RowUndoer undo, uint64_t filtered,
+                   uint32_t height) {
+    const uint8_t* data = nullptr;
+    uint8_t* joined = nullptr;
+    libdeflate_decompressor* inflater = nullptr;
+    size_t got = 0;
+    bool ok = ChunksIntact(job, list) && JoinIdat(list, &data, &joined) &&
+              (inflater = libdeflate_alloc_decompressor()) != nullptr &&
+              libdeflate_zlib_decompress(inflater, data, size_t(list.total),
+                                         const_cast<uint8_t*>(undo.in), size_t(filtered),
+                                         &got) == LIBDEFLATE_SUCCESS &&
+              got == filtered && undo.run(0, height);
+    libdeflate_free_decompressor(inflater);
+    orv::PixFree(joined, list.total);
+    return ok;
+}
+
 // Decodes 8-bit grey, colour and colour-with-alpha files that are not
-// interlaced with one call of libdeflate's whole-buffer inflate, markedly
-// faster than the library's stream. The filtered rows are inflated into the
-// end of the picture buffer itself and turned into its rows front to back:
-// row y is written only over bytes of rows already read, so no second
-// picture-sized buffer is touched. False, with nothing kept, when the file
-// does not allow it; the library's path then decides.
+// interlaced without the library's row-by-row stream. The filtered rows are
+// inflated into the end of the picture buffer itself and turned into its
+// rows front to back, so no second picture-sized buffer is touched. Data in
+// one chunk is inflated whole by libdeflate; data spread over many chunks
+// would first need joining into fresh memory, whose first writes cost more
+// than libdeflate saves, so zlib inflates it from the chunks as they lie
+// while the other core undoes the rows behind it. False, with nothing kept,
+// when the file does not allow this; the library's path then decides.
 bool DecodeWhole(PngJob* job, uint32_t width, uint32_t height, int channels) {
     const uint64_t rowBytes = uint64_t(width) * uint64_t(channels);
     const uint64_t stride = orv::RowBytes64(width, 24);
@@ -151,51 +341,36 @@ bool DecodeWhole(PngJob* job, uint32_t width, uint32_t height, int channels) {
     const uint64_t lead = stride > rowBytes + 1 ? (stride - rowBytes - 1) * height : 0;
     const uint64_t bytes = lead + filtered;
     if (bytes > orv::kMaxImageBytes) return false;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    uint8_t* joined = nullptr;
-    uint64_t joinedBytes = 0;
-    if (!GatherIdat(*job, &data, &size, &joined, &joinedBytes)) return false;
+    IdatChunks list;
+    if (!ListIdat(*job, &list)) return false;
     bool ok = false;
     bool reused = false;
     uint8_t* pixels = nullptr;
     std::vector<uint8_t> rows;
-    libdeflate_decompressor* inflater = nullptr;
     // Deflate expands at most 1032 times: a file whose data is too short for
     // its picture is left to the library, before anything is made present.
-    if (uint64_t(size) * 1032 >= filtered &&
+    if (list.total * 1032 >= filtered &&
         TryResize(&rows, size_t(2 * (rowBytes + 2 * kRowMargin))) &&
-        (pixels = orv::PixTake(bytes, job->reuse, &reused)) != nullptr &&
-        (inflater = libdeflate_alloc_decompressor()) != nullptr) {
+        (pixels = orv::PixTake(bytes, job->reuse, &reused)) != nullptr) {
         if (!reused) {
             PageWarmer warm{pixels, bytes};
             constexpr uint64_t kBand = uint64_t(4) << 20;
             for (uint64_t at = 0; at < bytes; at += kBand)
                 warm.ahead(at + 1);
         }
-        size_t got = 0;
-        uint8_t* in = pixels + lead;
-        ok = libdeflate_zlib_decompress(inflater, data, size, in, size_t(filtered), &got) ==
-                 LIBDEFLATE_SUCCESS &&
-             got == filtered;
-        uint8_t* prev = rows.data() + kRowMargin;
-        uint8_t* cur = prev + rowBytes + 2 * kRowMargin;
-        for (uint32_t y = 0; ok && y < height; ++y, in += rowBytes + 1) {
-            uint8_t* out = pixels + stride * y;
-            if (channels == 3) {
-                // Colour rows are undone straight into the picture, the row
-                // above read back from it.
-                ok = UnfilterRgbToBgr(in, y ? out - stride : prev, width, out);
-                std::memset(out + size_t(rowBytes), 0, size_t(stride - rowBytes));
-                continue;
-            }
-            ok = UnfilterRow(in[0], in + 1, prev, size_t(rowBytes), channels, cur);
-            StoreRow(cur, channels, width, out, size_t(stride));
-            std::swap(prev, cur);
-        }
+        RowUndoer undo;
+        undo.pixels = pixels;
+        undo.in = pixels + lead;
+        undo.stride = stride;
+        undo.rowBytes = rowBytes;
+        undo.width = width;
+        undo.channels = channels;
+        undo.prev = rows.data() + kRowMargin;
+        undo.cur = undo.prev + rowBytes + 2 * kRowMargin;
+        const bool overlapped = list.pieces.size() > 1 && orv::BandThreads() > 1 &&
+                                DecodeOverlapped(*job, list, undo, filtered, height, &ok);
+        if (!overlapped) ok = DecodeInOrder(*job, list, undo, filtered, height);
     }
-    libdeflate_free_decompressor(inflater);
-    orv::PixFree(joined, joinedBytes);
     if (!ok) {
         if (pixels) orv::PixDrop(pixels, bytes, reused);
         return false;

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -481,6 +482,127 @@ TEST(PngCore, EveryFilterAndChunkSizeOfColourFiles) {
         CodecError err;
         EXPECT_EQ(orvcodec::PngDecode(bytes->data(), bytes->size(), &info, &err), nullptr);
         EXPECT_TRUE(err.set);
+    }
+}
+
+namespace {
+
+// A hand-made 8-bit PNG: the given filtered rows (filter byte first) of a
+// picture of colour type `kind`, compressed whole and cut into IDAT chunks
+// of `chunk` bytes.
+std::vector<uint8_t> ChunkedPng(uint32_t w, uint32_t h, uint8_t kind,
+                                const std::vector<uint8_t>& filtered, size_t chunk) {
+    uLongf packedSize = compressBound(uLong(filtered.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress(packed.data(), &packedSize, filtered.data(), uLong(filtered.size())) != Z_OK)
+        return {};
+    packed.resize(packedSize);
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::vector<uint8_t> ihdr = {uint8_t(w >> 24),
+                                       uint8_t(w >> 16),
+                                       uint8_t(w >> 8),
+                                       uint8_t(w),
+                                       uint8_t(h >> 24),
+                                       uint8_t(h >> 16),
+                                       uint8_t(h >> 8),
+                                       uint8_t(h),
+                                       8,
+                                       kind,
+                                       0,
+                                       0,
+                                       0};
+    auto add = [&](const std::vector<uint8_t>& c) { file.insert(file.end(), c.begin(), c.end()); };
+    add(PngChunk("IHDR", ihdr));
+    for (size_t at = 0; at < packed.size(); at += chunk)
+        add(PngChunk("IDAT", std::vector<uint8_t>(packed.begin() + long(at),
+                                                  packed.begin() +
+                                                      long(std::min(packed.size(), at + chunk)))));
+    add(PngChunk("IEND", {}));
+    return file;
+}
+
+} // namespace
+
+// Picture data spread over many chunks is inflated while the rows before it
+// are undone: grey, colour and colour with alpha, with every filter in turn,
+// read exactly; a bad filter byte deep in the picture, data that stops a row
+// short and a damaged later chunk are refused, and data running on past the
+// last row (which the library's own reader only warns about) still gives the
+// picture.
+TEST(PngCore, PictureDataOverManyChunks) {
+    struct Kind {
+        uint8_t type;
+        int channels;
+    };
+    const Kind kinds[] = {{0, 1}, {2, 3}, {6, 4}};
+    const uint32_t w = 37, h = 300;
+    uint32_t seed = 11;
+    for (const Kind& k : kinds) {
+        const size_t rowBytes = size_t(w) * size_t(k.channels);
+        // The rows as the file holds them, with filter y % 5; the expected
+        // picture is what undoing them gives, computed here the plain way.
+        std::vector<uint8_t> filtered, plain(rowBytes * h), above(rowBytes, 0);
+        for (uint32_t y = 0; y < h; ++y) {
+            const int type = int(y % 5);
+            filtered.push_back(uint8_t(type));
+            uint8_t* row = &plain[rowBytes * y];
+            for (size_t i = 0; i < rowBytes; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const uint8_t v = uint8_t(seed >> 24);
+                filtered.push_back(v);
+                const int n = k.channels;
+                const int a = i >= size_t(n) ? row[i - size_t(n)] : 0, b = above[i];
+                const int c = i >= size_t(n) ? above[i - size_t(n)] : 0;
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                const int predict[] = {0, a, b, (a + b) / 2, paeth};
+                row[i] = uint8_t(v + predict[type]);
+            }
+            std::memcpy(above.data(), row, rowBytes);
+        }
+        const std::string where = "colour type " + std::to_string(k.type);
+        for (size_t chunk : {size_t(1000), size_t(1) << 20}) {
+            const std::vector<uint8_t> file = ChunkedPng(w, h, k.type, filtered, chunk);
+            ASSERT_FALSE(file.empty());
+            orv::InfoBlock info{};
+            CodecError err;
+            uint8_t* px = orvcodec::PngDecode(file.data(), file.size(), &info, &err);
+            ASSERT_NE(px, nullptr) << where << ": " << err.text;
+            const uint64_t stride = orv::RowBytes64(w, 24);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint8_t* got = px + stride * y + size_t(x) * 3;
+                    const uint8_t* want = &plain[rowBytes * y + size_t(x) * size_t(k.channels)];
+                    const uint8_t bgr[3] = {k.channels == 1 ? want[0] : want[2],
+                                            want[k.channels > 1], want[0]};
+                    ASSERT_EQ(std::memcmp(got, bgr, 3), 0)
+                        << where << ", chunks of " << chunk << ", pixel " << x << "," << y;
+                }
+            orv::PixFree(px, info.h.biSizeImage);
+        }
+        std::vector<uint8_t> badFilter = filtered, short_ = filtered, longer = filtered;
+        badFilter[(rowBytes + 1) * 250] = 5;
+        short_.resize(filtered.size() - 1);
+        longer.insert(longer.end(), rowBytes + 1, 0);
+        std::vector<uint8_t> badCrc = ChunkedPng(w, h, k.type, filtered, 1000);
+        badCrc[badCrc.size() - 12 - 40] ^= 0x10; // inside the last IDAT chunk
+        const struct {
+            const char* name;
+            std::vector<uint8_t> file;
+            bool reads;
+        } damaged[] = {
+            {"a bad filter byte at row 250", ChunkedPng(w, h, k.type, badFilter, 1000), false},
+            {"data a byte short", ChunkedPng(w, h, k.type, short_, 1000), false},
+            {"a damaged last chunk", badCrc, false},
+            {"data running on past the last row", ChunkedPng(w, h, k.type, longer, 1000), true},
+        };
+        for (const auto& d : damaged) {
+            orv::InfoBlock info{};
+            CodecError err;
+            uint8_t* px = orvcodec::PngDecode(d.file.data(), d.file.size(), &info, &err);
+            EXPECT_EQ(px != nullptr, d.reads) << where << ", " << d.name << ": " << err.text;
+            if (px) orv::PixFree(px, info.h.biSizeImage);
+        }
     }
 }
 
