@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imageio/file_dialog.h"
+#include "imageio/recent_list.h"
 #include "imageio/replace.h"
 #include "imageio/save_prompt.h"
 #include "resource.h"
@@ -172,5 +173,5 @@ void OpenFromViewer(ViewerState* v) {
     // A modified image is offered for saving first; Cancel keeps it.
     if (SavePrompt() == PromptResult::kCancelled) return;
     ShowWindow(v->window, SW_MINIMIZE);
-    OpenImageFile(path.c_str(), code);
+    if (OpenImageFile(path.c_str(), code)) RecordRecentFile(path.c_str(), code);
 }

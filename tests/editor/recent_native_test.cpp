@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "fileio/recent_core.h"
+#include "imageio/recent_core.h"
 
 namespace {
 

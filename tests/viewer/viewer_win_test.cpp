@@ -17,6 +17,7 @@
 #include "dialog_script.h"
 #include "document/undo.h"
 #include "imagewin_test_util.h"
+#include "imageio/recent_list.h"
 #include "msgbox_hook.h"
 #include "oracle.h"
 #include "ui/ids.h"
@@ -539,6 +540,7 @@ TEST(ViewerOpen, DoubleClickOnAModifiedImageAsksFirstAndCancelKeepsIt) {
     ASSERT_TRUE(orvtest::WriteFileBytes(folder + "pic.bmp", BmpFile(33, 21, 7)));
     Session s = Open("viewer_open_prog");
     ASSERT_TRUE(s.viewer);
+    ForgetRecentFiles();
     ASSERT_TRUE(iwtest::NewImage(40, 30, 24));
     iwtest::Pixel(3, 4)[0] = 99;
     RecordPage();
@@ -561,6 +563,7 @@ TEST(ViewerOpen, DoubleClickOnAModifiedImageAsksFirstAndCancelKeepsIt) {
     EXPECT_EQ(gUndo.newest, pagesBefore.newest);
     EXPECT_EQ(gUndo.current, pagesBefore.current);
     EXPECT_FALSE(IsIconic(s.viewer->window));
+    EXPECT_EQ(RecentFileCount(), 0);
 
     // No: the file is opened, the viewer steps aside.
     orvtest::ExpectMessageBox(IDNO);
@@ -572,6 +575,11 @@ TEST(ViewerOpen, DoubleClickOnAModifiedImageAsksFirstAndCancelKeepsIt) {
     EXPECT_EQ(gDocument.modified, 0);
     EXPECT_EQ(lstrcmpiA(gDocument.filePath, (folder + "pic.bmp").c_str()), 0);
     EXPECT_TRUE(IsIconic(s.viewer->window));
+    // Opened from the viewer as from the File menu: the file heads the list
+    // of recent files.
+    ASSERT_EQ(RecentFileCount(), 1);
+    EXPECT_EQ(lstrcmpiA(RecentFilePath(0), (folder + "pic.bmp").c_str()), 0);
+    ForgetRecentFiles();
     Close(s);
 }
 

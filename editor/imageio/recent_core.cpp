@@ -1,4 +1,4 @@
-#include "fileio/recent_core.h"
+#include "imageio/recent_core.h"
 
 #include <cstdio>
 #include <cstring>
