@@ -18,6 +18,8 @@ int SaveDocumentAs(HWND owner);
 enum class PromptResult { kGoOn, kCancelled };
 
 // Asked before the current image is replaced or the program ends: a
-// floating selection is put down, then a modified image may be saved (through Save As in the chosen format), left,
-// or kept by Cancel; a cancelled dialog or a failed save counts as Cancel.
+// floating selection that changes the picture (moved, made or pasted) is put
+// down, then a modified image may be saved (through Save As in the chosen
+// format), left, or kept by Cancel; a cancelled dialog or a failed save
+// counts as Cancel.
 PromptResult SavePrompt();

@@ -18,6 +18,7 @@
 #include "document/undo.h"
 #include "image_util.h"
 #include "imagewin_test_util.h"
+#include "imageio/save_prompt.h"
 #include "msgbox_hook.h"
 #include "orv/pixbuf.h"
 #include "packed_dib_util.h"
@@ -447,6 +448,7 @@ TEST(Clipboard, PasteWindowAsksAboutAMovedSelection) {
     HWND main = MakeMainWindow("clip_window_moved");
     ASSERT_TRUE(main);
     ASSERT_TRUE(NewPatternImage(40, 30, 24));
+    ResetPages(); // the pattern is the page the image shows
     ASSERT_FALSE(gDocument.modified);
     gView.tool = kToolSelect;
     const scan::ViewGeometry g = gView.g;
@@ -486,6 +488,7 @@ TEST(Clipboard, ReplacingCommandsAskAboutAMovedSelection) {
         HWND main = MakeMainWindow("replace_moved");
         ASSERT_TRUE(main);
         ASSERT_TRUE(NewPatternImage(40, 30, 24));
+        ResetPages(); // the pattern is the page the image shows
         ASSERT_FALSE(gDocument.modified);
         gView.tool = kToolSelect;
         const scan::ViewGeometry g = gView.g;
@@ -510,6 +513,43 @@ TEST(Clipboard, ReplacingCommandsAskAboutAMovedSelection) {
         EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, moved.data(), moved.size()), 0);
         CloseMainWindow(main);
     }
+}
+
+// A selection lifted and left where it was changes nothing: the question
+// before a replacement is not asked for it, and the image stays unmodified.
+// Moved, it is put down and asked about.
+TEST(Clipboard, ASelectionLeftWhereItWasIsNotAskedAbout) {
+    HWND main = MakeMainWindow("clip_unmoved");
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(NewPatternImage(40, 30, 24));
+    ResetPages(); // the pattern is the page the image shows
+    ASSERT_FALSE(gDocument.modified);
+    gView.tool = kToolSelect;
+    const scan::ViewGeometry g = gView.g;
+    auto mouse = [](UINT m, int x, int y) {
+        SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    };
+    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
+    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
+    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+    ASSERT_TRUE(FloatingSelection());
+    const std::vector<uint8_t> before = ImageBytes();
+    orvtest::TakeMessageBoxes();
+    EXPECT_EQ(SavePrompt(), PromptResult::kGoOn);
+    EXPECT_TRUE(orvtest::TakeMessageBoxes().empty());
+    EXPECT_FALSE(gDocument.modified);
+    EXPECT_EQ(ImageBytes(), before);
+
+    mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
+    mouse(WM_MOUSEMOVE, g.destX + 20, g.destY + 15);
+    mouse(WM_LBUTTONUP, g.destX + 20, g.destY + 15);
+    ASSERT_TRUE(FloatingSelection());
+    orvtest::ExpectMessageBox(IDCANCEL);
+    EXPECT_EQ(SavePrompt(), PromptResult::kCancelled);
+    EXPECT_EQ(orvtest::TakeMessageBoxes().size(), 1u);
+    EXPECT_FALSE(FloatingSelection());
+    EXPECT_TRUE(gDocument.modified);
+    CloseMainWindow(main);
 }
 
 // Paste Window makes the picture the image, named by the untitled counter.
