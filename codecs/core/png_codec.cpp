@@ -368,6 +368,7 @@ bool DecodeWhole(PngJob* job, uint32_t width, uint32_t height, int channels) {
         undo.prev = rows.data() + kRowMargin;
         undo.cur = undo.prev + rowBytes + 2 * kRowMargin;
         const bool overlapped = list.pieces.size() > 1 && orv::BandThreads() > 1 &&
+                                orv::WorthSplitting(int64_t(height), rowBytes + 1) &&
                                 DecodeOverlapped(*job, list, undo, filtered, height, &ok);
         if (!overlapped) ok = DecodeInOrder(*job, list, undo, filtered, height);
     }

@@ -15,15 +15,24 @@ inline int BandThreads() {
     return n >= 2 ? 2 : 1;
 }
 
-// Rows below which a second thread costs more than it saves.
+// Work below which a second thread costs more than it saves: starting and
+// joining one takes milliseconds under Wine, longer than a pass over a few
+// megabytes, and a folder of small pictures pays it for every file.
 constexpr int64_t kMinRowsToSplit = 64;
+constexpr uint64_t kMinBytesToSplit = uint64_t(4) << 20;
 
-// Calls band(first, end) for consecutive ranges of [0, rows), one per thread
-// (the calling thread takes the first). Falls back to one call on the
-// calling thread when there are few rows or a thread cannot be started.
-// band must not throw.
-template <class Band> void RunInBands(int64_t rows, int threads, Band band) {
-    if (threads < 2 || rows < kMinRowsToSplit) {
+// True when rows of rowBytes each are worth a second thread.
+inline bool WorthSplitting(int64_t rows, uint64_t rowBytes) {
+    return rows >= kMinRowsToSplit && rowBytes > 0 &&
+           uint64_t(rows) >= (kMinBytesToSplit + rowBytes - 1) / rowBytes;
+}
+
+// Calls band(first, end) for consecutive ranges of [0, rows) of rowBytes
+// each, one per thread (the calling thread takes the first). Falls back to
+// one call on the calling thread when the work is small or a thread cannot
+// be started. band must not throw.
+template <class Band> void RunInBands(int64_t rows, uint64_t rowBytes, int threads, Band band) {
+    if (threads < 2 || !WorthSplitting(rows, rowBytes)) {
         band(int64_t(0), rows);
         return;
     }

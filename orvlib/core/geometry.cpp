@@ -360,7 +360,7 @@ void MirrorRows(uint8_t* pixels, const PixelGeometry& g, int64_t first, int64_t 
 void FlipHorizontal(uint8_t* pixels, const PixelGeometry& g, const Progress& progress) {
     progress.Begin(g.height);
     int64_t otherRows = 0;
-    orv::RunInBands(g.height, orv::BandThreads(), [&](int64_t first, int64_t last) {
+    orv::RunInBands(g.height, g.rowBytes, orv::BandThreads(), [&](int64_t first, int64_t last) {
         if (first != 0) {
             MirrorRows(pixels, g, first, last);
             otherRows = last - first;

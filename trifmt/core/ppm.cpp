@@ -119,7 +119,7 @@ void DecodeBinary(const uint8_t* p, const uint8_t* end, bool colour, int width, 
     // Rows the data covers, the last one perhaps in part.
     const int64_t whole = int64_t(avail / rowBytes);
     const int64_t rows = whole >= height ? height : whole + (avail % rowBytes >= pixelBytes);
-    orv::RunInBands(rows, orv::BandThreads(), [&](int64_t first, int64_t last) {
+    orv::RunInBands(rows, rowBytes, orv::BandThreads(), [&](int64_t first, int64_t last) {
         for (int64_t y = first; y < last; ++y) {
             const uint8_t* in = p + rowBytes * uint64_t(y);
             const size_t n =
