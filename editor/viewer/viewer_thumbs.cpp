@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -207,24 +208,49 @@ void EndMeter(ViewerState* v) {
     UpdateWindow(v->meter);
 }
 
-// Puts the tile of file i into the image list; false when the list is full
-// or refuses it, which ends the load.
-bool AddTile(ThumbnailRun* run, int i, const Tile& tile) {
-    if (run->made.size() >= size_t(kMaxThumbnails)) return false;
-    const uint8_t* pixels = tile.pixels.empty() ? run->stopTile.data() : tile.pixels.data();
+// Tiles put into the image list in one call at most.
+constexpr size_t kTilesPerStrip = 64;
+
+// Puts the tiles of files from, from + 1, ... into the image list in one
+// call: a strip of them side by side, which the list cuts into images. A
+// bitmap and a list call per tile cost more than reading the file under
+// Wine. A tile without pixels (the file could not be read) shows the stop
+// picture. False when the list is full or refuses them, which ends the load.
+bool AddTiles(ThumbnailRun* run, int from, const std::vector<Tile>& tiles) {
+    const size_t n = tiles.size();
+    if (n == 0) return true;
+    if (run->made.size() + n > size_t(kMaxThumbnails)) return false;
+    const int tileWidth = scan::ClampTileSide(run->tileWidth);
+    const int tileHeight = scan::ClampTileSide(run->tileHeight);
+    const size_t tileRow = size_t(orv::RowBytes64(tileWidth, 24));
+    const size_t stripRow = size_t(orv::RowBytes64(int64_t(tileWidth) * int64_t(n), 24));
+    std::vector<uint8_t> strip;
+    try {
+        strip.resize(stripRow * size_t(tileHeight));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t* pixels =
+            tiles[k].pixels.empty() ? run->stopTile.data() : tiles[k].pixels.data();
+        for (int y = 0; y < tileHeight; ++y)
+            std::memcpy(&strip[stripRow * size_t(y) + k * size_t(tileWidth) * 3],
+                        pixels + tileRow * size_t(y), size_t(tileWidth) * 3);
+    }
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = scan::ClampTileSide(run->tileWidth);
-    bi.bmiHeader.biHeight = scan::ClampTileSide(run->tileHeight);
+    bi.bmiHeader.biWidth = LONG(tileWidth * int(n));
+    bi.bmiHeader.biHeight = tileHeight;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biSizeImage = DWORD(scan::TileBytes(run->tileWidth, run->tileHeight));
+    bi.bmiHeader.biSizeImage = DWORD(strip.size());
     HBITMAP bitmap =
-        CreateDIBitmap(run->listDc, &bi.bmiHeader, CBM_INIT, pixels, &bi, DIB_RGB_COLORS);
-    const int position = bitmap ? ImageList_Add(run->images, bitmap, nullptr) : -1;
+        CreateDIBitmap(run->listDc, &bi.bmiHeader, CBM_INIT, strip.data(), &bi, DIB_RGB_COLORS);
+    const int first = bitmap ? ImageList_Add(run->images, bitmap, nullptr) : -1;
     if (bitmap) DeleteObject(bitmap);
-    if (position < 0) return false;
-    run->made.push_back({i, position});
+    if (first < 0) return false;
+    for (size_t k = 0; k < n; ++k)
+        run->made.push_back({from + int(k), first + int(k)});
     return true;
 }
 
@@ -232,27 +258,39 @@ bool AddTile(ThumbnailRun* run, int i, const Tile& tile) {
 // that was made (a stopped load leaves gaps).
 void TakeTiles(ViewerState* v, ThumbnailRun* run, bool finished) {
     const int count = int(run->names.size());
+    std::vector<Tile> strip;
     while (run->taken < count) {
-        Tile tile;
+        // The run of tiles that are done, in order, up to a strip's worth.
+        strip.clear();
+        const int from = run->taken;
         {
             std::lock_guard<std::mutex> g(run->lock);
-            Tile& t = run->tiles[run->taken];
-            if (!t.done) {
-                if (!finished) break;
+            while (run->taken < count && strip.size() < kTilesPerStrip) {
+                Tile& t = run->tiles[run->taken];
+                if (!t.done) break;
+                strip.emplace_back();
+                strip.back().pixels.swap(t.pixels);
+                strip.back().factor = t.factor;
+                strip.back().done = true;
                 ++run->taken;
-                continue;
             }
-            tile.pixels.swap(t.pixels);
-            tile.factor = t.factor;
-            tile.done = true;
         }
-        const int i = run->taken++;
-        if (!AddTile(run, i, tile)) {
-            run->stop = true;
-            break;
+        if (!strip.empty()) {
+            if (!AddTiles(run, from, strip)) {
+                run->stop = true;
+                break;
+            }
+            for (size_t k = 0; k < strip.size(); ++k) {
+                run->tiles[size_t(from) + k].factor =
+                    strip[k].pixels.empty() ? run->stopFactor : strip[k].factor;
+                StepMeter(v);
+            }
+            continue;
         }
-        run->tiles[i].factor = tile.pixels.empty() ? run->stopFactor : tile.factor;
-        StepMeter(v);
+        // The next tile is not done: wait for it, or pass it by when the
+        // loaders have finished (a stopped load).
+        if (!finished) break;
+        ++run->taken;
     }
 }
 
