@@ -6,10 +6,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -68,6 +68,7 @@ struct ThumbnailRun {
     std::vector<MadeThumbnail> made;
     bool keepOrigin = false;
     POINT origin{};
+    DWORD lastTake = 0; // tick count when tiles were last taken
 };
 
 namespace {
@@ -208,8 +209,10 @@ void EndMeter(ViewerState* v) {
     UpdateWindow(v->meter);
 }
 
-// Tiles put into the image list in one call at most.
+// Tiles put into the image list in one call at most, and the longest wait
+// for a strip to fill while loading.
 constexpr size_t kTilesPerStrip = 64;
+constexpr DWORD kStripWaitMs = 100;
 
 // Puts the tiles of files from, from + 1, ... into the image list in one
 // call: a strip of them side by side, which the list cuts into images. A
@@ -224,28 +227,30 @@ bool AddTiles(ThumbnailRun* run, int from, const std::vector<Tile>& tiles) {
     const int tileHeight = scan::ClampTileSide(run->tileHeight);
     const size_t tileRow = size_t(orv::RowBytes64(tileWidth, 24));
     const size_t stripRow = size_t(orv::RowBytes64(int64_t(tileWidth) * int64_t(n), 24));
-    std::vector<uint8_t> strip;
-    try {
-        strip.resize(stripRow * size_t(tileHeight));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t* pixels =
-            tiles[k].pixels.empty() ? run->stopTile.data() : tiles[k].pixels.data();
-        for (int y = 0; y < tileHeight; ++y)
-            std::memcpy(&strip[stripRow * size_t(y) + k * size_t(tileWidth) * 3],
-                        pixels + tileRow * size_t(y), size_t(tileWidth) * 3);
-    }
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = LONG(tileWidth * int(n));
     bi.bmiHeader.biHeight = tileHeight;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biSizeImage = DWORD(strip.size());
-    HBITMAP bitmap =
-        CreateDIBitmap(run->listDc, &bi.bmiHeader, CBM_INIT, strip.data(), &bi, DIB_RGB_COLORS);
+    // A section, not a device bitmap: the list's own images are 24-bit
+    // sections, so the copy into them is a plain one, where a device bitmap
+    // costs a conversion in and another out.
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(run->listDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        return false;
+    }
+    uint8_t* strip = static_cast<uint8_t*>(bits);
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t* pixels =
+            tiles[k].pixels.empty() ? run->stopTile.data() : tiles[k].pixels.data();
+        for (int y = 0; y < tileHeight; ++y)
+            std::memcpy(strip + stripRow * size_t(y) + k * size_t(tileWidth) * 3,
+                        pixels + tileRow * size_t(y), size_t(tileWidth) * 3);
+    }
+    GdiFlush();
     const int first = bitmap ? ImageList_Add(run->images, bitmap, nullptr) : -1;
     if (bitmap) DeleteObject(bitmap);
     if (first < 0) return false;
@@ -254,10 +259,24 @@ bool AddTiles(ThumbnailRun* run, int from, const std::vector<Tile>& tiles) {
     return true;
 }
 
+// While loading, tiles are taken a strip at a time, or at least every tenth
+// of a second so the meter keeps moving: each strip is a bitmap and a list
+// call, which cost more than the tile when taken one by one.
+bool StripReady(ThumbnailRun* run) {
+    if (GetTickCount() - run->lastTake >= kStripWaitMs) return true;
+    std::lock_guard<std::mutex> g(run->lock);
+    size_t ready = 0;
+    for (size_t i = size_t(run->taken); i < run->tiles.size() && run->tiles[i].done; ++i)
+        if (++ready >= kTilesPerStrip) return true;
+    return false;
+}
+
 // Takes the tiles that are in, in file order; with finished set, every tile
 // that was made (a stopped load leaves gaps).
 void TakeTiles(ViewerState* v, ThumbnailRun* run, bool finished) {
     const int count = int(run->names.size());
+    if (!finished && !StripReady(run)) return;
+    run->lastTake = GetTickCount();
     std::vector<Tile> strip;
     while (run->taken < count) {
         // The run of tiles that are done, in order, up to a strip's worth.
@@ -302,6 +321,33 @@ void JoinLoaders(ThumbnailRun* run) {
     run->loaders.clear();
 }
 
+struct Label {
+    std::string text;
+    std::wstring wide; // as the list holds it
+    size_t made;       // index into the run's made thumbnails
+};
+
+// The labels of the made thumbnails in the order the list shows them: by
+// the list's own comparison of the text, and where two compare equal the
+// later one first, as the list places a new item before an equal one.
+std::vector<Label> SortedLabels(const ThumbnailRun& run) {
+    std::vector<Label> labels(run.made.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const MadeThumbnail& m = run.made[i];
+        Label& l = labels[i];
+        l.text = scan::ThumbnailLabel(run.names[m.file].c_str(), run.tiles[m.file].factor);
+        const int n = MultiByteToWideChar(CP_ACP, 0, l.text.c_str(), -1, nullptr, 0);
+        l.wide.assign(size_t(n > 0 ? n : 1), L'\0');
+        if (n > 0) MultiByteToWideChar(CP_ACP, 0, l.text.c_str(), -1, &l.wide[0], n);
+        l.made = i;
+    }
+    std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) {
+        const int order = lstrcmpW(a.wide.c_str(), b.wide.c_str());
+        return order < 0 || (order == 0 && a.made > b.made);
+    });
+    return labels;
+}
+
 // The run is over: the list shows what was made, sorted by label.
 void FinishRun(ViewerState* v) {
     ThumbnailRun* run = v->run;
@@ -311,13 +357,16 @@ void FinishRun(ViewerState* v) {
     SendMessageA(v->list, WM_SETREDRAW, FALSE, 0);
     v->shown.clear();
     v->shown.reserve(run->made.size());
-    for (const MadeThumbnail& m : run->made) {
-        const std::string label =
-            scan::ThumbnailLabel(run->names[m.file].c_str(), run->tiles[m.file].factor);
+    std::vector<Label> labels = SortedLabels(*run);
+    // The list sorts by label itself, looking for an item's place from the
+    // top: given the labels from the last, each finds its place at once,
+    // where in file order a folder of n files cost n * n / 2 comparisons.
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        const MadeThumbnail& m = run->made[it->made];
         LVITEMA item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = int(v->shown.size());
-        item.pszText = const_cast<char*>(label.c_str());
+        item.iItem = 0;
+        item.pszText = const_cast<char*>(it->text.c_str());
         item.iImage = m.imagePosition;
         item.lParam = LPARAM(v->shown.size());
         v->shown.push_back(run->names[m.file]);
@@ -369,6 +418,7 @@ bool LoadThumbnails(ViewerState* v, const std::string& folder) {
         return false;
     }
     run->tiles.resize(run->names.size());
+    run->lastTake = GetTickCount();
     run->listDc = GetDC(v->list);
     PrepareStopTile(run);
     EnableWindow(v->tree, FALSE);
