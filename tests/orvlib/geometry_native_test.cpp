@@ -375,3 +375,18 @@ TEST(Flip, MirrorByBlocksMatchesThePlainMirror) {
             orvlib::UsePlainQuarterTurns(false);
         }
 }
+
+// A picture large enough for a band on each core mirrors as the plain loop
+// does, the rows of both bands alike.
+TEST(Flip, MirrorOverBothCoresMatchesThePlainMirror) {
+    const int w = 1501, h = 1000;
+    Buffer img(w, h, 24, 77);
+    std::vector<uint8_t> expect(img.pixels, img.pixels + img.g.imageBytes);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                expect[size_t(y) * img.g.rowBytes + size_t(x) * 3 + c] =
+                    img.pixels[size_t(y) * img.g.rowBytes + size_t(w - 1 - x) * 3 + c];
+    orvlib::FlipHorizontal(img.pixels, img.g, Progress());
+    EXPECT_EQ(std::memcmp(img.pixels, expect.data(), expect.size()), 0);
+}

@@ -279,3 +279,16 @@ TEST(PpmLoad, OfferedBufferGivesTheBytesOfANewOne) {
         orv::PixFree(expected, fresh.h.biSizeImage);
     }
 }
+
+// A picture large enough for both cores to take a band each reads as the
+// small ones do: every pixel in its place, whichever core undid its row.
+TEST(PpmLoad, PicturesSplitOverBothCores) {
+    const RgbImage pic = TestPicture(1500, 1000, 31);
+    const std::string file = orvtest::TempPath("large.ppm");
+    ASSERT_TRUE(orvtest::WritePpm(file, pic));
+    Loaded got;
+    LoadPpm(orvtest::ReadFileBytes(file), &got);
+    ASSERT_NE(got.pixels, nullptr);
+    EXPECT_EQ(HeaderProblem(got.info.h, 1500, 1000, 24, 256), "");
+    EXPECT_EQ(FirstDifference(got.picture(), pic), "");
+}
