@@ -451,16 +451,8 @@ TEST(Clipboard, PasteWindowAsksAboutAMovedSelection) {
     ResetPages(); // the pattern is the page the image shows
     ASSERT_FALSE(gDocument.modified);
     gView.tool = kToolSelect;
-    const scan::ViewGeometry g = gView.g;
-    auto mouse = [](UINT m, int x, int y) {
-        SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-    };
-    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
-    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
-    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
-    mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
-    mouse(WM_MOUSEMOVE, g.destX + 20, g.destY + 15);
-    mouse(WM_LBUTTONUP, g.destX + 20, g.destY + 15);
+    iwtest::DragOnPicture({2, 3}, {8, 7});
+    iwtest::DragOnPicture({3, 4}, {20, 15});
     ASSERT_TRUE(FloatingSelection());
     const std::vector<uint8_t> moved = ImageBytes();
     PackedDibLayout s = orvtest::Layout(5, 3, 24);
@@ -491,16 +483,8 @@ TEST(Clipboard, ReplacingCommandsAskAboutAMovedSelection) {
         ResetPages(); // the pattern is the page the image shows
         ASSERT_FALSE(gDocument.modified);
         gView.tool = kToolSelect;
-        const scan::ViewGeometry g = gView.g;
-        auto mouse = [](UINT m, int x, int y) {
-            SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-        };
-        mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
-        mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
-        mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
-        mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
-        mouse(WM_MOUSEMOVE, g.destX + 20, g.destY + 15);
-        mouse(WM_LBUTTONUP, g.destX + 20, g.destY + 15);
+        iwtest::DragOnPicture({2, 3}, {8, 7});
+        iwtest::DragOnPicture({3, 4}, {20, 15});
         ASSERT_TRUE(FloatingSelection());
         const std::vector<uint8_t> moved = ImageBytes();
         orvtest::TakeMessageBoxes();
@@ -525,13 +509,7 @@ TEST(Clipboard, ASelectionLeftWhereItWasIsNotAskedAbout) {
     ResetPages(); // the pattern is the page the image shows
     ASSERT_FALSE(gDocument.modified);
     gView.tool = kToolSelect;
-    const scan::ViewGeometry g = gView.g;
-    auto mouse = [](UINT m, int x, int y) {
-        SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-    };
-    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
-    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
-    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+    iwtest::DragOnPicture({2, 3}, {8, 7});
     ASSERT_TRUE(FloatingSelection());
     const std::vector<uint8_t> before = ImageBytes();
     orvtest::TakeMessageBoxes();
@@ -540,9 +518,7 @@ TEST(Clipboard, ASelectionLeftWhereItWasIsNotAskedAbout) {
     EXPECT_FALSE(gDocument.modified);
     EXPECT_EQ(ImageBytes(), before);
 
-    mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
-    mouse(WM_MOUSEMOVE, g.destX + 20, g.destY + 15);
-    mouse(WM_LBUTTONUP, g.destX + 20, g.destY + 15);
+    iwtest::DragOnPicture({3, 4}, {20, 15});
     ASSERT_TRUE(FloatingSelection());
     orvtest::ExpectMessageBox(IDCANCEL);
     EXPECT_EQ(SavePrompt(), PromptResult::kCancelled);

@@ -146,18 +146,10 @@ TEST(Geometry, AMovedSelectionMirroredOrTurnedLeavesNoCopyBehind) {
         ASSERT_TRUE(NewPatternImage(30, 20, 24));
         const RgbImage before = PictureOf(gDocument.image);
         gView.tool = kToolSelect;
-        const scan::ViewGeometry g = gView.g;
-        auto mouse = [](UINT m, int x, int y) {
-            SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-        };
         // A band over columns 2-7, rows 3-6, then a drag of (+9, +5).
-        mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
-        mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
-        mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+        iwtest::DragOnPicture({2, 3}, {8, 7});
         ASSERT_TRUE(FloatingSelection()) << c.pamflip;
-        mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
-        mouse(WM_MOUSEMOVE, g.destX + 12, g.destY + 9);
-        mouse(WM_LBUTTONUP, g.destX + 12, g.destY + 9);
+        iwtest::DragOnPicture({3, 4}, {12, 9});
         ASSERT_EQ(gSelection.placedX, 11) << c.pamflip;
         SendMessageA(main, WM_COMMAND, c.command, 0);
         ASSERT_TRUE(FloatingSelection()) << c.pamflip;

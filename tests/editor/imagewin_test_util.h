@@ -95,6 +95,19 @@ inline void ShowAt(int level) {
     ComputeView(0, 0, kViewKeepAnchor);
 }
 
+// A drag with the left button between two window points counted from the
+// picture's top-left corner on the window, as the select tool sees it.
+inline void DragOnPicture(POINT from, POINT to) {
+    const scan::ViewGeometry g = gView.g;
+    auto mouse = [&g](UINT message, POINT p) {
+        SendMessageA(gUi.imageWindow, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                     MAKELPARAM(g.destX + p.x, g.destY + p.y));
+    };
+    mouse(WM_LBUTTONDOWN, from);
+    mouse(WM_MOUSEMOVE, to);
+    mouse(WM_LBUTTONUP, to);
+}
+
 // A new image as NewImage makes it, filled with the pattern and shown at 1:1
 // from its top-left corner.
 inline bool NewPatternImage(int width, int height, int depthChoice) {

@@ -403,13 +403,7 @@ TEST(FloatingSelection, RedoAfterABandKeepsThePagesAhead) {
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
     ASSERT_EQ(Pixel(0, 0)[0], 77);
     gView.tool = kToolSelect;
-    const scan::ViewGeometry g = gView.g;
-    auto mouse = [](UINT m, int x, int y) {
-        SendMessageA(gUi.imageWindow, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
-    };
-    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
-    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
-    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
+    iwtest::DragOnPicture({2, 3}, {8, 7});
     ASSERT_TRUE(FloatingSelection());
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
     EXPECT_FALSE(FloatingSelection());
@@ -418,12 +412,8 @@ TEST(FloatingSelection, RedoAfterABandKeepsThePagesAhead) {
     EXPECT_EQ(Pixel(0, 0)[0], 78);
 
     SendMessageA(main, WM_COMMAND, IDM_UNDO_BACK, 0);
-    mouse(WM_LBUTTONDOWN, g.destX + 2, g.destY + 3);
-    mouse(WM_MOUSEMOVE, g.destX + 8, g.destY + 7);
-    mouse(WM_LBUTTONUP, g.destX + 8, g.destY + 7);
-    mouse(WM_LBUTTONDOWN, g.destX + 3, g.destY + 4);
-    mouse(WM_MOUSEMOVE, g.destX + 13, g.destY + 9);
-    mouse(WM_LBUTTONUP, g.destX + 13, g.destY + 9);
+    iwtest::DragOnPicture({2, 3}, {8, 7});
+    iwtest::DragOnPicture({3, 4}, {13, 9});
     ASSERT_TRUE(FloatingSelection());
     const std::vector<BYTE> moved = Snapshot();
     SendMessageA(main, WM_COMMAND, IDM_UNDO_FORWARD, 0);
