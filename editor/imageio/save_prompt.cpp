@@ -1,7 +1,5 @@
 #include "imageio/save_prompt.h"
 
-#include <cstring>
-
 #include "document/document.h"
 #include "document/undo.h"
 #include "imageio/write.h"
@@ -37,27 +35,12 @@ int SaveDocumentAs(HWND owner) {
     return 1;
 }
 
-namespace {
-
-// True when the image on screen differs from the undo page it shows: a
-// floating selection moved, made or pasted. One lifted and left where it
-// was changes nothing, and is not worth a question.
-bool DiffersFromItsPage() {
-    if (gUndo.current < 0 || gUndo.current >= kMaxUndoPages) return true;
-    const ImageRecord& page = gUndo.pages[gUndo.current];
-    const uint32_t bytes = ImagePixelBytes(gDocument.image);
-    return !page.pixels || !gDocument.image.pixels || ImagePixelBytes(page) != bytes ||
-           std::memcmp(page.pixels, gDocument.image.pixels, bytes) != 0;
-}
-
-} // namespace
-
 PromptResult SavePrompt() {
     // A floating selection is part of the image the user sees: when it
     // changes the picture it goes down first, so a moved or new one counts
     // as a change and is offered for saving instead of vanishing with the
     // image.
-    if (FloatingSelection() && (gDocument.modified || DiffersFromItsPage()))
+    if (FloatingSelection() && (gDocument.modified || !ImageMatchesCurrentPage()))
         DropFloatingSelection();
     if (!gDocument.modified) return PromptResult::kGoOn;
     int answer = KovMessages(gUi.mainWindow, MSG_SAVE_CURRENT_IMAGE, nullptr,
