@@ -41,7 +41,7 @@ PromptResult SavePrompt() {
     // as a change and is offered for saving instead of vanishing with the
     // image.
     if (FloatingSelection() && (gDocument.modified || !ImageMatchesCurrentPage()))
-        DropFloatingSelection();
+        CommitSelection();
     if (!gDocument.modified) return PromptResult::kGoOn;
     int answer = KovMessages(gUi.mainWindow, MSG_SAVE_CURRENT_IMAGE, nullptr,
                              MB_YESNOCANCEL | MB_ICONQUESTION);

@@ -467,6 +467,8 @@ TEST(Clipboard, PasteWindowAsksAboutAMovedSelection) {
     EXPECT_TRUE(gDocument.modified);
     // The page the drop recorded holds the moved selection.
     EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, moved.data(), moved.size()), 0);
+    // The picture still shows it where it was moved to.
+    EXPECT_TRUE(ImageBytes() == moved);
     CloseMainWindow(main);
 }
 
@@ -495,6 +497,8 @@ TEST(Clipboard, ReplacingCommandsAskAboutAMovedSelection) {
         EXPECT_FALSE(FloatingSelection());
         EXPECT_TRUE(gDocument.modified);
         EXPECT_EQ(std::memcmp(gUndo.pages[gUndo.newest].pixels, moved.data(), moved.size()), 0);
+        // The picture still shows it where it was moved to.
+        EXPECT_TRUE(ImageBytes() == moved);
         CloseMainWindow(main);
     }
 }
